@@ -1,0 +1,49 @@
+#pragma once
+// Everything a window shows the user modally goes through this: message boxes,
+// beeps and file dialogs. The programs use QtUserDialogs; the tests give the
+// windows a recording one that answers for the user.
+
+#include <QString>
+#include <optional>
+
+struct FileDialogRequest {
+    QString title;          // empty: the dialog's own title
+    QString folder;         // initial folder
+    QString proposedName;   // proposed file name (save)
+    QString filter;         // Qt filter text, e.g. "Файлы(*.ini) (*.ini)"
+    QString defaultSuffix;  // without the dot, e.g. "ini"
+    bool confirmOverwrite = false;  // save: ask before replacing a file
+    bool confirmCreate = false;     // save: ask before creating a new file
+};
+
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+    // Modal box with the text and one OK button.
+    virtual void showMessage(const QString& text) = 0;
+    // Modal box with the text and the buttons Yes and No; true for Yes.
+    virtual bool askYesNo(const QString& text) = 0;
+    // The system's error beep (before some refusals) and the default beep
+    // (a key filter dropping a character).
+    virtual void errorBeep() = 0;
+    virtual void defaultBeep() = 0;
+    // The chosen path, or nothing when the user cancels.
+    virtual std::optional<QString> chooseSaveFile(const FileDialogRequest& request) = 0;
+    virtual std::optional<QString> chooseOpenFile(const FileDialogRequest& request) = 0;
+};
+
+// The real dialogs: QMessageBox, QFileDialog, QApplication::beep().
+class QtUserDialogs : public UserDialogs {
+public:
+    explicit QtUserDialogs(class QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(class QWidget* parent) { parent_ = parent; }
+    void showMessage(const QString& text) override;
+    bool askYesNo(const QString& text) override;
+    void errorBeep() override;
+    void defaultBeep() override;
+    std::optional<QString> chooseSaveFile(const FileDialogRequest& request) override;
+    std::optional<QString> chooseOpenFile(const FileDialogRequest& request) override;
+
+private:
+    class QWidget* parent_;
+};

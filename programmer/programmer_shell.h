@@ -1,0 +1,26 @@
+#pragma once
+// What the transfer and protocol windows ask of the main window.
+
+#include <cstdint>
+
+struct StationProfile;
+
+class ProgrammerShell {
+public:
+    virtual ~ProgrammerShell() = default;
+    virtual void minimiseMain() = 0;
+    // Normal state again, with the work area Panel1, Memo1 and StringGrid1 shown.
+    virtual void restoreMain() = 0;
+    // Takes the grid's cells, boxes and the memo's lines into the state, so
+    // that the state's table and settings are what the user sees.
+    virtual void takeViewIntoState() = 0;
+    // Shows the state's table (rebuilding the check boxes for its row count)
+    // and settings lines in the grid and the memo.
+    virtual void showTableFromState() = 0;
+    virtual void showSettingsFromState() = 0;
+    // Window steps of ApplyProfile for a profile already stored into the state.
+    virtual void applyProfileWindowSteps(const StationProfile& profile) = 0;
+    // Ticks the module menu item of a ModuleType value; others mark nothing.
+    virtual void tickModuleItem(std::uint8_t moduleType) = 0;
+    virtual void setGridVisible(bool visible) = 0;
+};

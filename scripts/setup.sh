@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the programs, their tests and their documents need.
+# Safe to run again: it installs only what is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config ninja-build
+  qt6-base-dev qt6-serialport-dev qt6-base-dev-tools libqt6serialport6
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libzip-dev
+  python3 python3-docx python3-openpyxl
+  libreoffice-writer-nogui libreoffice-calc-nogui
+  xvfb xauth x11-apps imagemagick poppler-utils
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
+  xdg-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

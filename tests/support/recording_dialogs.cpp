@@ -1,0 +1,52 @@
+#include "recording_dialogs.h"
+
+void RecordingDialogs::showMessage(const QString& text) {
+    events.push_back(Event::Message);
+    messages << text;
+}
+
+bool RecordingDialogs::askYesNo(const QString& text) {
+    events.push_back(Event::Question);
+    messages << text;
+    if (yesNoAnswers.empty()) return true;
+    const bool answer = yesNoAnswers.front();
+    yesNoAnswers.pop_front();
+    return answer;
+}
+
+void RecordingDialogs::errorBeep() {
+    events.push_back(Event::ErrorBeep);
+    ++errorBeeps;
+}
+
+void RecordingDialogs::defaultBeep() {
+    events.push_back(Event::DefaultBeep);
+    ++defaultBeeps;
+}
+
+static std::optional<QString> takeAnswer(std::deque<std::optional<QString>>& answers) {
+    if (answers.empty()) return std::nullopt;
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+std::optional<QString> RecordingDialogs::chooseSaveFile(const FileDialogRequest& request) {
+    events.push_back(Event::SaveDialog);
+    fileRequests.push_back(request);
+    return takeAnswer(fileAnswers);
+}
+
+std::optional<QString> RecordingDialogs::chooseOpenFile(const FileDialogRequest& request) {
+    events.push_back(Event::OpenDialog);
+    fileRequests.push_back(request);
+    return takeAnswer(fileAnswers);
+}
+
+void RecordingDialogs::clear() {
+    events.clear();
+    messages.clear();
+    fileRequests.clear();
+    errorBeeps = 0;
+    defaultBeeps = 0;
+}

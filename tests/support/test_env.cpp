@@ -1,0 +1,28 @@
+#include "test_env.h"
+
+#include "common/config_folder.h"
+
+#include <cstdlib>
+
+QApplication& testApplication() {
+    static int argc = 1;
+    static char name[] = "t17k-test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+ScopedConfigFolder::ScopedConfigFolder()
+    : previous_(qgetenv("XDG_CONFIG_HOME")), hadPrevious_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+    qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
+}
+
+ScopedConfigFolder::~ScopedConfigFolder() {
+    if (hadPrevious_) qputenv("XDG_CONFIG_HOME", previous_);
+    else qunsetenv("XDG_CONFIG_HOME");
+}
+
+QString ScopedConfigFolder::file(const QString& name) const { return configFilePath(name); }
