@@ -26,9 +26,11 @@ void RecordingDialogs::defaultBeep() {
 
 static std::optional<QString> takeAnswer(std::deque<std::optional<QString>>& answers) {
     if (answers.empty()) return std::nullopt;
-    auto answer = answers.front();
+    const QString path = answers.front().value_or(QString());
+    const bool chosen = answers.front().has_value();
     answers.pop_front();
-    return answer;
+    if (!chosen) return std::nullopt;
+    return path;
 }
 
 std::optional<QString> RecordingDialogs::chooseSaveFile(const FileDialogRequest& request) {
