@@ -1,0 +1,12 @@
+#pragma once
+// The subcommands of t17k. Each takes the arguments after its name and
+// returns the exit code: 0 done/passed, 1 refused, 2 usage or file error.
+
+#include <QStringList>
+
+int runCheck(const QStringList& args);
+int runImage(const QStringList& args);
+int runDecode(const QStringList& args);
+int runWrite(const QStringList& args);
+int runRead(const QStringList& args);
+int runProtocol(const QStringList& args);

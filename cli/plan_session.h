@@ -1,0 +1,21 @@
+#pragma once
+// Helpers the subcommands share: a plan loaded as "Чтение файла" does, and
+// UTF-8 output.
+
+#include "programmer/programmer_state.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+// Loads the plan into the state: settings, BandCode and its profile,
+// ModuleType, the table; DataChecked clear. A message when it fails.
+std::optional<QString> loadPlanIntoState(const QString& path, ProgrammerState& state);
+// The module menu check marks a ModuleType stands for (none for 6 and up).
+std::array<bool, 6> moduleTicks(std::uint8_t moduleType);
+
+void printOut(const QString& text);  // stdout, UTF-8, with a newline
+void printErr(const QString& text);  // stderr, UTF-8, with a newline
+// True when args hold --help or -h.
+bool wantsHelp(const QStringList& args);
