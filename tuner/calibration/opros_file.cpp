@@ -1,0 +1,64 @@
+#include "opros_file.h"
+
+#include "common/config_folder.h"
+#include "common/number_text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace tuner {
+
+QString oprosFilePath() { return configFilePath(QString::fromLatin1(kOprosFileName)); }
+
+QByteArray oprosFileText(const ParameterBlock& block) {
+    QByteArray text;
+    for (int position = 1; position <= kParameterCount; ++position) {
+        text += QByteArray::number(block[position]);
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::optional<QString> parseOprosText(const QByteArray& text, ParameterBlock& block, const QString& fileName) {
+    QList<QByteArray> lines = text.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();  // after the last line end
+    if (lines.size() < kParameterCount)
+        return QStringLiteral("В файле %1 меньше %2 строк: значения не восстановлены")
+            .arg(fileName)
+            .arg(kParameterCount);
+    ParameterBlock read = block;
+    for (int position = 1; position <= kParameterCount; ++position) {
+        const QString line = QString::fromLatin1(lines[position - 1]).trimmed();
+        const auto value = parseInteger(line);
+        if (!value)
+            return QStringLiteral("Строка %1 файла %2 не содержит числа: значения не восстановлены")
+                .arg(position)
+                .arg(fileName);
+        read[position] = lowByte(*value);
+    }
+    block = read;
+    return std::nullopt;
+}
+
+std::optional<QString> writeOprosFile(const ParameterBlock& block, const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(oprosFileText(block)) < 0 || !file.commit())
+        return QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+    return std::nullopt;
+}
+
+std::optional<QString> readOprosFile(ParameterBlock& block, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Не удалось открыть файл %1: %2").arg(path, file.errorString());
+    return parseOprosText(file.readAll(), block, QFileInfo(path).fileName());
+}
+
+std::optional<QString> restoreParameters(ParameterBlock& block, ParameterTexts& texts, const QString& path) {
+    if (auto error = readOprosFile(block, path)) return error;
+    ShowParameters(block, texts);
+    return std::nullopt;
+}
+
+}  // namespace tuner
