@@ -6,6 +6,7 @@
 
 #include "programmer/station/station_profile.h"
 
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <optional>
