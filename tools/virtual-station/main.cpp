@@ -1,0 +1,69 @@
+// t17k-station: a Сорвел station on a pseudo-terminal, for trying the programs
+// without hardware.
+
+#include "station_faults.h"
+#include "virtual_station.h"
+
+#include <QString>
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+namespace {
+
+int usage(const char* why) {
+    if (why) std::fprintf(stderr, "t17k-station: %s\n", why);
+    std::fprintf(stderr,
+                 "usage: t17k-station --link PATH [--state FILE] [--unpaced]\n"
+                 "                    [--fault silent|stop-after=N|late=MS|bad-image[=COUNT]|drop-after=N]...\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    vstation::StationOptions options;
+    vstation::Faults faults;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        auto next = [&]() -> QString { return i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString(); };
+        if (arg == QLatin1String("--link")) options.linkPath = next();
+        else if (arg == QLatin1String("--state")) options.statePath = next();
+        else if (arg == QLatin1String("--unpaced")) options.paced = false;
+        else if (arg == QLatin1String("--fault")) {
+            QString why;
+            if (!vstation::addFault(next(), faults, &why)) return usage(why.toLocal8Bit().constData());
+        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            usage(nullptr);
+            return 0;
+        } else
+            return usage(("unknown argument " + arg).toLocal8Bit().constData());
+    }
+    if (options.linkPath.isEmpty()) return usage("--link PATH is required");
+
+    // The signals are taken by sigwait below, not by the serving thread.
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+
+    vstation::VirtualStation station(options);
+    station.setFaults(faults);
+    QString why;
+    if (!station.start(&why)) {
+        std::fprintf(stderr, "t17k-station: %s\n", why.toLocal8Bit().constData());
+        return 1;
+    }
+    std::printf("%s\n", options.linkPath.toLocal8Bit().constData());
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&ending, &signal);
+    station.stop();
+    if (!options.statePath.isEmpty() && !station.saveState(&why)) {
+        std::fprintf(stderr, "t17k-station: %s\n", why.toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}

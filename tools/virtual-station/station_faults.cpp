@@ -1,0 +1,28 @@
+#include "station_faults.h"
+
+namespace vstation {
+
+bool addFault(const QString& text, Faults& faults, QString* error) {
+    const QString name = text.section(QLatin1Char('='), 0, 0).trimmed();
+    const bool hasValue = text.contains(QLatin1Char('='));
+    bool ok = true;
+    const int value = hasValue ? text.section(QLatin1Char('='), 1).trimmed().toInt(&ok) : 0;
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (hasValue && (!ok || value < 0)) return fail(QStringLiteral("bad number in fault '%1'").arg(text));
+    if (name == QLatin1String("silent") && !hasValue) faults.silent = true;
+    else if (name == QLatin1String("stop-after") && hasValue) faults.stopAfter = value;
+    else if (name == QLatin1String("late") && hasValue) faults.lateMs = value;
+    else if (name == QLatin1String("bad-image")) {
+        if (hasValue && value >= 1 && value <= 99) return fail(QStringLiteral("bad-image count must be 0 or above 99"));
+        if (value > 255) return fail(QStringLiteral("bad-image count must fit one byte"));
+        faults.badImage = hasValue ? value : kDefaultBadImageCount;
+    } else if (name == QLatin1String("drop-after") && hasValue) faults.dropAfter = value;
+    else
+        return fail(QStringLiteral("unknown fault '%1' (silent, stop-after=N, late=MS, bad-image[=COUNT], drop-after=N)").arg(text));
+    return true;
+}
+
+}  // namespace vstation

@@ -1,0 +1,24 @@
+#pragma once
+// Ways the virtual station misbehaves on purpose.
+
+#include <QString>
+#include <optional>
+
+namespace vstation {
+
+struct Faults {
+    bool silent = false;   // takes every byte, answers none
+    int stopAfter = -1;    // answers the first N bytes received, then none
+    int lateMs = 0;        // every answer starts this much later
+    int badImage = -1;     // a read sends an image with this channel count (0 or above 99)
+    int dropAfter = -1;    // the line drops when byte N + 1 comes in
+    bool operator==(const Faults&) const = default;
+};
+
+inline constexpr int kDefaultBadImageCount = 150;
+
+// "silent", "stop-after=N", "late=MS", "bad-image" or "bad-image=COUNT",
+// "drop-after=N"; adds to faults. False with a reason for anything else.
+bool addFault(const QString& text, Faults& faults, QString* error);
+
+}  // namespace vstation

@@ -1,0 +1,257 @@
+#include "virtual_station.h"
+
+#include "tuner_responder.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace vstation {
+
+using Clock = std::chrono::steady_clock;
+
+std::chrono::nanoseconds byteTime() {
+    return std::chrono::nanoseconds(1'000'000'000LL * kBitsPerByte / kLineBaud);
+}
+
+VirtualStation::VirtualStation(StationOptions options) : options_(std::move(options)) {
+    if (options_.programmerSide) {
+        auto programmer = std::make_unique<ProgrammerResponder>();
+        programmer_ = programmer.get();
+        responders_.push_back(std::move(programmer));
+    }
+    if (options_.tunerSide) responders_.push_back(makeTunerResponder());
+}
+
+VirtualStation::~VirtualStation() { stop(); }
+
+bool VirtualStation::start(QString* error) {
+    if (running()) return true;
+    if (!options_.statePath.isEmpty() && QFileInfo::exists(options_.statePath)) {
+        QString why;
+        const auto doc = loadIniFile(options_.statePath, &why);
+        if (!doc) {
+            if (error) *error = why;
+            return false;
+        }
+        loadStateDocument(*doc);
+    } else {
+        loadStateDocument(IniDocument());
+    }
+    if (!line_.open(options_.linkPath, error)) return false;
+    if (::pipe2(wakeFds_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (error) *error = QStringLiteral("pipe failed");
+        line_.close();
+        return false;
+    }
+    stopping_ = false;
+    thread_ = std::thread([this] { serve(); });
+    return true;
+}
+
+void VirtualStation::stop() {
+    if (!running()) return;
+    stopping_ = true;
+    const char c = 1;
+    (void)!::write(wakeFds_[1], &c, 1);
+    thread_.join();
+    ::close(wakeFds_[0]);
+    ::close(wakeFds_[1]);
+    wakeFds_[0] = wakeFds_[1] = -1;
+    line_.close();
+    if (!options_.statePath.isEmpty()) saveState();
+}
+
+QString VirtualStation::slavePath() const {
+    std::lock_guard lock(mutex_);
+    return line_.slavePath();
+}
+
+void VirtualStation::setFaults(const Faults& faults) {
+    std::lock_guard lock(mutex_);
+    faults_ = faults;
+    receivedCount_ = 0;
+    sinceDropCount_ = 0;
+    if (programmer_) programmer_->setBadImageCount(faults.badImage);
+}
+
+Faults VirtualStation::faults() const {
+    std::lock_guard lock(mutex_);
+    return faults_;
+}
+
+std::vector<std::uint8_t> VirtualStation::received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+std::vector<std::uint8_t> VirtualStation::sent() const {
+    std::lock_guard lock(mutex_);
+    return sent_;
+}
+
+void VirtualStation::clearLog() {
+    std::lock_guard lock(mutex_);
+    received_.clear();
+    sent_.clear();
+}
+
+StationMemory VirtualStation::memory() const {
+    std::lock_guard lock(mutex_);
+    return programmer_ ? programmer_->memory() : defaultStationMemory();
+}
+
+void VirtualStation::setMemory(const StationMemory& memory) {
+    std::lock_guard lock(mutex_);
+    if (programmer_) programmer_->setMemory(memory);
+}
+
+void VirtualStation::setReadStreamOverride(std::optional<std::vector<std::uint8_t>> stream) {
+    std::lock_guard lock(mutex_);
+    if (programmer_) programmer_->setReadStreamOverride(std::move(stream));
+}
+
+int VirtualStation::completedWrites() const {
+    std::lock_guard lock(mutex_);
+    return programmer_ ? programmer_->completedWrites() : 0;
+}
+
+IniDocument VirtualStation::stateDocument() const {
+    std::lock_guard lock(mutex_);
+    IniDocument doc;
+    for (const auto& r : responders_) r->saveState(doc);
+    return doc;
+}
+
+void VirtualStation::loadStateDocument(const IniDocument& state) {
+    std::lock_guard lock(mutex_);
+    for (const auto& r : responders_) r->loadState(state);
+}
+
+bool VirtualStation::saveState(QString* error) const {
+    if (options_.statePath.isEmpty()) return true;
+    IniDocument doc;
+    if (QFileInfo::exists(options_.statePath))
+        if (auto old = loadIniFile(options_.statePath)) doc = *old;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& r : responders_) r->saveState(doc);
+    }
+    const auto result = saveIniFile(options_.statePath, doc);
+    if (!result.ok && error) *error = result.error;
+    return result.ok;
+}
+
+void VirtualStation::dropLine() {
+    line_.hangUp();
+    pending_.clear();
+    for (const auto& r : responders_) r->reset();
+    current_ = nullptr;
+    sinceDropCount_ = 0;
+    ++drops_;
+    QString why;
+    line_.open(options_.linkPath, &why);
+}
+
+void VirtualStation::handleByte(std::uint8_t byte, Clock::time_point arrived) {
+    received_.push_back(byte);
+    ++receivedCount_;
+    ++sinceDropCount_;
+    lastByte_ = arrived;
+    if (faults_.dropAfter >= 0 && sinceDropCount_ > faults_.dropAfter) {
+        dropLine();
+        return;
+    }
+    if (faults_.silent || (faults_.stopAfter >= 0 && receivedCount_ > faults_.stopAfter)) return;
+
+    const auto t = options_.paced ? byteTime() : std::chrono::nanoseconds(0);
+    const auto rxEnd = std::max(arrived, rxFree_) + t;  // the byte's own time on the line
+    if (options_.paced) rxFree_ = rxEnd;
+
+    Responder* responder = (current_ && current_->busy()) ? current_ : nullptr;
+    if (!responder) {
+        for (const auto& r : responders_)
+            if (r->accepts(byte)) {
+                responder = r.get();
+                break;
+            }
+    }
+    if (!responder) return;
+    current_ = responder;
+    const Reply reply = responder->onByte(byte);
+    auto start = rxEnd + std::chrono::milliseconds(reply.delayMs + faults_.lateMs);
+    for (const std::uint8_t b : reply.bytes) {
+        const auto begin = std::max(start, options_.paced ? txFree_ : start);
+        const auto due = begin + t;
+        if (options_.paced) txFree_ = due;
+        start = due;
+        pending_.push_back({due, b});
+    }
+}
+
+void VirtualStation::serve() {
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);  // byte times need sub-millisecond wake-ups
+    std::vector<std::uint8_t> out;
+    bool outputBlocked = false;
+    while (!stopping_) {
+        int master;
+        timespec timeout{};
+        timespec* timeoutPtr = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            master = line_.masterFd();
+            std::optional<Clock::time_point> wake;
+            if (!pending_.empty() && !outputBlocked) wake = pending_.front().due;
+            else if (current_ && current_->busy()) wake = lastByte_ + std::chrono::milliseconds(kExchangeIdleResetMs);
+            if (wake) {
+                const auto left = std::max(std::chrono::nanoseconds(0), *wake - Clock::now());
+                timeout.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
+                timeout.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
+                timeoutPtr = &timeout;
+            }
+        }
+        pollfd fds[2] = {{wakeFds_[0], POLLIN, 0},
+                         {master, static_cast<short>(POLLIN | (outputBlocked ? POLLOUT : 0)), 0}};
+        const int n = ::ppoll(fds, master >= 0 ? 2 : 1, timeoutPtr, nullptr);
+        if (n < 0 && errno != EINTR) break;
+        if (stopping_) break;
+
+        std::lock_guard lock(mutex_);
+        const auto now = Clock::now();
+        if (fds[1].revents & POLLOUT) outputBlocked = false;
+        if (master >= 0 && (fds[1].revents & POLLIN)) {
+            std::uint8_t buffer[512];
+            const ssize_t got = ::read(master, buffer, sizeof buffer);
+            for (ssize_t i = 0; i < got; ++i) {
+                handleByte(buffer[i], now);
+                if (line_.masterFd() != master) break;  // the line dropped
+            }
+        }
+        if (master >= 0 && (fds[1].revents & (POLLHUP | POLLERR)) && !(fds[1].revents & POLLIN)) {
+            // Cannot happen while our own slave is open; do not spin if it does.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        out.clear();
+        std::size_t due = 0;
+        while (due < pending_.size() && pending_[due].due <= now) out.push_back(pending_[due++].byte);
+        if (!out.empty() && line_.masterFd() >= 0) {
+            const ssize_t written = ::write(line_.masterFd(), out.data(), out.size());
+            const std::size_t done = written > 0 ? static_cast<std::size_t>(written) : 0;
+            sent_.insert(sent_.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(done));
+            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(done));
+            outputBlocked = done < out.size();  // the program is not reading: wait for room
+        }
+        if (pending_.empty() && current_ && current_->busy() &&
+            now - lastByte_ >= std::chrono::milliseconds(kExchangeIdleResetMs)) {
+            for (const auto& r : responders_) r->reset();
+            current_ = nullptr;
+        }
+    }
+}
+
+}  // namespace vstation

@@ -1,0 +1,117 @@
+#pragma once
+// A station on a pseudo-terminal, run in a background thread: the programs'
+// serial link opens linkPath() as if it were a serial port. Bytes are paced at
+// the line rate (1200 baud, 8N1: 10 bits, about 8,33 ms a byte) in both
+// directions unless the station runs unpaced.
+
+#include "programmer_responder.h"
+#include "pty_line.h"
+#include "responder.h"
+#include "station_faults.h"
+#include "station_memory.h"
+
+#include "common/ini_document.h"
+
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vstation {
+
+inline constexpr int kLineBaud = 1200;
+inline constexpr int kBitsPerByte = 10;  // start, 8 data, stop
+// A busy responder is reset when no byte came for this long (the programs'
+// longest pause inside an exchange is well below it).
+inline constexpr int kExchangeIdleResetMs = 600;
+
+std::chrono::nanoseconds byteTime();
+
+struct StationOptions {
+    QString linkPath;   // required
+    QString statePath;  // empty: nothing kept between runs
+    bool paced = true;
+    bool programmerSide = true;
+    bool tunerSide = true;
+};
+
+class VirtualStation {
+public:
+    explicit VirtualStation(StationOptions options);
+    ~VirtualStation();
+    VirtualStation(const VirtualStation&) = delete;
+    VirtualStation& operator=(const VirtualStation&) = delete;
+
+    // Loads the state file (a missing one starts from the default station),
+    // opens the line and serves in a background thread.
+    bool start(QString* error = nullptr);
+    // Ends serving, removes the link and saves the state file.
+    void stop();
+    bool running() const { return thread_.joinable(); }
+
+    QString linkPath() const { return options_.linkPath; }
+    QString slavePath() const;
+    bool paced() const { return options_.paced; }
+
+    void setFaults(const Faults& faults);
+    Faults faults() const;
+
+    // Every byte received since the start (or the last clearLog), in order,
+    // and every byte sent.
+    std::vector<std::uint8_t> received() const;
+    std::vector<std::uint8_t> sent() const;
+    void clearLog();
+    int lineDrops() const { return drops_; }
+
+    // The programmer side's memory (the default station when there is none).
+    StationMemory memory() const;
+    void setMemory(const StationMemory& memory);
+    void setReadStreamOverride(std::optional<std::vector<std::uint8_t>> stream);
+    int completedWrites() const;
+
+    // The whole state as the state file holds it, and back.
+    IniDocument stateDocument() const;
+    void loadStateDocument(const IniDocument& state);
+    bool saveState(QString* error = nullptr) const;
+
+    // Runs f with the responders locked (for sides other than the programmer's).
+    template <class F>
+    void withResponders(F&& f) {
+        std::lock_guard lock(mutex_);
+        f(responders_);
+    }
+
+private:
+    struct Pending {
+        std::chrono::steady_clock::time_point due;
+        std::uint8_t byte;
+    };
+    void serve();
+    void handleByte(std::uint8_t byte, std::chrono::steady_clock::time_point arrived);
+    void dropLine();
+
+    StationOptions options_;
+    mutable std::mutex mutex_;
+    std::vector<std::unique_ptr<Responder>> responders_;
+    ProgrammerResponder* programmer_ = nullptr;
+    Responder* current_ = nullptr;
+    Faults faults_;
+    std::vector<std::uint8_t> received_;
+    std::vector<std::uint8_t> sent_;
+    std::vector<Pending> pending_;
+    std::chrono::steady_clock::time_point rxFree_{};
+    std::chrono::steady_clock::time_point txFree_{};
+    std::chrono::steady_clock::time_point lastByte_{};
+    long long receivedCount_ = 0;     // for stop-after
+    long long sinceDropCount_ = 0;    // for drop-after
+    std::atomic<int> drops_{0};
+    PtyLine line_;
+    int wakeFds_[2] = {-1, -1};
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+}  // namespace vstation
