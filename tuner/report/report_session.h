@@ -1,0 +1,52 @@
+#pragma once
+// The report controls of the tuning window, without the widgets:
+//
+//   SpeedButton1 "..."   -> chooseAndOpen(): open dialog (home folder, filter
+//                           kReportFileFilter "Файлы (*.xls *.xlsx) (*.xls *.xlsx)");
+//                           true: a report is chosen -> set Edit20 to
+//                           kReportOpenedText ("Файл открыт") and enable BitBtn24.
+//   BitBtn24 "Запись"    -> writeSeries(block values): reopens the chosen report,
+//                           puts the series below "Конец теста" and saves it, so
+//                           it can be pressed again and again.
+//   BitBtn23 "Обновить"  -> takeSeries(Edit20 text, block values): true -> the
+//                           values were replaced, run ShowParameters.
+//
+// Every refusal or failure is shown through the UserDialogs given here, and the
+// call returns false. Nothing here uses the serial link.
+
+#include "common/user_dialogs.h"
+#include "tuner/report/numeric_series.h"
+
+#include <QString>
+
+namespace tuner {
+
+inline constexpr const char* kReportOpenedText = "Файл открыт";
+inline constexpr const char* kReportFileFilter = "Файлы (*.xls *.xlsx) (*.xls *.xlsx)";
+
+class ReportSession {
+public:
+    // spreadsheetProgram: the program for .xls reports; empty: the options
+    // file's setting or LibreOffice on PATH (see spreadsheet_program.h).
+    explicit ReportSession(UserDialogs& dialogs, QString spreadsheetProgram = QString());
+
+    // The open dialog, then openReport(). A cancel changes nothing.
+    bool chooseAndOpen();
+    // Checks that the workbook opens; on failure the reason is shown and no
+    // report stays chosen (the previous one is forgotten).
+    bool openReport(const QString& path);
+
+    bool hasReport() const { return !path_.isEmpty(); }
+    QString reportPath() const { return path_; }
+
+    bool writeSeries(const SeriesValues& values);
+    // All 34 values or none: a refused text leaves `values` as it was.
+    bool takeSeries(const QString& text, SeriesValues& values);
+
+private:
+    UserDialogs& dialogs_;
+    QString program_;
+    QString path_;
+};
+
+}  // namespace tuner

@@ -1,0 +1,45 @@
+#pragma once
+// The report workbook, with exactly what the tuning tool does to it: open, read
+// a cell of column 1 of the active sheet as text, set such a cell to a text,
+// save, close. Open a .xlsx or a .xls with openReportWorkbook().
+//
+// Edits stay in memory until save(); save() replaces the file only once the
+// whole new file has been made, so a failure leaves the report as it was.
+
+#include <QString>
+#include <memory>
+
+namespace tuner {
+
+struct WorkbookResult {
+    bool ok = false;
+    QString error;  // for the user, in Russian
+    static WorkbookResult success() { return {true, QString()}; }
+    static WorkbookResult failure(const QString& message) { return {false, message}; }
+};
+
+class ReportWorkbook {
+public:
+    virtual ~ReportWorkbook() = default;
+    // Last row of the active sheet holding a cell or a row record; 0 when empty.
+    virtual int lastUsedRow() const = 0;
+    // Column 1 of the row (from 1) as text; "" for an empty or missing cell.
+    virtual QString cellText(int row) const = 0;
+    // Sets column 1 of the row to a text cell (the cell's style stays).
+    virtual void setCellText(int row, const QString& text) = 0;
+    virtual WorkbookResult save() = 0;
+    // Drops unsaved edits and temporary files; the object is unusable afterwards.
+    virtual void close() = 0;
+};
+
+struct WorkbookOpen {
+    std::unique_ptr<ReportWorkbook> workbook;  // null on failure
+    QString error;
+};
+
+// By the file's suffix (letter case ignored): .xlsx is edited directly, .xls
+// through the spreadsheet program (LibreOffice; spreadsheetProgram as given to
+// locateSpreadsheetProgram(), empty: the setting or PATH).
+WorkbookOpen openReportWorkbook(const QString& path, const QString& spreadsheetProgram = QString());
+
+}  // namespace tuner

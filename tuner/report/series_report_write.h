@@ -1,0 +1,22 @@
+#pragma once
+// "Запись" into the report: the two cells of the numeric series go directly
+// below the first cell of column 1 that reads exactly "Конец теста", and the
+// workbook is saved.
+
+#include "tuner/report/numeric_series.h"
+#include "tuner/report/report_workbook.h"
+
+namespace tuner {
+
+inline constexpr const char* kEndOfTestText = "Конец теста";
+
+struct SeriesWrite {
+    bool ok = false;
+    int endOfTestRow = 0;  // the row of "Конец теста"; 0 when not found
+    QString error;         // for the user
+};
+
+// Searches rows 1 .. lastUsedRow(); without "Конец теста" nothing is changed.
+SeriesWrite writeSeriesIntoReport(ReportWorkbook& workbook, const SeriesValues& values);
+
+}  // namespace tuner

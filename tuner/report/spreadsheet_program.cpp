@@ -1,0 +1,96 @@
+#include "tuner/report/spreadsheet_program.h"
+
+#include "common/config_folder.h"
+#include "common/ini_document.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace tuner {
+
+namespace {
+
+QString howToMend() {
+    return QStringLiteral("Установите LibreOffice (Calc) или укажите программу в файле %1, раздел [%2], ключ %3.")
+        .arg(QString::fromLatin1(kOptionsFileName), QString::fromLatin1(kSpreadsheetSection),
+             QString::fromLatin1(kSpreadsheetProgramKey));
+}
+
+}  // namespace
+
+QString spreadsheetProgramSetting() {
+    const QString path = QDir(configFolder()).filePath(QString::fromLatin1(kOptionsFileName));
+    if (!QFileInfo::exists(path)) return {};
+    const auto doc = loadIniFile(path);
+    if (!doc) return {};
+    return doc->readString(QString::fromLatin1(kSpreadsheetSection), QString::fromLatin1(kSpreadsheetProgramKey),
+                           QString()).trimmed();
+}
+
+ProgramLookup locateSpreadsheetProgram(const QString& setting) {
+    const QString wanted = setting.isEmpty() ? spreadsheetProgramSetting() : setting;
+    if (!wanted.isEmpty()) {
+        const QFileInfo direct(wanted);
+        QString found;
+        if (wanted.contains(u'/') || wanted.contains(u'\\')) {
+            if (direct.isFile() && direct.isExecutable()) found = direct.absoluteFilePath();
+        } else {
+            found = QStandardPaths::findExecutable(wanted);
+        }
+        if (found.isEmpty())
+            return {QString(), QStringLiteral("Не найдена программа электронных таблиц «%1», нужная для отчетов .xls. %2")
+                                   .arg(wanted, howToMend())};
+        return {found, QString()};
+    }
+    for (const char* name : {"soffice", "libreoffice"}) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!found.isEmpty()) return {found, QString()};
+    }
+    return {QString(),
+            QStringLiteral("Не найдена программа LibreOffice (soffice), нужная для отчетов .xls. %1").arg(howToMend())};
+}
+
+Conversion convertWorkbook(const QString& program, const QString& input, const QString& target,
+                           const QString& outputFolder) {
+    const QString suffix = target.section(u':', 0, 0);
+    const QString output = QDir(outputFolder).filePath(QFileInfo(input).completeBaseName() + u'.' + suffix);
+    QFile::remove(output);
+
+    // Two instances sharing one profile fail silently, so every run has its own.
+    QTemporaryDir profile(QDir::temp().filePath(QStringLiteral("t17k-office-XXXXXX")));
+    if (!profile.isValid()) return {QString(), QStringLiteral("не удалось создать временную папку")};
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                            QStringLiteral("--nolockcheck"),
+                            QStringLiteral("-env:UserInstallation=") +
+                                QUrl::fromLocalFile(profile.path()).toString(QUrl::FullyEncoded),
+                            QStringLiteral("--convert-to"), target, QStringLiteral("--outdir"), outputFolder, input});
+    if (!process.waitForStarted()) {
+        return {QString(), QStringLiteral("не удалось запустить программу электронных таблиц «%1»: %2. %3")
+                               .arg(program, process.errorString(), howToMend())};
+    }
+    if (!process.waitForFinished(kConversionTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return {QString(), QStringLiteral("программа электронных таблиц «%1» не ответила за %2 с")
+                               .arg(program)
+                               .arg(kConversionTimeoutMs / 1000)};
+    }
+    const QString log = QString::fromLocal8Bit(process.readAll()).trimmed();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !QFileInfo(output).isFile() ||
+        QFileInfo(output).size() == 0) {
+        QString message = QStringLiteral("программа электронных таблиц не смогла преобразовать «%1» в %2")
+                              .arg(QFileInfo(input).fileName(), suffix);
+        if (!log.isEmpty()) message += QStringLiteral(" (%1)").arg(log.left(300));
+        return {QString(), message};
+    }
+    return {output, QString()};
+}
+
+}  // namespace tuner

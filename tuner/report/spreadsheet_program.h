@@ -1,0 +1,39 @@
+#pragma once
+// The spreadsheet program that handles .xls reports: LibreOffice, run headless
+// to convert a workbook from one format to another. Which program: the options
+// file V314Options.ini, section [All], key SpreadsheetProgram (a full path or a
+// program name), else "soffice" or "libreoffice" found on PATH.
+
+#include <QString>
+
+namespace tuner {
+
+inline constexpr const char* kSpreadsheetSection = "All";
+inline constexpr const char* kSpreadsheetProgramKey = "SpreadsheetProgram";
+// How long one conversion may take before it counts as hung.
+inline constexpr int kConversionTimeoutMs = 120000;
+
+// The setting from the options file; empty when there is none.
+QString spreadsheetProgramSetting();
+
+struct ProgramLookup {
+    QString program;  // full path; empty when not found
+    QString error;    // what is missing and how to mend it
+};
+
+// setting: a full path or a program name; empty: the options file's setting,
+// and without one "soffice" / "libreoffice" on PATH.
+ProgramLookup locateSpreadsheetProgram(const QString& setting = QString());
+
+struct Conversion {
+    QString output;  // the converted file; empty on failure
+    QString error;
+};
+
+// Converts `input` into `outputFolder` with --convert-to `target` (e.g. "xlsx"
+// or "xls:MS Excel 97"). Each run gets a profile folder of its own, and the
+// converted file must exist: LibreOffice ends with code 0 even when it failed.
+Conversion convertWorkbook(const QString& program, const QString& input, const QString& target,
+                           const QString& outputFolder);
+
+}  // namespace tuner

@@ -1,0 +1,74 @@
+#include "tuner/report/xls_workbook.h"
+
+#include "tuner/report/spreadsheet_program.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace tuner {
+
+namespace {
+
+inline constexpr const char* kXlsxTarget = "xlsx";
+inline constexpr const char* kXlsTarget = "xls:MS Excel 97";
+
+}  // namespace
+
+std::unique_ptr<XlsWorkbook> XlsWorkbook::open(const QString& path, const QString& program, QString* error) {
+    auto fail = [&](const QString& message) -> std::unique_ptr<XlsWorkbook> {
+        if (error) *error = message;
+        return nullptr;
+    };
+    if (!QFileInfo(path).isFile()) return fail(QStringLiteral("файл не найден"));
+    std::unique_ptr<XlsWorkbook> book(new XlsWorkbook);
+    book->path_ = QFileInfo(path).absoluteFilePath();
+    book->program_ = program;
+    book->work_ = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("t17k-report-XXXXXX")));
+    if (!book->work_->isValid()) return fail(QStringLiteral("не удалось создать временную папку"));
+    const QString inFolder = book->work_->filePath(QStringLiteral("in"));
+    QDir().mkpath(inFolder);
+    const Conversion converted = convertWorkbook(program, book->path_, QString::fromLatin1(kXlsxTarget), inFolder);
+    if (converted.output.isEmpty()) return fail(converted.error);
+    book->convertedPath_ = converted.output;
+    QString why;
+    book->book_ = XlsxWorkbook::open(converted.output, &why);
+    if (!book->book_) return fail(why);
+    return book;
+}
+
+void XlsWorkbook::setCellText(int row, const QString& text) {
+    book_->setCellText(row, text);
+    dirty_ = true;
+}
+
+WorkbookResult XlsWorkbook::save() {
+    if (!book_) return WorkbookResult::failure(QStringLiteral("книга уже закрыта"));
+    if (!dirty_) return WorkbookResult::success();
+    const WorkbookResult edited = book_->save();
+    if (!edited.ok) return edited;
+    const QString outFolder = work_->filePath(QStringLiteral("out"));
+    QDir().mkpath(outFolder);
+    const Conversion converted = convertWorkbook(program_, convertedPath_, QString::fromLatin1(kXlsTarget), outFolder);
+    if (converted.output.isEmpty())
+        return WorkbookResult::failure(QStringLiteral("не удалось сохранить книгу: %1").arg(converted.error));
+
+    QFile result(converted.output);
+    if (!result.open(QIODevice::ReadOnly))
+        return WorkbookResult::failure(QStringLiteral("не удалось сохранить книгу: %1").arg(result.errorString()));
+    const QByteArray bytes = result.readAll();
+    QSaveFile out(path_);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return WorkbookResult::failure(QStringLiteral("не удалось сохранить книгу: %1").arg(out.errorString()));
+    dirty_ = false;
+    return WorkbookResult::success();
+}
+
+void XlsWorkbook::close() {
+    if (book_) book_->close();
+    book_.reset();
+    work_.reset();
+}
+
+}  // namespace tuner

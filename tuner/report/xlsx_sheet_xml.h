@@ -1,0 +1,42 @@
+#pragma once
+// The XML of one .xlsx worksheet as far as the report needs it: the texts of
+// column 1 and a rewrite that sets cells of column 1 and copies everything else.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+
+namespace tuner {
+
+struct SheetColumn1 {
+    std::map<int, QString> texts;  // row number (from 1) -> cell value as text
+    int lastRow = 0;               // last row holding a cell or a row record; 0: empty sheet
+};
+
+// The strings of xl/sharedStrings.xml in order (rich runs joined, phonetic
+// hints left out). Empty optional on broken XML, with the reason.
+std::optional<QStringList> readSharedStrings(const QByteArray& xml, QString* error);
+
+// Column 1 of a worksheet; shared strings resolved, numbers with a decimal comma,
+// booleans as "True"/"False", formulas by their cached result.
+std::optional<SheetColumn1> readSheetColumn1(const QByteArray& xml, const QStringList& sharedStrings,
+                                             QString* error);
+
+struct SheetRewrite {
+    QByteArray xml;
+    bool droppedFormula = false;  // a replaced cell held a formula
+};
+
+// The worksheet with the given cells of column 1 set to text (inline strings,
+// the cell's style kept), rows created where missing, the dimension widened.
+// Every other element, attribute and text is copied.
+std::optional<SheetRewrite> rewriteSheetColumn1(const QByteArray& xml, const std::map<int, QString>& texts,
+                                                QString* error);
+
+// "A" -> 1, "AB" -> 28 from a reference such as "AB12"; 0 when there is none.
+int columnOfReference(const QString& reference);
+int rowOfReference(const QString& reference);
+
+}  // namespace tuner

@@ -1,0 +1,212 @@
+#include "tuner/report/xlsx_workbook.h"
+
+#include "tuner/report/xml_copier.h"
+#include "tuner/report/zip_package.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <vector>
+
+namespace tuner {
+
+namespace {
+
+struct Relationship {
+    QString id;
+    QString type;
+    QString target;
+};
+
+std::vector<Relationship> readRelationships(const QByteArray& xml) {
+    std::vector<Relationship> rels;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == u"Relationship") {
+            const auto a = r.attributes();
+            if (a.value(QLatin1String("TargetMode")) == u"External") continue;
+            rels.push_back({a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Type")).toString(), a.value(QLatin1String("Target")).toString()});
+        }
+    }
+    return rels;
+}
+
+const Relationship* findByType(const std::vector<Relationship>& rels, QStringView typeEnd) {
+    const auto it = std::find_if(rels.begin(), rels.end(), [&](const Relationship& rel) {
+        return rel.type.endsWith(typeEnd);
+    });
+    return it == rels.end() ? nullptr : &*it;
+}
+
+// Part name of a relationship's target, seen from the part that owns it.
+QString resolvePart(const QString& sourcePart, const QString& target) {
+    if (target.startsWith(u'/')) return QDir::cleanPath(target.mid(1));
+    const QString folder = QFileInfo(sourcePart).path();
+    return QDir::cleanPath(folder == u"." ? target : folder + u'/' + target);
+}
+
+QString relsPartOf(const QString& part) {
+    const QFileInfo info(part);
+    const QString folder = info.path() == u"." ? QString() : info.path() + u'/';
+    return folder + QStringLiteral("_rels/") + info.fileName() + QStringLiteral(".rels");
+}
+
+struct WorkbookSheets {
+    int activeTab = 0;
+    QStringList relationIds;  // in tab order
+};
+
+WorkbookSheets readWorkbookSheets(const QByteArray& xml) {
+    WorkbookSheets sheets;
+    bool viewSeen = false;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement()) continue;
+        if (r.name() == u"workbookView" && !viewSeen) {
+            viewSeen = true;
+            sheets.activeTab = r.attributes().value(QLatin1String("activeTab")).toInt();
+        } else if (r.name() == u"sheet") {
+            for (const auto& attr : r.attributes())
+                if (attr.name() == u"id" && !attr.namespaceUri().isEmpty()) sheets.relationIds << attr.value().toString();
+        }
+    }
+    return sheets;
+}
+
+QString failedToRead(const QString& what, const QString& why) {
+    return QStringLiteral("не удалось прочитать %1: %2").arg(what, why);
+}
+
+}  // namespace
+
+std::unique_ptr<XlsxWorkbook> XlsxWorkbook::open(const QString& path, QString* error) {
+    auto fail = [&](const QString& message) -> std::unique_ptr<XlsxWorkbook> {
+        if (error) *error = message;
+        return nullptr;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return fail(failedToRead(QStringLiteral("файл"), file.errorString()));
+    std::unique_ptr<XlsxWorkbook> book(new XlsxWorkbook);
+    book->path_ = path;
+    book->fileBytes_ = file.readAll();
+    file.close();
+
+    QString why;
+    auto package = ZipPackage::fromBytes(book->fileBytes_, &why);
+    if (!package) return fail(why);
+
+    QString workbookPart = QStringLiteral("xl/workbook.xml");
+    if (const auto rootRels = package->entry(QStringLiteral("_rels/.rels"), nullptr)) {
+        const auto rels = readRelationships(*rootRels);
+        if (const auto* doc = findByType(rels, u"/officeDocument")) workbookPart = resolvePart(QString(), doc->target);
+    }
+    const auto workbookXml = package->entry(workbookPart, &why);
+    if (!workbookXml) return fail(why);
+    const WorkbookSheets sheets = readWorkbookSheets(*workbookXml);
+    if (sheets.relationIds.isEmpty()) return fail(QStringLiteral("в книге нет листов"));
+
+    book->relsPart_ = relsPartOf(workbookPart);
+    const auto relsXml = package->entry(book->relsPart_, &why);
+    if (!relsXml) return fail(why);
+    const auto rels = readRelationships(*relsXml);
+
+    const int tab = sheets.activeTab >= 0 && sheets.activeTab < sheets.relationIds.size() ? sheets.activeTab : 0;
+    const auto sheetRel = std::find_if(rels.begin(), rels.end(),
+                                       [&](const Relationship& rel) { return rel.id == sheets.relationIds[tab]; });
+    if (sheetRel == rels.end()) return fail(QStringLiteral("в книге не найден активный лист"));
+    book->sheetPart_ = resolvePart(workbookPart, sheetRel->target);
+
+    QStringList sharedStrings;
+    if (const auto* sst = findByType(rels, u"/sharedStrings")) {
+        const auto sstXml = package->entry(resolvePart(workbookPart, sst->target), &why);
+        if (!sstXml) return fail(why);
+        auto strings = readSharedStrings(*sstXml, &why);
+        if (!strings) return fail(failedToRead(QStringLiteral("общие строки книги"), why));
+        sharedStrings = *strings;
+    }
+    if (const auto* chain = findByType(rels, u"/calcChain")) {
+        book->calcChainPart_ = resolvePart(workbookPart, chain->target);
+        book->calcChainRelTarget_ = chain->target;
+    }
+
+    const auto sheetXml = package->entry(book->sheetPart_, &why);
+    if (!sheetXml) return fail(why);
+    auto column = readSheetColumn1(*sheetXml, sharedStrings, &why);
+    if (!column) return fail(failedToRead(QStringLiteral("лист книги"), why));
+    book->sheetXml_ = *sheetXml;
+    book->column_ = std::move(*column);
+    book->open_ = true;
+    return book;
+}
+
+int XlsxWorkbook::lastUsedRow() const {
+    const int edited = edits_.empty() ? 0 : edits_.rbegin()->first;
+    return std::max(column_.lastRow, edited);
+}
+
+QString XlsxWorkbook::cellText(int row) const {
+    if (const auto it = edits_.find(row); it != edits_.end()) return it->second;
+    const auto it = column_.texts.find(row);
+    return it == column_.texts.end() ? QString() : it->second;
+}
+
+void XlsxWorkbook::setCellText(int row, const QString& text) {
+    if (row >= 1) edits_[row] = text;
+}
+
+WorkbookResult XlsxWorkbook::save() {
+    if (!open_) return WorkbookResult::failure(QStringLiteral("книга уже закрыта"));
+    if (edits_.empty()) return WorkbookResult::success();
+    auto fail = [](const QString& why) {
+        return WorkbookResult::failure(QStringLiteral("не удалось сохранить книгу: %1").arg(why));
+    };
+    QString why;
+    const auto sheet = rewriteSheetColumn1(sheetXml_, edits_, &why);
+    if (!sheet) return fail(why);
+    auto package = ZipPackage::fromBytes(fileBytes_, &why);
+    if (!package || !package->replaceEntry(sheetPart_, sheet->xml, &why)) return fail(why);
+
+    // A cell that lost its formula must not stay in the calculation chain, or
+    // Excel calls the book damaged; without the chain it simply rebuilds it.
+    if (sheet->droppedFormula && !calcChainPart_.isEmpty() && package->hasEntry(calcChainPart_)) {
+        const auto rels = package->entry(relsPart_, &why);
+        const auto types = package->entry(QStringLiteral("[Content_Types].xml"), &why);
+        if (!rels || !types) return fail(why);
+        const QByteArray newRels = withoutElements(*rels, QStringLiteral("Relationship"), QStringLiteral("Target"),
+                                                   calcChainRelTarget_, &why);
+        const QByteArray newTypes = withoutElements(*types, QStringLiteral("Override"), QStringLiteral("PartName"),
+                                                    u'/' + calcChainPart_, &why);
+        if (newRels.isEmpty() || newTypes.isEmpty() || !package->removeEntry(calcChainPart_, &why) ||
+            !package->replaceEntry(relsPart_, newRels, &why) ||
+            !package->replaceEntry(QStringLiteral("[Content_Types].xml"), newTypes, &why))
+            return fail(why);
+    }
+
+    const auto bytes = package->finish(&why);
+    if (!bytes) return fail(why);
+    QSaveFile out(path_);
+    if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit())
+        return fail(out.errorString());
+
+    fileBytes_ = *bytes;
+    sheetXml_ = sheet->xml;
+    for (const auto& [row, text] : edits_) column_.texts[row] = text;
+    column_.lastRow = lastUsedRow();
+    edits_.clear();
+    if (sheet->droppedFormula) calcChainPart_.clear();
+    return WorkbookResult::success();
+}
+
+void XlsxWorkbook::close() {
+    open_ = false;
+    edits_.clear();
+    fileBytes_.clear();
+    sheetXml_.clear();
+}
+
+}  // namespace tuner
