@@ -1,0 +1,37 @@
+#include "cli/plan_session.h"
+
+#include "programmer/planfile/plan_file.h"
+
+#include <cstdio>
+
+std::optional<QString> loadPlanIntoState(const QString& path, ProgrammerState& state) {
+    auto result = loadPlanFile(path);
+    if (auto* error = std::get_if<QString>(&result)) return *error;
+    LoadedPlan& plan = std::get<LoadedPlan>(result);
+    state.generalSettings = plan.settingsLines;
+    SelectProfileByBandCode(state, plan.bandCode);
+    state.ModuleType = plan.moduleType;
+    state.table = std::move(plan.table);
+    state.DataChecked = false;
+    return std::nullopt;
+}
+
+std::array<bool, 6> moduleTicks(std::uint8_t moduleType) {
+    std::array<bool, 6> ticks{};
+    if (moduleType < ticks.size()) ticks[moduleType] = true;
+    return ticks;
+}
+
+namespace {
+void print(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+}
+}  // namespace
+
+void printOut(const QString& text) { print(stdout, text); }
+void printErr(const QString& text) { print(stderr, text); }
+
+bool wantsHelp(const QStringList& args) {
+    return args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"));
+}
