@@ -93,6 +93,8 @@ public:
         port_.setReadBufferSize(settings.inputBufferSize);
         outputBufferSize_ = settings.outputBufferSize;
         requestLowLatency(port_);
+        // Bytes left in the driver from an earlier session are no answer to us.
+        port_.clear(QSerialPort::AllDirections);
         return true;
     }
 

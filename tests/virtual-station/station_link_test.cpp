@@ -1,0 +1,229 @@
+// The virtual station over a real pseudo-terminal, driven through the
+// programs' own serial link.
+
+#include "support/station_fixture.h"
+#include "support/test_env.h"
+
+#include "common/ini_document.h"
+#include "common/serial_link.h"
+#include "tools/virtual-station/programmer_responder.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vstation;
+
+namespace {
+
+std::unique_ptr<SerialLink> openLink(const QString& path) {
+    auto link = makeSerialLink();
+    EXPECT_TRUE(link->open(path, SerialSettings{})) << link->error().toStdString();
+    return link;
+}
+
+std::vector<std::uint8_t> receive(SerialLink& link, int count, int timeoutMs = 500) {
+    std::vector<std::uint8_t> got;
+    while (static_cast<int>(got.size()) < count) {
+        const auto b = link.waitByte(timeoutMs);
+        if (!b) break;
+        got.push_back(*b);
+    }
+    return got;
+}
+
+// Sends each byte and waits for its acknowledgement; returns how many came.
+int exchangeBytes(SerialLink& link, const std::vector<std::uint8_t>& bytes) {
+    int acks = 0;
+    for (const auto b : bytes) {
+        if (!link.sendByte(b)) break;
+        if (!link.waitByte(300)) break;
+        ++acks;
+    }
+    return acks;
+}
+
+std::vector<std::uint8_t> writeOf(const StationMemory& m) {
+    std::vector<std::uint8_t> out{20};
+    out.insert(out.end(), m.general.begin(), m.general.end());
+    for (int i = 0; i < m.channelCount(); ++i) out.insert(out.end(), m.records[i].begin(), m.records[i].end());
+    return out;
+}
+
+StationMemory twoChannelStation() {
+    StationMemory m = defaultStationMemory();
+    m.general[general::ChannelCount] = 2;
+    m.general[general::ModuleType] = 2;
+    m.general[general::BandCode] = m.general[23] = m.general[24] = 3;
+    m.records.resize(2);
+    m.records[1][1] = 42;
+    return m;
+}
+
+}  // namespace
+
+TEST(StationLink, ReadSendsTheWholeImageAsOneStream) {
+    testApplication();
+    StationFixture station;
+    ASSERT_TRUE(station.ok()) << station.error().toStdString();
+    auto link = openLink(station.link());
+    link->sendByte(30);
+    const auto got = receive(*link, 28 + 18 * 4 + 1, 200);
+    EXPECT_EQ(got, readStream(defaultStationMemory()));
+    EXPECT_EQ(got.size(), 28u + 18 * 4);
+}
+
+TEST(StationLink, WriteIsAcknowledgedByteByByteAndKept) {
+    StationFixture station;
+    ASSERT_TRUE(station.ok());
+    auto link = openLink(station.link());
+    const StationMemory wanted = twoChannelStation();
+    const auto stream = writeOf(wanted);
+    ASSERT_EQ(stream.size(), 1u + 25 + 36);
+    EXPECT_EQ(exchangeBytes(*link, stream), static_cast<int>(stream.size()));
+    EXPECT_EQ(station->completedWrites(), 1);
+    StationMemory kept = wanted;
+    kept.serialNumber = defaultStationMemory().serialNumber;
+    EXPECT_EQ(station->memory(), kept);
+    EXPECT_EQ(station->received(), stream);
+
+    // and it reads back in read order
+    link->sendByte(30);
+    EXPECT_EQ(receive(*link, 28 + 36), readStream(kept));
+}
+
+TEST(StationLink, ProbeIsAnsweredAndClosedByFive) {
+    StationFixture station;
+    ASSERT_TRUE(station.ok());
+    auto link = openLink(station.link());
+    link->sendByte(kProbeByte);
+    EXPECT_EQ(receive(*link, 1), std::vector<std::uint8_t>{kProbeAnswer});
+    link->sendByte(kProbeEndByte);
+    EXPECT_FALSE(link->waitByte(50));
+}
+
+TEST(StationLink, FaultsChangeWhatComesBack) {
+    struct Case {
+        const char* fault;
+        int acks;  // of a 3-channel-less write of 26 bytes + records of the default station
+    };
+    const auto stream = writeOf(defaultStationMemory());  // 26 + 72 bytes
+    const Case cases[] = {{"silent", 0}, {"stop-after=30", 30}, {"stop-after=0", 0}, {"late=20", int(stream.size())}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        StationFixture station;
+        ASSERT_TRUE(station.ok());
+        Faults f;
+        QString why;
+        ASSERT_TRUE(addFault(QString::fromLatin1(c.fault), f, &why)) << why.toStdString();
+        station->setFaults(f);
+        auto link = openLink(station.link());
+        EXPECT_EQ(exchangeBytes(*link, stream), c.acks);
+        EXPECT_EQ(station->completedWrites(), c.acks == int(stream.size()) ? 1 : 0);
+    }
+}
+
+TEST(StationLink, BadFaultTextsAreRefused) {
+    for (const char* text : {"loud", "stop-after", "late=x", "bad-image=50", "drop-after=-1", "silent=1"}) {
+        Faults f;
+        QString why;
+        EXPECT_FALSE(addFault(QString::fromLatin1(text), f, &why)) << text;
+        EXPECT_FALSE(why.isEmpty());
+    }
+}
+
+TEST(StationLink, BadImageCarriesTheCountItNames) {
+    for (const int count : {0, 150}) {
+        StationFixture station;
+        ASSERT_TRUE(station.ok());
+        Faults f;
+        f.badImage = count;
+        station->setFaults(f);
+        auto link = openLink(station.link());
+        link->sendByte(30);
+        const auto got = receive(*link, 28 + 18 * count + 1, 200);
+        ASSERT_EQ(got.size(), 28u + 18 * count);
+        EXPECT_EQ(got[5], count);
+    }
+}
+
+TEST(StationLink, DroppedLineClosesTheLinkAndTheStationServesAgain) {
+    StationFixture station;
+    ASSERT_TRUE(station.ok());
+    Faults f;
+    f.dropAfter = 3;
+    station->setFaults(f);
+    auto link = openLink(station.link());
+    EXPECT_EQ(exchangeBytes(*link, {20, 1, 2, 3}), 3);
+    EXPECT_FALSE(link->isOpen());
+    EXPECT_FALSE(link->error().isEmpty());
+    EXPECT_EQ(station->lineDrops(), 1);
+
+    station->setFaults({});
+    auto again = openLink(station.link());
+    again->sendByte(30);
+    EXPECT_EQ(receive(*again, 100).size(), 28u + 18 * 4);
+}
+
+TEST(StationLink, ReopeningTheLinkFindsNoStaleBytes) {
+    StationFixture station;
+    ASSERT_TRUE(station.ok());
+    {
+        auto link = openLink(station.link());
+        link->sendByte(30);  // closed before the answer is taken
+    }
+    QThread::msleep(50);
+    auto link = openLink(station.link());
+    EXPECT_FALSE(link->waitByte(30));
+}
+
+TEST(StationLink, InterruptedWriteIsForgottenAfterAPause) {
+    StationFixture station;
+    ASSERT_TRUE(station.ok());
+    auto link = openLink(station.link());
+    EXPECT_EQ(exchangeBytes(*link, {20, 21, 8}), 3);
+    QThread::msleep(kExchangeIdleResetMs + 200);
+    link->sendByte(30);  // a read again, not a general byte of the old write
+    EXPECT_EQ(receive(*link, 100).size(), 28u + 18 * 4);
+    EXPECT_EQ(station->completedWrites(), 0);
+}
+
+TEST(StationLink, StateFileKeepsTheImageAndStartsFromTheDefault) {
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("station.ini"));
+    const StationMemory wanted = twoChannelStation();
+    {
+        StationFixtureOptions keep;
+        keep.statePath = state;
+        StationFixture station(keep);
+        ASSERT_TRUE(station.ok());
+        EXPECT_EQ(station->memory(), defaultStationMemory());
+        auto link = openLink(station.link());
+        EXPECT_EQ(exchangeBytes(*link, writeOf(wanted)), 62);
+    }
+    StationFixtureOptions keep;
+    keep.statePath = state;
+    StationFixture again(keep);
+    ASSERT_TRUE(again.ok());
+    StationMemory kept = wanted;
+    kept.serialNumber = defaultStationMemory().serialNumber;
+    EXPECT_EQ(again->memory(), kept);
+}
+
+TEST(StationLink, PacedStationKeepsTheLineRate) {
+    StationFixtureOptions paced;
+    paced.paced = true;
+    StationFixture station(paced);
+    ASSERT_TRUE(station.ok());
+    auto link = openLink(station.link());
+    QElapsedTimer clock;
+    clock.start();
+    link->sendByte(30);
+    const auto got = receive(*link, 100);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    ASSERT_EQ(got.size(), 100u);
+    const double lineMs = 101 * 10 * 1000.0 / 1200;  // command + 100 bytes
+    EXPECT_GT(ms, lineMs * 0.98);
+    EXPECT_LT(ms, lineMs * 1.5);
+}
