@@ -27,9 +27,11 @@ void writeRunProperties(QXmlStreamWriter& x, bool bold, double sizePt) {
 }
 
 // One paragraph; a tab in the text becomes a tab of the run.
-void writeParagraph(QXmlStreamWriter& x, const QString& text, DocxAlign align, bool bold, double sizePt) {
+void writeParagraph(QXmlStreamWriter& x, const QString& text, DocxAlign align, bool bold, double sizePt,
+                    bool keepWithNext = false) {
     x.writeStartElement(kW, QStringLiteral("p"));
     x.writeStartElement(kW, QStringLiteral("pPr"));
+    if (keepWithNext) x.writeEmptyElement(kW, QStringLiteral("keepNext"));
     writeVal(x, QStringLiteral("jc"), align == DocxAlign::Centre ? QStringLiteral("center") : QStringLiteral("left"));
     // The paragraph mark carries the same font, so an empty paragraph keeps its height.
     writeRunProperties(x, bold, sizePt);
@@ -97,6 +99,9 @@ void writeTable(QXmlStreamWriter& x, const DocxTable& table) {
 
     for (const DocxTableRow& row : table.rows) {
         x.writeStartElement(kW, QStringLiteral("tr"));
+        x.writeStartElement(kW, QStringLiteral("trPr"));
+        x.writeEmptyElement(kW, QStringLiteral("cantSplit"));
+        x.writeEndElement();
         for (std::size_t c = 0; c < table.columnWidthsPt.size(); ++c) {
             x.writeStartElement(kW, QStringLiteral("tc"));
             x.writeStartElement(kW, QStringLiteral("tcPr"));
@@ -105,7 +110,7 @@ void writeTable(QXmlStreamWriter& x, const DocxTable& table) {
             x.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("dxa"));
             x.writeEndElement();
             const QString text = c < row.cells.size() ? row.cells[c] : QString();
-            writeParagraph(x, text, table.cellAlign, row.bold, row.sizePt);
+            writeParagraph(x, text, table.cellAlign, row.bold, row.sizePt, row.keepWithNext);
             x.writeEndElement();  // tc
         }
         x.writeEndElement();  // tr

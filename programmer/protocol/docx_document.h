@@ -31,6 +31,7 @@ struct DocxTableRow {
     std::vector<QString> cells;
     bool bold = false;
     double sizePt = 0;  // 0: no size of its own
+    bool keepWithNext = false;  // stays on the page of the row after it
 };
 
 struct DocxTable {

@@ -48,6 +48,7 @@ DocxTableRow headerRow() {
     DocxTableRow r;
     r.bold = true;
     r.sizePt = kProtocolHeaderSizePt;
+    r.keepWithNext = true;  // a header never ends a page without its channels
     for (const ProtocolColumn& c : kColumns) r.cells.push_back(QString::fromUtf16(c.header));
     return r;
 }
