@@ -1,0 +1,59 @@
+#include "programmer/main_window.h"
+
+#include "common/user_dialogs.h"
+#include "programmer/planfile/plan_file.h"
+#include "programmer/station/station_profile.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+
+namespace {
+
+FileDialogRequest planFileRequest() {
+    FileDialogRequest request;
+    request.folder = QDir::homePath();
+    request.filter = QStringLiteral("Файлы(*.ini) (*.ini)");
+    request.defaultSuffix = QStringLiteral("ini");
+    return request;
+}
+
+}  // namespace
+
+void TFormMain::N3Click() {
+    FileDialogRequest request = planFileRequest();
+    request.title = QStringLiteral("Сохранение данных радиостанции на диск");
+    request.proposedName = QString::fromLatin1(kPlanDefaultName);
+    request.confirmOverwrite = true;
+    request.confirmCreate = true;
+    const std::optional<QString> path = dialogs_.chooseSaveFile(request);
+    if (!path) return;
+    takeViewIntoState();
+    const IniFileResult saved =
+        savePlanFile(*path, state_.table, state_.generalSettings, state_.BandCode, state_.ModuleType);
+    if (!saved.ok) dialogs_.showMessage(saved.error);
+}
+
+void TFormMain::N4Click() {
+    const std::optional<QString> path = dialogs_.chooseOpenFile(planFileRequest());
+    if (!path) return;
+    auto loaded = loadPlanFile(*path);
+    if (const QString* refusal = std::get_if<QString>(&loaded)) {
+        dialogs_.showMessage(*refusal);
+        return;
+    }
+    LoadedPlan& plan = std::get<LoadedPlan>(loaded);
+    state_.generalSettings = plan.settingsLines;
+    showSettingsFromState();
+    state_.ModuleType = plan.moduleType;
+    if (const StationProfile* profile = SelectProfileByBandCode(state_, plan.bandCode))
+        applyProfileWindowSteps(*profile);
+    tickModuleItem(plan.moduleType);
+    Panel1->show();
+    Memo1->show();
+    StringGrid1->show();
+    state_.DataChecked = false;
+    state_.table = std::move(plan.table);
+    showTableFromState();
+}
