@@ -1,0 +1,80 @@
+#pragma once
+// The tuning tool's side of the serial line: port set-up, the probe, the
+// reply wait and the command sequences. Every wait has its deadline; nothing
+// here shows anything: a reply that does not come is handed to the
+// reply-lost handler (the window shows its message box there).
+
+#include "link_commands.h"
+
+#include "common/serial_link.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace tuner {
+
+inline const QString kLinkLostMessage =
+    QStringLiteral("Связь со станцией прервалась. Предыдущая команда не выполнена.");
+
+class TunerLink {
+public:
+    using Factory = std::function<std::unique_ptr<SerialLink>()>;
+    explicit TunerLink(Factory factory = makeSerialLink);
+    ~TunerLink();
+    TunerLink(const TunerLink&) = delete;
+    TunerLink& operator=(const TunerLink&) = delete;
+
+    void setReplyLostHandler(std::function<void()> handler) { replyLost_ = std::move(handler); }
+
+    // Creates the port object on first use; the settings apply at each open.
+    void SetUpPort();
+    // Closes the port if open, then opens the device of COM`portNumber`.
+    bool OpenPort(int portNumber, QString* error);
+    bool isOpen() const;
+    void closePort();
+
+    // Sends 250 and waits up to 350 ms for any byte.
+    bool probe();
+    // Sends 200, rests 100 ms, closes the port. Nothing is awaited.
+    void disconnect();
+    // One front-panel byte, then 200 ms rest; nothing is awaited.
+    void sendControl(ControlCommand command);
+
+    bool sendByte(std::uint8_t byte);
+    // One byte within 250 ms into LastReply; false (and the reply-lost
+    // handler) when none came, LastReply then keeps its old value.
+    bool AwaitReply();
+    std::uint8_t LastReply() const { return lastReply_; }
+    bool replyFlag() const { return replyFlag_; }
+    // Up to `count` bytes, each within 200 ms of the one before.
+    QByteArray receiveBytes(int count);
+    void pause(int ms);
+
+    struct Result {
+        bool completed = false;           // every step ran
+        std::vector<std::uint8_t> replies;  // LastReply after each reply step reached
+        std::vector<bool> replied;         // whether that reply came
+        QByteArray received;               // bytes of the Receive steps
+        int missingReplies = 0;
+    };
+    // Whether a missing reply (counted from 0) ends the sequence.
+    using StopRule = std::function<bool(int replyIndex)>;
+    static bool stopAtFirstMissing(int) { return true; }
+    static bool neverStop(int) { return false; }
+
+    // A Receive step that times out always ends the sequence.
+    Result run(const LinkSequence& sequence, std::span<const std::uint8_t> arguments, const StopRule& stopOnMissing);
+
+private:
+    Factory factory_;
+    std::unique_ptr<SerialLink> port_;
+    std::function<void()> replyLost_;
+    std::uint8_t lastReply_ = 0;
+    bool replyFlag_ = false;
+};
+
+}  // namespace tuner

@@ -1,0 +1,16 @@
+// P_T17K_Opt: the service tuning tool.
+
+#include "tuning_window.h"
+
+#include "common/user_dialogs.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QtUserDialogs dialogs;
+    tuner::TForm1 window(dialogs);
+    dialogs.setParent(&window);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,63 @@
+#include "options_file.h"
+
+#include "calibration/parameter_descriptors.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <optional>
+
+namespace tuner {
+
+OptionsFile::OptionsFile(QString path) : path_(std::move(path)) {}
+
+IniDocument OptionsFile::document() const {
+    if (!QFileInfo::exists(path_)) return {};
+    return loadIniFile(path_).value_or(IniDocument{});
+}
+
+QString OptionsFile::readString(const QString& section, const QString& key, const QString& def) const {
+    return document().readString(section, key, def);
+}
+
+int OptionsFile::readInteger(const QString& section, const QString& key, int def) const {
+    return document().readInteger(section, key, def);
+}
+
+IniFileResult OptionsFile::writeString(const QString& section, const QString& key, const QString& value) {
+    IniDocument doc;
+    if (QFileInfo::exists(path_)) {
+        QString error;
+        auto loaded = loadIniFile(path_, &error);
+        if (!loaded) return {false, error};
+        doc = *loaded;
+    }
+    doc.writeString(section, key, value);
+    return saveIniFile(path_, doc);
+}
+
+int portNumberFromOptions(const OptionsFile& options) {
+    const int port = options.readInteger(kAllSection, kPortKey, kDefaultPort);
+    return (port & 0xFF) == 2 ? 2 : 1;
+}
+
+QString stationModelFromOptions(const OptionsFile& options) {
+    return options.readString(kAllSection, kModelKey, kDefaultModel);
+}
+
+std::vector<PresetValue> readPreset(const OptionsFile& options, const QString& model) {
+    const IniDocument doc = options.document();  // one look for all 29 keys
+    std::vector<PresetValue> preset;
+    for (const auto& d : parameterDescriptors()) {
+        if (d.presetKey[0] == '\0') continue;
+        PresetValue value;
+        value.key = QString::fromLatin1(d.presetKey);
+        value.fieldName = QString::fromLatin1(d.fieldName);
+        value.gridColumn = d.gridColumn;
+        value.gridRow = d.gridRow;
+        value.text = doc.readString(model, value.key, kDefaultPresetValue);
+        preset.push_back(value);
+    }
+    return preset;
+}
+
+}  // namespace tuner

@@ -1,0 +1,163 @@
+#pragma once
+// TForm1 "Ручная настройка радиостанции TM17": the one window of the tuning
+// tool. Its widgets keep their design names; the handlers read them, call the
+// cores (options, link, calibration, report) and write the results back.
+
+#include "calibration/parameter_block.h"
+#include "calibration/parameter_texts.h"
+#include "key_map.h"
+#include "link/readback_timer.h"
+#include "link/tuner_link.h"
+#include "options_file.h"
+
+#include <QPoint>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTextEdit;
+class QToolButton;
+class UserDialogs;
+
+namespace tuner {
+
+class StringGrid;
+
+class TForm1 : public QWidget {
+public:
+    explicit TForm1(UserDialogs& dialogs, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Value fields and their panel.
+    QFrame* Panel1 = nullptr;
+    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *Edit4 = nullptr, *Edit5 = nullptr,
+              *Edit6 = nullptr, *Edit9 = nullptr, *Edit10 = nullptr, *Edit11 = nullptr, *Edit12 = nullptr,
+              *Edit13 = nullptr, *Edit14 = nullptr, *Edit15 = nullptr, *Edit16 = nullptr, *Edit17 = nullptr,
+              *Edit18 = nullptr, *Edit19 = nullptr;
+    // "Шаг перестройки".
+    QFrame* Panel3 = nullptr;
+    QLabel* Panel3Caption = nullptr;
+    QRadioButton *RadioButton3 = nullptr, *RadioButton4 = nullptr, *RadioButton5 = nullptr,
+                 *RadioButton6 = nullptr, *RadioButton7 = nullptr, *RadioButton8 = nullptr;
+    QLineEdit* Edit7 = nullptr;
+    QPushButton *BitBtn11 = nullptr, *BitBtn15 = nullptr;
+    StringGrid* StringGrid1 = nullptr;
+    // " Работа с портом ".
+    QGroupBox* GroupBox2 = nullptr;
+    QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr;
+    QPushButton *BitBtn9 = nullptr, *BitBtn10 = nullptr, *BitBtn1 = nullptr, *BitBtn2 = nullptr;
+    // " Органы управления ".
+    QGroupBox* GroupBox1 = nullptr;
+    QPushButton *BitBtn3 = nullptr, *BitBtn4 = nullptr, *BitBtn5 = nullptr, *BitBtn6 = nullptr, *BitBtn7 = nullptr,
+                *BitBtn8 = nullptr, *BitBtn14 = nullptr, *BitBtn16 = nullptr, *BitBtn17 = nullptr,
+                *BitBtn18 = nullptr, *BitBtn19 = nullptr, *BitBtn20 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    // Serial number and processor date.
+    QFrame* Panel4 = nullptr;
+    QLineEdit* Edit8 = nullptr;
+    QPushButton *BitBtn12 = nullptr, *BitBtn13 = nullptr, *BitBtn21 = nullptr, *Button1 = nullptr;
+    // Model choice and report.
+    QFrame* Panel5 = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QPushButton* BitBtn22 = nullptr;
+    QLineEdit* Edit20 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QPushButton *BitBtn23 = nullptr, *BitBtn24 = nullptr;
+    // Message area.
+    QFrame* Panel2 = nullptr;
+    QTextEdit* Memo1 = nullptr;
+
+    // Message area.
+    void clearMemo();
+    void addMemoLine(const QString& line);
+    QStringList memoLines() const;
+
+    // State the tests look at.
+    int PortNumber() const { return portNumber_; }
+    const QString& StationModel() const { return stationModel_; }
+    const ParameterBlock& parameterBlock() const { return block_; }
+    int SelectedParameter() const { return selectedParameter_; }
+    QPoint SelectedLevelCell() const { return selectedLevelCell_; }
+    ReadbackTimer& readbackTimer() { return timer_; }
+    TunerLink& link() { return link_; }
+    bool isConnected() const;
+    // The value field of a position (18..34), else nullptr.
+    QLineEdit* valueField(int position) const;
+
+    void LoadPreset();
+    void ApplyModelLabels(const QString& model);
+    void EnableWorkControls();
+    void DisableWorkControls();
+
+    // Handlers.
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void BitBtn22Click();
+    void BitBtn9Click();
+    void BitBtn10Click();
+    void BitBtn5Click();
+    void CheckBox1Click();
+    void controlCommandClick(ControlCommand command);
+    void Timer1Timer();
+    void DacReadbackToMemo();
+    // Calibration.
+    void valueFieldEnter(int position);
+    void StringGrid1SelectCell(int column, int row);
+    void BitBtn7Click();
+    void BitBtn8Click();
+    void enterAction();
+    void BitBtn11Click();
+    void BitBtn15Click();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn21Click();
+    void BitBtn13Click();
+    void Button1Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildLayout();
+    void connectHandlers();
+    void connectCalibrationHandlers();
+    void start();
+    bool FormKeyDown(int key, bool alt);
+    void runKeyDecision(const KeyDecision& decision);
+    void stepSelected(bool up);
+
+    ParameterTexts screenTexts() const;
+    void showTexts(const ParameterTexts& texts);
+    void showBlock();
+    void paintFieldSelection(int position);
+    int tuningStep() const;
+    std::array<std::uint8_t, kParameterCount> blockBytes() const;
+
+    UserDialogs& dialogs_;
+    OptionsFile options_;
+    TunerLink link_;
+    ReadbackTimer timer_;
+    int portNumber_ = 2;
+    QString stationModel_;
+    ParameterBlock block_;
+    int selectedParameter_ = 0;
+    QPoint selectedLevelCell_{0, 0};
+    int linkBusy_ = 0;  // sequences under way; a read-back waits for them
+    bool centred_ = false;
+    // Key events already handled while the toolkit passes them up the parents.
+    const QEvent* lastKeyEvent_ = nullptr;
+    QObject* lastKeyReceiver_ = nullptr;
+
+};
+
+}  // namespace tuner

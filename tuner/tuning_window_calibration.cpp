@@ -1,0 +1,261 @@
+// The calibration values: selecting, stepping, typing, rewriting, writing and
+// reading the block, restoring the last written block, serial number and
+// processor date.
+
+#include "busy_scope.h"
+#include "calibration/calibration_transfers.h"
+#include "calibration/opros_file.h"
+#include "calibration/parameter_actions.h"
+#include "calibration/parameter_descriptors.h"
+#include "station_models.h"
+#include "string_grid.h"
+#include "tuning_window.h"
+
+#include "common/user_dialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace tuner {
+namespace {
+
+const QColor kNavy(0x00, 0x00, 0x80);
+const QColor kAqua(0x00, 0xFF, 0xFF);
+const QColor kPurple(0x80, 0x00, 0x80);
+
+// The first three replies of SendParameter decide whether a step goes on.
+bool stepStopsOnMissing(int replyIndex) { return replyIndex < 3; }
+
+void colourField(QLineEdit* field, bool selected) {
+    QPalette palette = field->palette();
+    const QPalette normal = QApplication::palette(field);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Text, selected ? kAqua : kNavy);
+        palette.setColor(group, QPalette::Base, selected ? kPurple : normal.color(group, QPalette::Base));
+    }
+    field->setPalette(palette);
+}
+
+}  // namespace
+
+void TForm1::connectCalibrationHandlers() {
+    connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
+        if (row >= 0 && column >= 0) StringGrid1SelectCell(column, row);
+    });
+    connect(BitBtn7, &QPushButton::clicked, this, [this] { BitBtn7Click(); });
+    connect(BitBtn8, &QPushButton::clicked, this, [this] { BitBtn8Click(); });
+    connect(BitBtn11, &QPushButton::clicked, this, [this] { BitBtn11Click(); });
+    connect(BitBtn15, &QPushButton::clicked, this, [this] { BitBtn15Click(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(BitBtn21, &QPushButton::clicked, this, [this] { BitBtn21Click(); });
+    connect(BitBtn13, &QPushButton::clicked, this, [this] { BitBtn13Click(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    for (const auto& d : parameterDescriptors())
+        if (d.place == ParameterPlace::ValueField) colourField(valueField(d.position), false);
+}
+
+void TForm1::paintFieldSelection(int position) {
+    for (const auto& d : parameterDescriptors())
+        if (d.place == ParameterPlace::ValueField) colourField(valueField(d.position), d.position == position);
+}
+
+int TForm1::tuningStep() const {
+    const std::array<QRadioButton*, 6> choices = {RadioButton3, RadioButton4, RadioButton5,
+                                                  RadioButton6, RadioButton7, RadioButton8};
+    for (int i = 0; i < 6; ++i)
+        if (choices[static_cast<std::size_t>(i)]->isChecked()) return TuningStep(i);
+    return TuningStep(-1);
+}
+
+void TForm1::valueFieldEnter(int position) {
+    StringGrid1->clearCellSelection();
+    selectedLevelCell_ = {0, 0};
+    StringGrid1->setHighlightedCell(selectedLevelCell_);
+    paintFieldSelection(position);
+    selectedParameter_ = position;
+}
+
+void TForm1::StringGrid1SelectCell(int column, int row) {
+    paintFieldSelection(0);
+    selectedLevelCell_ = {column, row};
+    StringGrid1->setHighlightedCell(selectedLevelCell_);
+    if (const int position = levelCellPosition(column, row); position != 0) selectedParameter_ = position;
+}
+
+void TForm1::BitBtn7Click() { stepSelected(true); }
+void TForm1::BitBtn8Click() { stepSelected(false); }
+
+void TForm1::stepSelected(bool up) {
+    clearMemo();
+    ParameterTexts texts = screenTexts();
+    const ParameterOutcome outcome = stepParameter(selectedParameter_, tuningStep(),
+                                                   up ? StepDirection::Up : StepDirection::Down, block_, texts);
+    if (outcome.kind == ParameterOutcome::Kind::MemoMessage) {
+        addMemoLine(outcome.text);
+        return;
+    }
+    showTexts(texts);
+    StringGrid1->viewport()->update();
+    {
+        BusyScope busy(linkBusy_);
+        const std::array<std::uint8_t, 2> arguments = {outcome.address, outcome.value};
+        if (!link_.run(sendParameterSequence(), arguments, stepStopsOnMissing).completed) return;
+        timer_.setPhase(ReadbackTimer::CommandSent);
+        link_.pause(kControlPauseMs);
+    }
+    timer_.start();
+}
+
+void TForm1::enterAction() {
+    clearMemo();
+    ParameterTexts texts = screenTexts();
+    const ParameterOutcome outcome = enterParameter(selectedParameter_, block_, texts);
+    if (outcome.kind == ParameterOutcome::Kind::MemoMessage) {
+        addMemoLine(outcome.text);
+        return;
+    }
+    if (outcome.kind == ParameterOutcome::Kind::MessageBox) {
+        dialogs_.showMessage(outcome.text);
+        return;
+    }
+    StringGrid1->viewport()->update();
+    {
+        BusyScope busy(linkBusy_);
+        const std::array<std::uint8_t, 2> arguments = {outcome.address, outcome.value};
+        link_.run(sendParameterSequence(), arguments, TunerLink::neverStop);
+    }
+    showTexts(texts);
+    StringGrid1->viewport()->update();
+}
+
+void TForm1::BitBtn11Click() {
+    ParameterTexts texts = screenTexts();
+    const ParameterOutcome outcome = rewriteParameter(selectedParameter_, Edit7->text(), block_, texts);
+    if (outcome.kind == ParameterOutcome::Kind::MessageBox) {
+        dialogs_.showMessage(outcome.text);
+        return;
+    }
+    showTexts(texts);
+    {
+        BusyScope busy(linkBusy_);
+        const std::array<std::uint8_t, 2> arguments = {outcome.address, outcome.value};
+        link_.run(sendParameterSequence(), arguments, TunerLink::neverStop);
+    }
+    StringGrid1->viewport()->update();
+    timer_.startAfterCommand();
+}
+
+void TForm1::BitBtn15Click() {
+    BitBtn15->setEnabled(false);
+    ParameterTexts texts = screenTexts();
+    const ParameterOutcome outcome = rewriteLevelColumn(selectedLevelCell_.x(), Edit7->text(), block_, texts);
+    if (outcome.kind == ParameterOutcome::Kind::Nothing) {
+        BitBtn15->setEnabled(true);
+        return;
+    }
+    showTexts(texts);
+    if (outcome.kind == ParameterOutcome::Kind::MessageBox) {
+        // A text that is no number: nothing was sent, the button comes back.
+        BitBtn15->setEnabled(true);
+        dialogs_.showMessage(outcome.text);
+        return;
+    }
+    const BlockWriteHeader header = readBlockWriteHeader(options_.document());
+    const auto bytes = blockWriteBytes(block_);
+    TunerLink::Result result;
+    {
+        BusyScope busy(linkBusy_);
+        result = link_.run(blockWriteSequence(header, kParameterCount), bytes, [](int replyIndex) {
+            return blockWriteStopsOnMissing(BlockWriteKind::RewriteColumn, replyIndex);
+        });
+    }
+    BitBtn15->setEnabled(true);
+    if (result.completed) timer_.start();
+}
+
+void TForm1::BitBtn1Click() {
+    BitBtn1->setEnabled(false);
+    const ParameterOutcome outcome = prepareBlockWrite(block_, screenTexts());
+    if (outcome.kind == ParameterOutcome::Kind::MessageBox) {
+        dialogs_.showMessage(outcome.text);
+        return;
+    }
+    const BlockWriteHeader header = readBlockWriteHeader(options_.document());
+    const auto bytes = blockWriteBytes(block_);
+    {
+        BusyScope busy(linkBusy_);
+        const auto result = link_.run(blockWriteSequence(header, kParameterCount), bytes, TunerLink::stopAtFirstMissing);
+        if (!result.completed) return;  // stays disabled until the next connect
+    }
+    BitBtn1->setEnabled(true);
+    if (auto error = writeOprosFile(block_)) dialogs_.showMessage(*error);
+}
+
+void TForm1::BitBtn2Click() {
+    BitBtn2->setEnabled(false);
+    {
+        BusyScope busy(linkBusy_);
+        const auto read = link_.run(readAllSequence(), {}, TunerLink::neverStop);
+        const auto* data = reinterpret_cast<const std::uint8_t*>(read.received.constData());
+        storeReadAll(std::span(data, static_cast<std::size_t>(read.received.size())), block_);
+        if (!read.completed) {
+            BitBtn2->setText(kReadAllTimeoutCaption);
+            return;
+        }
+        link_.pause(kReadAllModelPauseMs);
+        link_.run(modelQuerySequence(), {}, TunerLink::neverStop);
+    }
+    const int index = link_.LastReply();
+    ComboBox1->setCurrentIndex(index < ComboBox1->count() ? index : -1);
+    if (auto model = modelForItem(ComboBox1->currentIndex())) stationModel_ = *model;
+    ApplyModelLabels(stationModel_);
+    showBlock();
+    BitBtn2->setEnabled(true);
+}
+
+void TForm1::BitBtn21Click() {
+    ParameterTexts texts = screenTexts();
+    if (auto error = restoreParameters(block_, texts)) {
+        dialogs_.showMessage(*error);
+        return;
+    }
+    showTexts(texts);
+}
+
+void TForm1::BitBtn13Click() {
+    BitBtn13->setEnabled(false);
+    std::array<std::uint8_t, kSerialByteCount> serial{};
+    {
+        BusyScope busy(linkBusy_);
+        for (int i = 1; i <= kSerialByteCount; ++i) {
+            const std::uint8_t argument = static_cast<std::uint8_t>(i);
+            link_.run(serialByteSequence(), std::span(&argument, 1), TunerLink::neverStop);
+            serial[static_cast<std::size_t>(i - 1)] = link_.LastReply();
+        }
+    }
+    BitBtn13->setEnabled(true);
+    Edit8->setText(serialNumberText(serial));
+}
+
+void TForm1::Button1Click() {
+    TunerLink::Result result;
+    {
+        BusyScope busy(linkBusy_);
+        result = link_.run(processorDateSequence(), {}, TunerLink::neverStop);
+    }
+    if (!result.completed) {
+        clearMemo();
+        addMemoLine(kDateNoAnswerMessage);
+        return;
+    }
+    std::array<std::uint8_t, kDateByteCount> date{};
+    for (int i = 0; i < kDateByteCount; ++i) date[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(result.received[i]);
+    Button1->setText(processorDateCaption(date));
+}
+
+}  // namespace tuner
