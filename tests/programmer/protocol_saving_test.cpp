@@ -1,0 +1,113 @@
+// Where protocols are written: clear names, never over an earlier file, and
+// nothing half-written left behind.
+
+#include "programmer/protocol/protocol_saving.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+TEST(ProtocolSaving, FileNames) {
+    struct Case { QString serial; int n; QString name; };
+    const Case cases[] = {
+        {"Т17К-12345", 1, "Протокол Т17К-12345.docx"},
+        {"Т17К-12345", 2, "Протокол Т17К-12345 (2).docx"},
+        {"Т17К-12345", 12, "Протокол Т17К-12345 (12).docx"},
+        {"  Т17К-1  ", 1, "Протокол Т17К-1.docx"},
+        {"", 1, "Протокол.docx"},
+        {"", 3, "Протокол (3).docx"},
+        {"a/b\\c:d*e?f\"g<h>i|j\tk", 1, "Протокол a_b_c_d_e_f_g_h_i_j_k.docx"},
+        {"../../etc/passwd", 1, "Протокол .._.._etc_passwd.docx"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(protocolCandidateName(c.serial, c.n), c.name) << c.serial.toStdString() << " " << c.n;
+    EXPECT_EQ(protocolFileName("Т17К-12345"), "Протокол Т17К-12345.docx");
+}
+
+TEST(ProtocolSaving, EarlierProtocolsAreNeverReplaced) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Документы/new");  // a missing folder is made
+    const SavedFile first = saveNewProtocolFile(folder, "Т17К-12345", "first");
+    ASSERT_TRUE(first.ok()) << first.error.toStdString();
+    const SavedFile second = saveNewProtocolFile(folder, "Т17К-12345", "second");
+    const SavedFile third = saveNewProtocolFile(folder, "Т17К-12345", "third");
+    ASSERT_TRUE(second.ok() && third.ok());
+    EXPECT_EQ(QFileInfo(first.path).fileName(), "Протокол Т17К-12345.docx");
+    EXPECT_EQ(QFileInfo(second.path).fileName(), "Протокол Т17К-12345 (2).docx");
+    EXPECT_EQ(QFileInfo(third.path).fileName(), "Протокол Т17К-12345 (3).docx");
+    EXPECT_EQ(readAll(first.path), "first");
+    EXPECT_EQ(readAll(second.path), "second");
+    EXPECT_EQ(readAll(third.path), "third");
+    // No temporary file is left next to them.
+    EXPECT_EQ(filesIn(folder).size(), 3);
+
+    // A freed name is taken again; a name someone else holds is passed over.
+    ASSERT_TRUE(QFile::remove(first.path));
+    QFile taken(QDir(folder).filePath("Протокол X (2).docx"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("theirs");
+    taken.close();
+    EXPECT_EQ(QFileInfo(saveNewProtocolFile(folder, "Т17К-12345", "again").path).fileName(),
+              "Протокол Т17К-12345.docx");
+    ASSERT_TRUE(saveNewProtocolFile(folder, "X", "x1").ok());
+    EXPECT_EQ(QFileInfo(saveNewProtocolFile(folder, "X", "x3").path).fileName(), "Протокол X (3).docx");
+    EXPECT_EQ(readAll(taken.fileName()), "theirs");
+}
+
+TEST(ProtocolSaving, FailureSaysWhyAndLeavesNoFile) {
+    QTemporaryDir dir;
+    // The folder's place is taken by a file.
+    const QString notAFolder = dir.filePath("plain");
+    QFile f(notAFolder);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("keep");
+    f.close();
+    const SavedFile bad = saveNewProtocolFile(notAFolder, "Т17К-1", "doc");
+    EXPECT_FALSE(bad.ok());
+    EXPECT_TRUE(bad.path.isEmpty());
+    EXPECT_TRUE(bad.error.contains(QDir::toNativeSeparators(notAFolder))) << bad.error.toStdString();
+    EXPECT_EQ(readAll(notAFolder), "keep");
+
+    // A folder the user may not write into (root may write anywhere: nothing to see then).
+    const QString locked = dir.filePath("locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    QFile probe(QDir(locked).filePath("probe"));
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+    } else {
+        const SavedFile refused = saveNewProtocolFile(locked, "Т17К-1", "doc");
+        EXPECT_FALSE(refused.ok());
+        EXPECT_FALSE(refused.error.isEmpty());
+        EXPECT_TRUE(filesIn(locked).isEmpty());
+    }
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(ProtocolSaving, ExplicitPathIsReplacedOnlyWhenComplete) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.docx");
+    EXPECT_TRUE(saveFileAtomically(path, "one").isEmpty());
+    EXPECT_TRUE(saveFileAtomically(path, "two").isEmpty());
+    EXPECT_EQ(readAll(path), "two");
+    const QString missing = dir.filePath("no/such/folder/out.docx");
+    const QString error = saveFileAtomically(missing, "x");
+    EXPECT_TRUE(error.contains("out.docx")) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_EQ(filesIn(dir.path()), QStringList{"out.docx"});
+}
+
+}  // namespace
