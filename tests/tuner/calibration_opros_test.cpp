@@ -2,7 +2,7 @@
 
 #include "tuner/calibration/opros_file.h"
 
-#include "test_env.h"
+#include "support/test_env.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "common/config_folder.h"
 #include "common/ini_document.h"
-#include "test_env.h"
+#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
