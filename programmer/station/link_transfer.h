@@ -1,0 +1,96 @@
+#pragma once
+// The write and the read of the station image over a serial link, as the
+// transfer window runs them: command bytes, acknowledgements, time-outs,
+// gauge values and indicator texts. Runs on any thread; reports through the
+// callbacks as it goes and never touches the program state. The read's result
+// is applied to the state afterwards, on the window's thread.
+
+#include "common/serial_link.h"
+#include "programmer/station/image_streams.h"
+#include "programmer/station/station_image.h"
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct ProgrammerState;
+struct StationProfile;
+
+// Indicator texts.
+inline constexpr const char* kIndicatorIdle = "- -";
+inline constexpr const char* kIndicatorWriting = "ПР";
+inline constexpr const char* kIndicatorReading = "ПП";
+inline constexpr const char* kIndicatorTimeOut = "AK";
+
+// An acknowledgement or a general byte of a read may take 200 empty polls of
+// 1 ms (plus the one that ends the wait); a record byte of a read 100.
+inline constexpr int kAckTimeoutMs = 201;
+inline constexpr int kGeneralByteTimeoutMs = 201;
+inline constexpr int kRecordByteTimeoutMs = 101;
+inline constexpr int kPauseBeforeRecordsMs = 200;
+
+struct TransferEvents {
+    std::function<void(int)> gauge;                 // 0..100
+    std::function<void(const QString&)> indicator;  // "- -", "ПР", "ПП", "AK"
+    std::function<void()> memoCleared;
+    std::function<void(const QString&)> memoLine;
+};
+
+enum class TransferEnd {
+    Done,
+    NotOpened,  // the port did not open (message says why)
+    TimedOut,   // a missed acknowledgement or byte ("AK"; "- -" for the write's first one)
+    Refused,    // the station sent an image outside the data model (message says why)
+    Cancelled,  // the program is closing
+};
+
+struct WriteResult {
+    TransferEnd end = TransferEnd::Done;
+    QString message;
+    int bytesSent = 0;
+    int bytesAcknowledged = 0;
+};
+
+struct ReadResult {
+    TransferEnd end = TransferEnd::Done;
+    QString message;
+    std::vector<std::uint8_t> general;      // general bytes received, 0..28
+    std::vector<std::uint8_t> recordBytes;  // record bytes received, at most 18 * 99
+    QStringList memoLines;                  // the memo as the read left it
+    bool sized = false;     // the general block is in and sound: row count and profile follow
+    bool complete = false;  // every record is in
+};
+
+// The device of a port number; empty with a message when there is none
+// (port 0 asks the user to choose one).
+QString linkDeviceForPort(int portNumber, QString* error);
+
+// "Запись данных " after the check passed: 20, 25 general bytes, the records,
+// each byte acknowledged. Opens the link on the device and always closes it.
+WriteResult writeImage(SerialLink& link, const QString& device, const StationImage& image,
+                       const TransferEvents& events, const std::atomic<bool>* cancel = nullptr);
+
+// "Чтение данных ": 30, then the station's image as one stream. Opens the
+// link on the device and always closes it.
+ReadResult readImage(SerialLink& link, const QString& device, const TransferEvents& events,
+                     const std::atomic<bool>* cancel = nullptr);
+
+// What the window still has to do after applyReadResult changed the state.
+struct ReadApplied {
+    bool changed = false;                     // anything was taken into the state
+    bool sized = false;                       // row count and BandCode applied
+    const StationProfile* profile = nullptr;  // the profile applied (its window steps are due)
+    bool complete = false;                    // table decoded: headers, grid, module tick due
+};
+
+// Takes a read's result into the state: the fields received into the image
+// (IdNumber stays), the memo lines, and as far as the read came the row count
+// and the profile of the received BandCode, then the decoded table and
+// ModuleType. A refused or cancelled read changes nothing.
+ReadApplied applyReadResult(const ReadResult& result, ProgrammerState& state);
+
+// The indicator's meaning in words, for the command line.
+QString transferEndText(TransferEnd end, bool write);
