@@ -4,8 +4,8 @@
 #include "programmer/programmer_shell.h"
 #include "programmer/programmer_state.h"
 #include "programmer/protocol/protocol_window.h"
-#include "recording_dialogs.h"
-#include "test_env.h"
+#include "support/recording_dialogs.h"
+#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
