@@ -5,21 +5,24 @@
 //                           kReportFileFilter "Файлы (*.xls *.xlsx) (*.xls *.xlsx)");
 //                           true: a report is chosen -> set Edit20 to
 //                           kReportOpenedText ("Файл открыт") and enable BitBtn24.
-//   BitBtn24 "Запись"    -> writeSeries(block values): reopens the chosen report,
+//   BitBtn24 "Запись"    -> writeSeries(ParameterBlock): reopens the chosen report,
 //                           puts the series below "Конец теста" and saves it, so
 //                           it can be pressed again and again.
-//   BitBtn23 "Обновить"  -> takeSeries(Edit20 text, block values): true -> the
+//   BitBtn23 "Обновить"  -> takeSeries(Edit20 text, ParameterBlock): true -> the
 //                           values were replaced, run ShowParameters.
 //
 // Every refusal or failure is shown through the UserDialogs given here, and the
 // call returns false. Nothing here uses the serial link.
 
 #include "common/user_dialogs.h"
+#include "tuner/calibration/parameter_block.h"
 #include "tuner/report/numeric_series.h"
 
 #include <QString>
 
 namespace tuner {
+
+static_assert(kSeriesValueCount == kParameterCount);
 
 inline constexpr const char* kReportOpenedText = "Файл открыт";
 inline constexpr const char* kReportFileFilter = "Файлы (*.xls *.xlsx) (*.xls *.xlsx)";
@@ -40,8 +43,10 @@ public:
     QString reportPath() const { return path_; }
 
     bool writeSeries(const SeriesValues& values);
+    bool writeSeries(const ParameterBlock& block) { return writeSeries(block.values); }
     // All 34 values or none: a refused text leaves `values` as it was.
     bool takeSeries(const QString& text, SeriesValues& values);
+    bool takeSeries(const QString& text, ParameterBlock& block) { return takeSeries(text, block.values); }
 
 private:
     UserDialogs& dialogs_;

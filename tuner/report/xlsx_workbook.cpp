@@ -46,7 +46,7 @@ const Relationship* findByType(const std::vector<Relationship>& rels, QStringVie
 QString resolvePart(const QString& sourcePart, const QString& target) {
     if (target.startsWith(u'/')) return QDir::cleanPath(target.mid(1));
     const QString folder = QFileInfo(sourcePart).path();
-    return QDir::cleanPath(folder == u"." ? target : folder + u'/' + target);
+    return QDir::cleanPath(folder.isEmpty() || folder == u"." ? target : folder + u'/' + target);
 }
 
 QString relsPartOf(const QString& part) {

@@ -1,0 +1,46 @@
+#pragma once
+// Report workbooks for the report tests, made by LibreOffice from a flat
+// OpenDocument text written here: sheet "Отчет" with styled cells, numbers and
+// a formula, "Конец теста" in row 20 (or not at all) and old texts in rows 21
+// and 22; a second sheet "Данные" with its own "Конец теста" and a formula.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <ostream>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace report_test {
+
+inline constexpr int kEndOfTestRow = 20;
+
+// LibreOffice on PATH; empty when it is not installed.
+QString officeProgram();
+inline constexpr const char* kNoOfficeHint =
+    "LibreOffice is not installed: run scripts/setup.sh (libreoffice-calc-nogui) to run the report tests";
+
+// The flat OpenDocument text of the fixture.
+QByteArray fixtureFods(bool withEndOfTest);
+
+// Converts with LibreOffice headless (its own profile); returns the output path
+// or an empty string. target: "xlsx", "xls:MS Excel 97", ...
+QString convertWith(const QString& input, const QString& target, const QString& outFolder);
+
+// A fixture workbook in `folder`: suffix "xlsx" or "xls".
+QString makeReport(const QString& folder, const QString& suffix, bool withEndOfTest);
+
+// Every sheet as CSV rows (UTF-8, comma), by sheet name.
+std::map<QString, QStringList> sheetsAsCsv(const QString& workbook, const QString& scratchFolder);
+
+// Runs /usr/bin/python3 with a script and arguments; stdout, or a null array on failure.
+QByteArray runPython(const QString& script, const QStringList& args, QString* error = nullptr);
+
+// Uncompressed content of every zip entry by name, read with Python's zipfile.
+std::map<QString, QByteArray> zipEntries(const QString& path);
+
+QByteArray fileBytes(const QString& path);
+
+}  // namespace report_test

@@ -1,0 +1,130 @@
+// The report session as the window uses it: the open dialog, refusals that name
+// what is missing, and a report file that is never left half-written.
+
+#include "common/config_folder.h"
+#include "common/ini_document.h"
+#include "support/recording_dialogs.h"
+#include "tuner/report_fixture.h"
+#include "support/test_env.h"
+#include "tuner/report/report_session.h"
+#include "tuner/report/spreadsheet_program.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tuner;
+using namespace report_test;
+
+TEST(ReportSession, OpenDialogOffersBothFormatsAndACancelChangesNothing) {
+    ScopedConfigFolder config;
+    RecordingDialogs dialogs;
+    ReportSession session(dialogs);
+    dialogs.fileAnswers.push_back(std::nullopt);
+    EXPECT_FALSE(session.chooseAndOpen());
+    EXPECT_FALSE(session.hasReport());
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].filter, QStringLiteral("Файлы (*.xls *.xlsx) (*.xls *.xlsx)"));
+    EXPECT_EQ(dialogs.fileRequests[0].folder, QDir::homePath());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(QString::fromUtf8(kReportOpenedText).size(), 11);
+}
+
+TEST(ReportSession, WriteWithoutAReportIsRefused) {
+    RecordingDialogs dialogs;
+    ReportSession session(dialogs);
+    EXPECT_FALSE(session.writeSeries(SeriesValues{}));
+    EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+struct OpenCase {
+    const char* name;
+    const char* content;  // file written before opening; nullptr: no file
+    const char* suffix;
+};
+
+class ReportSessionBadFile : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(ReportSessionBadFile, IsRefusedWithAReason) {
+    ScopedConfigFolder config;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("отчет.") + QString::fromLatin1(GetParam().suffix));
+    if (GetParam().content) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(GetParam().content);
+    }
+    RecordingDialogs dialogs;
+    ReportSession session(dialogs, officeProgram().isEmpty() ? QStringLiteral("soffice") : officeProgram());
+    dialogs.fileAnswers.push_back(path);
+    EXPECT_FALSE(session.chooseAndOpen());
+    EXPECT_FALSE(session.hasReport());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.lastMessage().startsWith(QStringLiteral("Не удалось открыть отчет «отчет.")))
+        << dialogs.lastMessage().toStdString();
+    if (GetParam().content) {
+        EXPECT_EQ(fileBytes(path), QByteArray(GetParam().content));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportSessionBadFile,
+                         ::testing::Values(OpenCase{"MissingXlsx", nullptr, "xlsx"},
+                                           OpenCase{"NotAZip", "это не книга", "xlsx"},
+                                           OpenCase{"OtherSuffix", "a;b", "csv"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReportSession, MissingSpreadsheetProgramIsNamedForXls) {
+    if (officeProgram().isEmpty()) GTEST_SKIP() << kNoOfficeHint;
+    ScopedConfigFolder config;
+    QTemporaryDir dir;
+    const QString path = makeReport(dir.path(), QStringLiteral("xls"), true);
+    ASSERT_FALSE(path.isEmpty());
+    const QByteArray before = fileBytes(path);
+    const QString missing = dir.filePath(QStringLiteral("нет/soffice"));
+
+    // Once given directly, once through the options file.
+    IniDocument options;
+    options.writeString(QStringLiteral("All"), QStringLiteral("SpreadsheetProgram"), missing);
+    ASSERT_TRUE(saveIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)), options).ok);
+    for (const QString& given : {missing, QString()}) {
+        RecordingDialogs dialogs;
+        ReportSession session(dialogs, given);
+        EXPECT_FALSE(session.openReport(path));
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QString text = dialogs.lastMessage();
+        EXPECT_TRUE(text.contains(QStringLiteral("Не найдена программа"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(missing)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("SpreadsheetProgram"))) << text.toStdString();
+    }
+    EXPECT_EQ(fileBytes(path), before);
+}
+
+TEST(ReportSession, FailedConversionBackLeavesTheXlsAsItWas) {
+    if (officeProgram().isEmpty()) GTEST_SKIP() << kNoOfficeHint;
+    ScopedConfigFolder config;
+    QTemporaryDir dir;
+    const QString path = makeReport(dir.path(), QStringLiteral("xls"), true);
+    ASSERT_FALSE(path.isEmpty());
+    const QByteArray before = fileBytes(path);
+
+    // A stand-in program that converts in (by the real one) but produces nothing
+    // on the way back, ending with code 0 as LibreOffice does.
+    const QString wrapper = dir.filePath(QStringLiteral("office.sh"));
+    QFile script(wrapper);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\ncase \"$*\" in *\"MS Excel 97\"*) exit 0;; esac\nexec \"%1\" \"$@\"\n")
+                     .arg(officeProgram())
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    RecordingDialogs dialogs;
+    ReportSession session(dialogs, wrapper);
+    ASSERT_TRUE(session.openReport(path)) << dialogs.lastMessage().toStdString();
+    EXPECT_FALSE(session.writeSeries(SeriesValues{}));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("не записан"))) << dialogs.lastMessage().toStdString();
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.xls*")}, QDir::Files).size(), 1) << "no leftovers";
+}

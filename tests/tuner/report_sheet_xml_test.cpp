@@ -1,0 +1,138 @@
+// Column 1 of a worksheet's XML: reading cell values and setting text cells
+// while everything else of the sheet is carried over.
+
+#include "tuner/report/xlsx_sheet_xml.h"
+
+#include <gtest/gtest.h>
+
+using namespace tuner;
+
+namespace {
+
+const QByteArray kSheet = QByteArrayLiteral(
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<dimension ref=\"A1:C5\"/><sheetData>"
+    "<row r=\"1\" spans=\"1:3\" ht=\"20\" customHeight=\"1\"><c r=\"A1\" s=\"2\" t=\"s\"><v>0</v></c>"
+    "<c r=\"B1\" s=\"4\"><v>12.5</v></c><c r=\"C1\"><f>B1*2</f><v>25</v></c></row>"
+    "<row r=\"2\" spans=\"2:3\"><c r=\"B2\" t=\"b\"><v>1</v></c></row>"
+    "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><r><t>Конец</t></r><r><t xml:space=\"preserve\"> теста</t></r>"
+    "<rPh sb=\"0\" eb=\"1\"><t>phonetic</t></rPh></is></c></row>"
+    "<row r=\"5\"><c r=\"A5\" s=\"1\"><f>C1+1</f><v>26</v></c></row>"
+    "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"B3:C3\"/></mergeCells>"
+    "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+    "<headerFooter><oddHeader>&amp;C&amp;\"Arial\"Отчет</oddHeader></headerFooter></worksheet>");
+
+const QStringList kShared = {QStringLiteral("Протокол"), QStringLiteral("второй")};
+
+QByteArray oneCellSheet(const QByteArray& cell) {
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">" +
+           cell + "</row></sheetData></worksheet>";
+}
+
+SheetColumn1 read(const QByteArray& xml) {
+    QString error;
+    const auto column = readSheetColumn1(xml, kShared, &error);
+    EXPECT_TRUE(column) << error.toStdString();
+    return column.value_or(SheetColumn1{});
+}
+
+}  // namespace
+
+TEST(ReportSheetXml, ReadsColumn1OfEveryRowAndTheUsedRange) {
+    const SheetColumn1 column = read(kSheet);
+    EXPECT_EQ(column.lastRow, 5);
+    const std::map<int, QString> expected = {
+        {1, QStringLiteral("Протокол")}, {3, QStringLiteral("Конец теста")}, {5, QStringLiteral("26")}};
+    EXPECT_EQ(column.texts, expected);
+}
+
+struct ValueCase {
+    const char* name;
+    QByteArray cell;
+    QString text;
+};
+
+class ReportSheetValue : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ReportSheetValue, CellValueAsText) {
+    SheetColumn1 column = read(oneCellSheet(GetParam().cell));
+    EXPECT_EQ(column.texts[1], GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportSheetValue,
+    ::testing::Values(ValueCase{"SharedString", "<c r=\"A1\" t=\"s\"><v>1</v></c>", QStringLiteral("второй")},
+                      ValueCase{"SharedOutOfRange", "<c r=\"A1\" t=\"s\"><v>9</v></c>", QString()},
+                      ValueCase{"DecimalComma", "<c r=\"A1\"><v>12.5</v></c>", QStringLiteral("12,5")},
+                      ValueCase{"Boolean", "<c r=\"A1\" t=\"b\"><v>0</v></c>", QStringLiteral("False")},
+                      ValueCase{"FormulaText", "<c r=\"A1\" t=\"str\"><f>B1</f><v>Конец теста</v></c>",
+                                QStringLiteral("Конец теста")},
+                      ValueCase{"StyledEmpty", "<c r=\"A1\" s=\"3\"/>", QString()},
+                      ValueCase{"NoReference", "<c t=\"inlineStr\"><is><t>первый</t></is></c><c><v>2</v></c>",
+                                QStringLiteral("первый")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReportSheetXml, SetsTextCellsAndCarriesTheRestOver) {
+    const std::map<int, QString> edits = {{1, QStringLiteral("K001")},
+                                          {2, QStringLiteral("K002")},
+                                          {4, QStringLiteral("K004")},
+                                          {5, QStringLiteral("K005")},
+                                          {7, QStringLiteral(" пробел ")}};
+    QString error;
+    const auto rewritten = rewriteSheetColumn1(kSheet, edits, &error);
+    ASSERT_TRUE(rewritten) << error.toStdString();
+    const QString xml = QString::fromUtf8(rewritten->xml);
+    EXPECT_TRUE(rewritten->droppedFormula);  // A5 held C1+1
+
+    const SheetColumn1 column = read(rewritten->xml);
+    std::map<int, QString> expected = edits;
+    expected[3] = QStringLiteral("Конец теста");
+    EXPECT_EQ(column.texts, expected);
+    EXPECT_EQ(column.lastRow, 7);
+
+    // The replaced cells keep their style, become inline strings, lose formula and value.
+    EXPECT_TRUE(xml.contains(QStringLiteral("<c r=\"A1\" s=\"2\" t=\"inlineStr\"><is><t>K001</t></is></c>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<c r=\"A5\" s=\"1\" t=\"inlineStr\"><is><t>K005</t></is></c></row>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<t xml:space=\"preserve\"> пробел </t>")));
+    // New cell before B2, its row's spans widened; new rows in order.
+    EXPECT_TRUE(xml.contains(QStringLiteral("<row r=\"2\" spans=\"1:3\"><c r=\"A2\" t=\"inlineStr\"><is><t>K002</t>"
+                                            "</is></c><c r=\"B2\" t=\"b\"><v>1</v></c></row>")));
+    EXPECT_LT(xml.indexOf(QStringLiteral("<row r=\"3\"")), xml.indexOf(QStringLiteral("<row r=\"4\"")));
+    EXPECT_LT(xml.indexOf(QStringLiteral("<row r=\"4\"")), xml.indexOf(QStringLiteral("<row r=\"5\"")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<row r=\"7\"><c r=\"A7\" t=\"inlineStr\">")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<dimension ref=\"A1:C7\"/>")));
+
+    // Everything else as it was: other cells, the row's own attributes, the parts after the data.
+    for (const char* kept : {"<row r=\"1\" spans=\"1:3\" ht=\"20\" customHeight=\"1\">",
+                             "<c r=\"B1\" s=\"4\"><v>12.5</v></c><c r=\"C1\"><f>B1*2</f><v>25</v></c>",
+                             "<rPh sb=\"0\" eb=\"1\"><t>phonetic</t></rPh>", "<mergeCell ref=\"B3:C3\"/>",
+                             "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+                             "footer=\"0.3\"/>",
+                             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"",
+                             "standalone=\"yes\""})
+        EXPECT_TRUE(xml.contains(QString::fromUtf8(kept))) << kept;
+    EXPECT_TRUE(xml.contains(QStringLiteral("<oddHeader>&amp;C&amp;&quot;Arial&quot;Отчет</oddHeader>")) ||
+                xml.contains(QStringLiteral("<oddHeader>&amp;C&amp;\"Arial\"Отчет</oddHeader>")));
+}
+
+TEST(ReportSheetXml, KeepsThePrefixOfAPrefixedSheet) {
+    const QByteArray sheet = "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                             "<x:sheetData/></x:worksheet>";
+    QString error;
+    const auto rewritten = rewriteSheetColumn1(sheet, {{2, QStringLiteral("K1")}}, &error);
+    ASSERT_TRUE(rewritten) << error.toStdString();
+    EXPECT_TRUE(rewritten->xml.contains(
+        "<x:sheetData><x:row r=\"2\"><x:c r=\"A2\" t=\"inlineStr\"><x:is><x:t>K1</x:t></x:is></x:c></x:row>"
+        "</x:sheetData>"));
+    EXPECT_FALSE(rewritten->droppedFormula);
+}
+
+TEST(ReportSheetXml, RefusesBrokenXml) {
+    const QByteArray broken = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"></row></sheetData></worksheet>";
+    QString error;
+    EXPECT_FALSE(readSheetColumn1(broken, {}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(rewriteSheetColumn1(broken, {{1, QStringLiteral("K")}}, &error));
+}
