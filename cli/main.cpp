@@ -23,12 +23,12 @@ constexpr Subcommand kSubcommands[] = {
     {"protocol", runProtocol, "make the test protocol of a plan"},
 };
 
-void usage() {
+void usage(bool asked) {
     QString text = QStringLiteral("usage: t17k COMMAND [ARGS]   (t17k COMMAND --help for more)\n");
     for (const Subcommand& s : kSubcommands)
         text += QStringLiteral("  %1 %2\n").arg(QString::fromUtf8(s.name), -9).arg(QString::fromUtf8(s.summary));
     text.chop(1);
-    printErr(text);
+    asked ? printOut(text) : printErr(text);
 }
 
 }  // namespace
@@ -37,17 +37,17 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        usage();
+        usage(false);
         return 2;
     }
     const QString name = args.takeFirst();
     if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
-        usage();
+        usage(true);
         return 0;
     }
     for (const Subcommand& s : kSubcommands)
         if (name == QLatin1String(s.name)) return s.run(args);
     printErr(QStringLiteral("t17k: unknown command \"%1\"").arg(name));
-    usage();
+    usage(false);
     return 2;
 }

@@ -1,0 +1,183 @@
+#include "cli/plan_session.h"
+#include "common/cp1251.h"
+#include "programmer/editor/data_check.h"
+#include "programmer/editor/general_settings.h"
+#include "programmer/editor/table_builder.h"
+#include "programmer/planfile/plan_file.h"
+#include "programmer/station/image_streams.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+CliRun t17k(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(T17K_PATH_T17K), args);
+    if (!p.waitForFinished(60000)) return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const std::vector<std::uint8_t>& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) &&
+           f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
+               static_cast<qint64>(bytes.size());
+}
+
+QString hexLine(const std::vector<std::uint8_t>& bytes) {
+    QStringList parts;
+    for (std::uint8_t b : bytes) parts << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+    return parts.join(' ') + '\n';
+}
+
+// A plan of n channels made by "Ok" in the profile, with a module.
+QString makePlan(const QString& path, const StationProfile& profile, int n) {
+    const CurrentProfile current{profile.lowerLimit, profile.upperLimit, profile.dividerFactor, profile.ifOffset};
+    OkResult ok = BuildChannelTable(QString::number(n), QString::number(profile.lowerLimit),
+                                    QStringLiteral("%1").arg(6.25 * n).replace('.', ','), current);
+    if (!ok.ok) return ok.message;
+    ok.table.rows[0][Column::DcsRx] = QStringLiteral("754");
+    ok.table.rows[n - 1][Column::CtcTx] = QStringLiteral("254,1");
+    ok.table.rows[n - 1][Column::Time] = QStringLiteral("15");
+    const IniFileResult saved = savePlanFile(path, ok.table, ok.settings, profile.bandCode,
+                                             static_cast<std::uint8_t>(n % 6));
+    return saved.ok ? QString() : saved.error;
+}
+
+class CliPlan : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+// plan -> image -> what the station sends back -> decode -> plan -> image:
+// the same bytes, for every channel count in every profile.
+TEST_F(CliPlan, EveryChannelCountInEveryProfileRoundTrips) {
+    for (const StationProfile* profile : kProfiles) {
+        for (int n = 1; n <= kMaxChannels; ++n) {
+            SCOPED_TRACE(std::string(profile->caption) + " / " + std::to_string(n));
+            const QString plan = path(QStringLiteral("plan.ini"));
+            ASSERT_EQ(makePlan(plan, *profile, n), QString());
+
+            ProgrammerState state;
+            ASSERT_EQ(loadPlanIntoState(plan, state), std::nullopt);
+            ASSERT_TRUE(RunDataCheck(state, moduleTicks(state.ModuleType)).passed);
+            const std::vector<std::uint8_t> image = writeStream(state.image);
+            ASSERT_EQ(image.size(), static_cast<std::size_t>(26 + 18 * n));
+
+            const CliRun printed = t17k({QStringLiteral("image"), plan});
+            ASSERT_EQ(printed.code, 0) << printed.err.toStdString();
+            ASSERT_EQ(printed.out, hexLine(image));
+
+            state.image.SerialNumber = {0x12, 0x34, static_cast<std::uint8_t>(n)};
+            const QString dump = path(QStringLiteral("dump.bin"));
+            ASSERT_TRUE(writeBytes(dump, readStream(state.image)));
+            const QString back = path(QStringLiteral("back.ini"));
+            const CliRun decoded = t17k({QStringLiteral("decode"), dump, QStringLiteral("-o"), back});
+            ASSERT_EQ(decoded.code, 0) << decoded.err.toStdString();
+
+            const QString raw = path(QStringLiteral("image.bin"));
+            const CliRun again = t17k({QStringLiteral("image"), back, QStringLiteral("-o"), raw});
+            ASSERT_EQ(again.code, 0) << again.err.toStdString();
+            const QByteArray rawBytes = fileBytes(raw);
+            ASSERT_EQ(std::vector<std::uint8_t>(rawBytes.begin(), rawBytes.end()), image);
+        }
+    }
+}
+
+TEST_F(CliPlan, CheckPrintsTheProgramsMessages) {
+    const QString plan = path(QStringLiteral("c.ini"));
+    ASSERT_EQ(makePlan(plan, kProfile144to174, 12), QString());
+    CliRun run = t17k({QStringLiteral("check"), plan});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, QStringLiteral("Все данные введены верно.\n"));
+
+    // A plan with P_min 4 on channel 2 is refused with the check's message.
+    auto loaded = std::get<LoadedPlan>(loadPlanFile(plan));
+    loaded.table.rows[1][Column::PowerMin] = QStringLiteral("4");
+    ASSERT_TRUE(savePlanFile(plan, loaded.table, loaded.settingsLines, 0, 0).ok);
+    run = t17k({QStringLiteral("check"), plan});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, QStringLiteral("Не желательно использовать в минимальной мощности 4 уровень\n"));
+    run = t17k({QStringLiteral("image"), plan});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(run.err, QStringLiteral("Не желательно использовать в минимальной мощности 4 уровень\n"));
+}
+
+TEST_F(CliPlan, DecodeToStdoutAndRefusals) {
+    ProgrammerState state;
+    ASSERT_EQ(makePlan(path(QStringLiteral("d.ini")), kProfile400to486, 2), QString());
+    ASSERT_EQ(loadPlanIntoState(path(QStringLiteral("d.ini")), state), std::nullopt);
+    ASSERT_TRUE(RunDataCheck(state, moduleTicks(state.ModuleType)).passed);
+    std::vector<std::uint8_t> stream = readStream(state.image);
+    const QString dump = path(QStringLiteral("d.bin"));
+    ASSERT_TRUE(writeBytes(dump, stream));
+
+    CliRun run = t17k({QStringLiteral("decode"), dump});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split('\n');
+    EXPECT_EQ(lines.value(0), QStringLiteral("[Общие установки]"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Тип=3")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Rx=400000,00")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Id_номер=0001")));
+
+    // The same as hex text.
+    QFile hex(path(QStringLiteral("d.txt")));
+    ASSERT_TRUE(hex.open(QIODevice::WriteOnly));
+    hex.write(hexLine(stream).toLatin1());
+    hex.close();
+    EXPECT_EQ(t17k({QStringLiteral("decode"), QStringLiteral("--hex"), hex.fileName()}).out, run.out);
+
+    stream[readpos::ChannelCount] = 100;
+    ASSERT_TRUE(writeBytes(dump, stream));
+    run = t17k({QStringLiteral("decode"), dump, QStringLiteral("-o"), path(QStringLiteral("x.ini"))});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("Станция передала данные вне допустимых значений")));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("x.ini"))));
+}
+
+TEST_F(CliPlan, UsageAndFileErrors) {
+    struct Case {
+        QStringList args;
+        int code;
+    };
+    const QString missing = path(QStringLiteral("missing.ini"));
+    const Case cases[] = {
+        {{}, 2},
+        {{"frobnicate"}, 2},
+        {{"--help"}, 0},
+        {{"check"}, 2},
+        {{"check", missing}, 2},
+        {{"check", "--help"}, 0},
+        {{"image", missing}, 2},
+        {{"image", "--help"}, 0},
+        {{"image", "a.ini", "b.ini"}, 2},
+        {{"decode"}, 2},
+        {{"decode", missing}, 2},
+        {{"decode", "--help"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun run = t17k(c.args);
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_FALSE((c.code == 0 ? run.out : run.err).isEmpty());
+    }
+}
+
+}  // namespace
