@@ -1,0 +1,41 @@
+#include "tuning_window_fixture.h"
+
+#include "tuner/string_grid.h"
+
+#include "common/config_folder.h"
+#include "common/ini_document.h"
+
+#include <QLineEdit>
+
+namespace tuner_test {
+
+QString optionsFilePath() { return configFilePath(QString::fromLatin1(kOptionsFileName)); }
+
+void writeOptionsFile(const QString& text) { saveIniFile(optionsFilePath(), IniDocument::fromText(text)); }
+
+tuner::TForm1& WindowBench::open() {
+    testApplication();
+    window = std::make_unique<tuner::TForm1>(dialogs);
+    return *window;
+}
+
+QStringList valueFieldTexts(const tuner::TForm1& window) {
+    QStringList texts;
+    for (int position = 18; position <= 34; ++position) texts << window.valueField(position)->text();
+    return texts;
+}
+
+QStringList levelCellTexts(const tuner::TForm1& window) {
+    QStringList texts;
+    for (int column = 1; column <= 2; ++column)
+        for (int row = 1; row <= 6; ++row) texts << window.StringGrid1->cell(column, row);
+    return texts;
+}
+
+QStringList bandLabels(const tuner::TForm1& window) {
+    QStringList labels;
+    for (int row = 1; row <= 6; ++row) labels << window.StringGrid1->cell(0, row);
+    return labels;
+}
+
+}  // namespace tuner_test
