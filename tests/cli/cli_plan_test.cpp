@@ -120,6 +120,17 @@ TEST_F(CliPlan, CheckPrintsTheProgramsMessages) {
     EXPECT_EQ(run.err, QStringLiteral("Не желательно использовать в минимальной мощности 4 уровень\n"));
 }
 
+TEST_F(CliPlan, ShippedSamplePlanPasses) {
+    const QString sample = QStringLiteral(T17K_SOURCE_DIR "/docs/samples/T17K_12.ini");
+    const CliRun run = t17k({QStringLiteral("check"), sample});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, QStringLiteral("Все данные введены верно.\n"));
+    const auto plan = loadPlanFile(sample);
+    ASSERT_TRUE(std::holds_alternative<LoadedPlan>(plan));
+    EXPECT_EQ(std::get<LoadedPlan>(plan).table.rows.size(), 12u);
+    EXPECT_EQ(std::get<LoadedPlan>(plan).bandCode, 0);
+}
+
 TEST_F(CliPlan, DecodeToStdoutAndRefusals) {
     ProgrammerState state;
     ASSERT_EQ(makePlan(path(QStringLiteral("d.ini")), kProfile400to486, 2), QString());
