@@ -91,7 +91,8 @@ QIcon picture(int index) {
 
 void TFormMain::buildMenu() {
     // Adwaita carries the pictures where the desktop's own theme lacks them.
-    if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    const QString fallback = QIcon::fallbackThemeName();
+    if (fallback.isEmpty() || fallback == QLatin1String("hicolor")) QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 
     moduleGroup = new QActionGroup(this);
     moduleGroup->setObjectName(QStringLiteral("ModuleGroup"));
@@ -114,7 +115,9 @@ void TFormMain::buildMenu() {
             action = under ? under->addAction(caption) : menuBar()->addAction(caption);
         }
         action->setObjectName(QString::fromLatin1(entry.name));
-        action->setIcon(picture(entry.picture));
+        // A menu bar shows a picture in place of the caption: pictures go
+        // only to the items of the drop-down menus.
+        if (under) action->setIcon(picture(entry.picture));
         action->setToolTip(QString::fromUtf8(entry.hint));
         action->setStatusTip(QString::fromUtf8(entry.hint));
         action->setEnabled(entry.enabled);

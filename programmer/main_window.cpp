@@ -28,8 +28,8 @@ TFormMain::TFormMain(UserDialogs& dialogs, QWidget* parent)
       dialogs_(dialogs) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Сорвел ТМ-17"));
+    buildMenu();  // first: it settles where the pictures come from
     buildLayout();
-    buildMenu();
     installKeyFilters();
     // The client area keeps its designed size; the menu bar comes on top.
     centralWidget()->setFixedSize(kClientSize);

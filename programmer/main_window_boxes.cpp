@@ -33,6 +33,7 @@ void TFormMain::addCheckBoxes(BoxColumn& family) {
         // off where the rows leave the view.
         auto* box = new QCheckBox(StringGrid1->viewport());
         box->setObjectName(QStringLiteral("CheckBox%1_%2").arg(col(column)).arg(row));
+        box->setBackgroundRole(QPalette::Window);  // not the grid's, which it would inherit
         box->setAutoFillBackground(true);
         QPalette palette = box->palette();
         palette.setColor(QPalette::Window, kSelectedRowColour);

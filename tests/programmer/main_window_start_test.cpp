@@ -1,0 +1,175 @@
+// The main window at start, its menu, and switching station type and module.
+
+#include "programmer/main_window.h"
+#include "support/recording_dialogs.h"
+#include "support/test_env.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowStart : public testing::Test {
+protected:
+    MainWindowStart() {
+        form.show();
+        (void)QTest::qWaitForWindowExposed(&form);
+    }
+    QAction* item(const char* name) { return form.findChild<QAction*>(QString::fromLatin1(name)); }
+    int boxCount() { return static_cast<int>(form.findChildren<QCheckBox*>().size()); }
+    void makeTable(const char* count) {
+        item("N2")->trigger();
+        form.Edit1->setText(QString::fromLatin1(count));
+        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    }
+
+    QApplication& app = testApplication();
+    RecordingDialogs dialogs;
+    TFormMain form{dialogs};
+};
+
+TEST_F(MainWindowStart, ShowsOnlyTheMenuBarWithTheDesignedDefaults) {
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Сорвел ТМ-17"));
+    EXPECT_EQ(form.centralWidget()->size(), QSize(797, 397));
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(form.menuBar()->isVisible());
+    EXPECT_FALSE(form.Panel1->isVisibleTo(&form));
+    EXPECT_TRUE(item("N3063")->isChecked());
+    EXPECT_TRUE(item("N10")->isChecked());
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("10"));
+    EXPECT_EQ(form.Edit2->text(), QStringLiteral("140000"));
+    EXPECT_EQ(form.Edit3->text(), QStringLiteral("1000"));
+    const ProgrammerState& s = form.state();
+    EXPECT_FALSE(s.DataChecked);
+    EXPECT_EQ(s.PortNumber, 0);
+    EXPECT_EQ(s.BandCode, 0);
+    EXPECT_EQ(s.ModuleType, 0);
+    EXPECT_EQ(s.profile.lowerLimit, 140000);
+    EXPECT_EQ(s.profile.upperLimit, 174000);
+    EXPECT_EQ(s.profile.dividerFactor, 32);
+    EXPECT_EQ(s.profile.ifOffset, 45000);
+    // Every component of the design is there under its own name.
+    for (const char* name : {"Panel1", "Panel2", "Label1", "Edit1", "Label2", "Edit2", "Label3", "Edit3", "BitBtn1",
+                             "Memo1", "Panel3", "Label4", "Label5", "Label6", "Edit4", "RadioButton1",
+                             "RadioButton2", "BitBtn2", "BitBtn3", "StringGrid1", "ComboBox1", "ComboBox8"})
+        EXPECT_NE(form.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+}
+
+// The menu as the user sees it: captions in order, "-" for separators.
+QStringList menuCaptions(const QList<QAction*>& actions) {
+    QStringList captions;
+    for (const QAction* a : actions) captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return captions;
+}
+
+TEST_F(MainWindowStart, MenuHasItsCaptionsOrderHintsAndGroups) {
+    EXPECT_EQ(menuCaptions(form.menuBar()->actions()),
+              QStringList({"Каналы", "Доп. оборудование", "Ретранслятор", "Контроль", "Станция", "Выход"}));
+    EXPECT_EQ(menuCaptions(item("N1")->menu()->actions()),
+              QStringList({"Создать шаблон", "-", "Запись в файл", "Чтение файла"}));
+    EXPECT_EQ(menuCaptions(item("N7")->menu()->actions()),
+              QStringList({"Нет модуля", "Маскиратор КВ-310", "Модуль Ловис", "Маскиратор Ферон",
+                           "Маскиратор типа \"Велар\"", "Маскиратор КВ-520"}));
+    EXPECT_EQ(item("N7")->text(), QStringLiteral("Модули "));
+    EXPECT_EQ(menuCaptions(item("N8")->menu()->actions()),
+              QStringList({"30-60 МГц", "144-174 МГц", "300-345 МГц", "400-486 Мгц"}));
+    const QStringList station = menuCaptions(item("N16")->menu()->actions());
+    EXPECT_EQ(station.last(), QStringLiteral("Тип радиостанции"));
+    EXPECT_EQ(item("N1")->toolTip(), QStringLiteral("Программирование каналов радоистанции"));
+    EXPECT_EQ(item("N19")->statusTip(), QStringLiteral("Проверка введенных данных"));
+    EXPECT_EQ(item("N20")->toolTip(), QStringLiteral("Закрытие программы"));
+    EXPECT_FALSE(item("N3064")->isEnabled());
+    EXPECT_TRUE(item("N3064")->isVisible());
+}
+
+TEST_F(MainWindowStart, ModuleItemsFormOneRadioGroupAndKeepDataChecked) {
+    form.state().DataChecked = true;
+    item("N9")->trigger();  // "Маскиратор Ферон"
+    EXPECT_EQ(form.state().ModuleType, 3);
+    EXPECT_TRUE(form.state().DataChecked);
+    EXPECT_TRUE(item("N9")->isChecked());
+    EXPECT_FALSE(item("N10")->isChecked());
+    form.tickModuleItem(5);
+    EXPECT_TRUE(item("N14")->isChecked());
+    EXPECT_FALSE(item("N9")->isChecked());
+    form.tickModuleItem(9);  // no item for 9
+    EXPECT_TRUE(item("N14")->isChecked());
+}
+
+struct ProfileCase {
+    const char* item;
+    const char* caption;
+    int lower, upper, p, ifOffset, band;
+};
+
+class MainWindowProfile : public MainWindowStart, public testing::WithParamInterface<ProfileCase> {};
+
+TEST_P(MainWindowProfile, HidesTheWorkAreaAndRemovesTheBoxes) {
+    const ProfileCase& c = GetParam();
+    makeTable("3");
+    ASSERT_EQ(boxCount(), 9);
+    form.state().DataChecked = true;
+    item(c.item)->trigger();
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8(c.caption));
+    EXPECT_TRUE(item(c.item)->isChecked());
+    EXPECT_FALSE(form.Panel1->isVisibleTo(&form));
+    EXPECT_FALSE(form.Memo1->isVisibleTo(form.Panel1));
+    EXPECT_FALSE(form.StringGrid1->isVisibleTo(form.Panel1));
+    EXPECT_EQ(boxCount(), 0);
+    EXPECT_EQ(form.Edit2->text(), QString::number(c.lower));
+    EXPECT_TRUE(form.state().DataChecked);
+    EXPECT_EQ(form.state().profile.lowerLimit, c.lower);
+    EXPECT_EQ(form.state().profile.upperLimit, c.upper);
+    EXPECT_EQ(form.state().profile.dividerFactor, c.p);
+    EXPECT_EQ(form.state().profile.ifOffset, c.ifOffset);
+    EXPECT_EQ(form.state().BandCode, c.band);
+    // The cells keep their texts; "Создать шаблон" shows the area again.
+    item("N2")->trigger();
+    EXPECT_TRUE(form.Panel1->isVisibleTo(&form));
+    EXPECT_EQ(form.StringGrid1->item(0, 1)->text(), QStringLiteral("140000"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, MainWindowProfile,
+                         testing::Values(ProfileCase{"N3062", "Сорвел ТМ-16", 30000, 60000, 8, 10700, 1},
+                                         ProfileCase{"N3063", "Сорвел ТМ-17", 140000, 174000, 32, 45000, 0},
+                                         ProfileCase{"N3065", "Сорвел ТМ-19", 400000, 486000, 32, -45000, 3}));
+
+TEST_F(MainWindowStart, CreateTemplateKeepsTheTableAndRewritesTheStartFrequency) {
+    makeTable("2");
+    form.Edit2->setText(QStringLiteral("150000"));
+    form.Edit1->clearFocus();
+    item("N2")->trigger();
+    EXPECT_EQ(form.Edit2->text(), QStringLiteral("140000"));
+    EXPECT_TRUE(form.Edit1->hasFocus());
+    EXPECT_EQ(form.StringGrid1->rowCount(), 2);
+    EXPECT_EQ(boxCount(), 6);
+}
+
+TEST_F(MainWindowStart, LeavingTheTransferWindowShowsTheTableWithItsBoxesAgain) {
+    makeTable("2");
+    form.findChild<QCheckBox*>(QStringLiteral("CheckBox17_2"))->setChecked(false);
+    item("N3065")->trigger();
+    form.restoreMain();
+    EXPECT_TRUE(form.StringGrid1->isVisibleTo(&form));
+    EXPECT_EQ(boxCount(), 6);
+    EXPECT_FALSE(form.findChild<QCheckBox*>(QStringLiteral("CheckBox17_2"))->isChecked());
+    EXPECT_FALSE(form.state().table.rows[1].active);
+}
+
+TEST_F(MainWindowStart, ExitClosesTheWindowWithoutAQuestion) {
+    makeTable("2");
+    item("N20")->trigger();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(dialogs.events.empty());
+}
+
+}  // namespace
