@@ -32,12 +32,19 @@ double lineLimitMs(const tuner::LinkSequence& sequence) {
     int bytes = 0, restMs = 0;
     for (const auto& step : sequence) {
         switch (step.kind) {
-        case tuner::LinkStep::Kind::Send:
-        case tuner::LinkStep::Kind::SendArgument:
-        case tuner::LinkStep::Kind::Reply: ++bytes; break;
-        case tuner::LinkStep::Kind::Receive: bytes += step.value; break;
-        case tuner::LinkStep::Kind::Pause: restMs += step.value; break;
-        case tuner::LinkStep::Kind::DiscardBuffers: break;
+            case tuner::LinkStep::Kind::Send:
+            case tuner::LinkStep::Kind::SendArgument:
+            case tuner::LinkStep::Kind::Reply:
+                ++bytes;
+                break;
+            case tuner::LinkStep::Kind::Receive:
+                bytes += step.value;
+                break;
+            case tuner::LinkStep::Kind::Pause:
+                restMs += step.value;
+                break;
+            case tuner::LinkStep::Kind::DiscardBuffers:
+                break;
         }
     }
     return bytes * 1000.0 * vstation::kBitsPerByte / vstation::kLineBaud + restMs;
@@ -113,9 +120,10 @@ int main(int argc, char** argv) {
         readMs.push_back(msSince(start));
 
         const auto held = stationBlock(station);
-        const bool good = written.completed && read.completed && model.completed &&
-                          std::equal(held.begin(), held.end(), bytes.begin()) &&
-                          read.received == QByteArray(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const bool good =
+            written.completed && read.completed && model.completed &&
+            std::equal(held.begin(), held.end(), bytes.begin()) &&
+            read.received == QByteArray(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         allGood = allGood && good;
     }
     link.disconnect();
@@ -123,9 +131,10 @@ int main(int argc, char** argv) {
 
     const double writeLimit = lineLimitMs(write);
     const double readLimit = lineLimitMs(readAll) + lineLimitMs(restBetween) + lineLimitMs(modelQuery);
-    std::printf("block write: %.1f ms (median of %d), line limit %.1f ms\n", median(writeMs), kRuns, writeLimit);
-    std::printf("block read: %.1f ms (median of %d), line limit %.1f ms (incl. %d ms rest)\n", median(readMs), kRuns,
-                readLimit, tuner::kReadAllModelPauseMs);
+    std::printf("block write: %.1f ms (median of %d), line limit %.1f ms\n", median(writeMs), kRuns,
+                writeLimit);
+    std::printf("block read: %.1f ms (median of %d), line limit %.1f ms (incl. %d ms rest)\n", median(readMs),
+                kRuns, readLimit, tuner::kReadAllModelPauseMs);
     std::printf("block write ratio: %.3f\n", median(writeMs) / writeLimit);
     std::printf("block read ratio: %.3f\n", median(readMs) / readLimit);
     if (!allGood || lost > 0) {

@@ -18,8 +18,8 @@ struct Screen {
     }
 };
 
-constexpr int kCorf = 19;    // address 67
-constexpr int kPow40 = 31;   // address 82
+constexpr int kCorf = 19;   // address 67
+constexpr int kPow40 = 31;  // address 82
 constexpr int kPow25 = 29;
 
 }  // namespace
@@ -31,7 +31,7 @@ TEST(CalibrationStep, WrapsAndSendsTheNewValue) {
         StepDirection direction;
         std::uint8_t after;
     } cases[] = {
-        {250, 10, StepDirection::Up, 4},  {3, 5, StepDirection::Down, 254}, {255, 1, StepDirection::Up, 0},
+        {250, 10, StepDirection::Up, 4},   {3, 5, StepDirection::Down, 254},  {255, 1, StepDirection::Up, 0},
         {0, 50, StepDirection::Down, 206}, {100, 20, StepDirection::Up, 120},
     };
     for (const auto& c : cases) {
@@ -189,7 +189,8 @@ TEST(CalibrationRewriteColumn, BlankTextIsAConversionError) {
         Screen s;
         const auto outcome = rewriteLevelColumn(2, QString::fromLatin1(text), s.block, s.texts);
         EXPECT_EQ(outcome.kind, Kind::MessageBox);
-        EXPECT_EQ(outcome.text, QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(text)));
+        EXPECT_EQ(outcome.text,
+                  QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(text)));
         EXPECT_EQ(s.texts[7], QString::fromLatin1(text));
     }
 }

@@ -4,8 +4,8 @@
 
 #include "support/test_env.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 
 using namespace tuner;
 
@@ -66,12 +66,9 @@ TEST(CalibrationOpros, ReadsLooseButWholeFiles) {
         QByteArray text;
         std::uint8_t first;
     } cases[] = {
-        {"no final line end", lines(33) + "5", 5},
-        {"LF only", QByteArray("9\n").repeated(34), 9},
-        {"blanks around", lines(34, "  12 "), 12},
-        {"lines after the 34th", lines(40, "3") + "junk\r\n", 3},
-        {"low byte", lines(34, "300"), 44},
-        {"negative", lines(34, "-1"), 255},
+        {"no final line end", lines(33) + "5", 5}, {"LF only", QByteArray("9\n").repeated(34), 9},
+        {"blanks around", lines(34, "  12 "), 12}, {"lines after the 34th", lines(40, "3") + "junk\r\n", 3},
+        {"low byte", lines(34, "300"), 44},        {"negative", lines(34, "-1"), 255},
     };
     for (const auto& c : cases) {
         ParameterBlock block;

@@ -49,7 +49,8 @@ struct Connected {
         QString error;
         return station.ok() && link.OpenPort(2, &error) && link.probe();
     }
-    TunerLink::Result writeBlock(const BlockWriteHeader& header, const ParameterBlock& block, BlockWriteKind kind) {
+    TunerLink::Result writeBlock(const BlockWriteHeader& header, const ParameterBlock& block,
+                                 BlockWriteKind kind) {
         return link.run(blockWriteSequence(header, kParameterCount), blockWriteBytes(block),
                         [kind](int reply) { return blockWriteStopsOnMissing(kind, reply); });
     }
@@ -127,7 +128,8 @@ TEST(CalibrationStation, SerialNumberAndDate) {
     const auto date = c.link.run(processorDateSequence(), {}, TunerLink::neverStop);
     ASSERT_TRUE(date.completed);
     std::array<std::uint8_t, kDateByteCount> bytes{};
-    for (int i = 0; i < kDateByteCount; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(date.received[i]);
+    for (int i = 0; i < kDateByteCount; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(date.received[i]);
     EXPECT_EQ(processorDateCaption(bytes), QStringLiteral("Дата: 01.02.0007"));
     EXPECT_EQ(c.lost, 0);
 }

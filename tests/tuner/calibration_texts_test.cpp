@@ -42,7 +42,8 @@ TEST(CalibrationTexts, TakeStoresLowBytesAndZeroesHiddenPositions) {
     struct Case {
         const char* text;
         std::uint8_t stored;
-    } cases[] = {{"0", 0}, {"255", 255}, {"256", 0}, {"300", 44}, {"-1", 255}, {"-256", 0}, {"  7", 7}, {"$FF", 255}};
+    } cases[] = {{"0", 0},    {"255", 255}, {"256", 0}, {"300", 44},
+                 {"-1", 255}, {"-256", 0},  {"  7", 7}, {"$FF", 255}};
     for (const auto& c : cases) {
         ParameterBlock block = blockOf(1);  // hidden positions non-zero before
         ASSERT_FALSE(TakeParameters(textsAll(QString::fromLatin1(c.text)), block)) << c.text;
@@ -76,7 +77,8 @@ TEST(CalibrationTexts, TakeStopsAtFirstBadTextInItsOrder) {
         EXPECT_EQ(error->message, QStringLiteral("'9x' is not a valid integer value"));
         for (int p = 1; p <= kParameterCount; ++p) {
             const bool taken = c.taken.count(p) > 0;
-            const std::uint8_t expected = taken ? (isHiddenPosition(p) ? 0 : 9) : static_cast<std::uint8_t>(100 + p);
+            const std::uint8_t expected =
+                taken ? (isHiddenPosition(p) ? 0 : 9) : static_cast<std::uint8_t>(100 + p);
             EXPECT_EQ(block[p], expected) << "bad " << c.badPosition << " position " << p;
         }
     }
@@ -123,26 +125,26 @@ TEST(CalibrationDescriptors, TableIsConsistent) {
         EXPECT_GT(d.address, previousAddress) << "addresses rise with the position";
         previousAddress = d.address;
         switch (d.place) {
-        case ParameterPlace::ValueField:
-            ++fields;
-            EXPECT_TRUE(names.insert(d.fieldName).second) << d.fieldName;
-            EXPECT_TRUE(labels.insert(d.label).second) << d.label;
-            EXPECT_TRUE(altKeys.insert(d.altKey).second) << d.label;
-            EXPECT_TRUE(panelPlaces.insert({d.panelColumn, d.panelRow}).second) << d.label;
-            EXPECT_STREQ(d.presetKey, d.label);
-            EXPECT_NE(std::string(d.hint), "");
-            EXPECT_EQ(positionForAltKey(d.altKey), d.position);
-            break;
-        case ParameterPlace::LevelCell:
-            ++cells;
-            EXPECT_TRUE(gridPlaces.insert({d.gridColumn, d.gridRow}).second);
-            EXPECT_EQ(levelCellPosition(d.gridColumn, d.gridRow), d.position);
-            EXPECT_TRUE(keys.insert(d.presetKey).second);
-            break;
-        case ParameterPlace::Hidden:
-            ++hidden;
-            EXPECT_TRUE(isHiddenPosition(d.position));
-            break;
+            case ParameterPlace::ValueField:
+                ++fields;
+                EXPECT_TRUE(names.insert(d.fieldName).second) << d.fieldName;
+                EXPECT_TRUE(labels.insert(d.label).second) << d.label;
+                EXPECT_TRUE(altKeys.insert(d.altKey).second) << d.label;
+                EXPECT_TRUE(panelPlaces.insert({d.panelColumn, d.panelRow}).second) << d.label;
+                EXPECT_STREQ(d.presetKey, d.label);
+                EXPECT_NE(std::string(d.hint), "");
+                EXPECT_EQ(positionForAltKey(d.altKey), d.position);
+                break;
+            case ParameterPlace::LevelCell:
+                ++cells;
+                EXPECT_TRUE(gridPlaces.insert({d.gridColumn, d.gridRow}).second);
+                EXPECT_EQ(levelCellPosition(d.gridColumn, d.gridRow), d.position);
+                EXPECT_TRUE(keys.insert(d.presetKey).second);
+                break;
+            case ParameterPlace::Hidden:
+                ++hidden;
+                EXPECT_TRUE(isHiddenPosition(d.position));
+                break;
         }
     }
     EXPECT_EQ(fields, kValueFieldCount);

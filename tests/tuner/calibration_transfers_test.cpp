@@ -1,8 +1,8 @@
 // The block write header setting, and what goes out and comes back in the
 // block, serial number and date exchanges.
 
-#include "tuner/calibration/block_write_header.h"
 #include "tuner/calibration/calibration_transfers.h"
+#include "tuner/calibration/block_write_header.h"
 
 #include "common/config_folder.h"
 #include "common/ini_document.h"
@@ -29,7 +29,8 @@ TEST(CalibrationHeader, ParsesEightDecimalBytesOnly) {
         {"1;2;3;4;5;6;7;8", false},
         {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(parseBlockWriteHeader(QString::fromLatin1(c.text)).has_value(), c.ok) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(parseBlockWriteHeader(QString::fromLatin1(c.text)).has_value(), c.ok) << c.text;
     const auto header = parseBlockWriteHeader(QStringLiteral(" 1, 2 ,3,4,5,6,7, 255 "));
     EXPECT_EQ(*header, (BlockWriteHeader{1, 2, 3, 4, 5, 6, 7, 255}));
     EXPECT_EQ(formatBlockWriteHeader(kDefaultBlockWriteHeader), QStringLiteral("66,77,67,75,87,82,73,84"));
@@ -69,7 +70,8 @@ TEST(CalibrationTransfers, BlockWriteStopRules) {
     // replies 0..7 answer the header, 8..41 the block
     for (int reply = 0; reply < 42; ++reply) {
         EXPECT_TRUE(blockWriteStopsOnMissing(BlockWriteKind::WriteAll, reply)) << reply;
-        EXPECT_EQ(blockWriteStopsOnMissing(BlockWriteKind::RewriteColumn, reply), reply >= 1 && reply <= 7) << reply;
+        EXPECT_EQ(blockWriteStopsOnMissing(BlockWriteKind::RewriteColumn, reply), reply >= 1 && reply <= 7)
+            << reply;
     }
 }
 

@@ -34,7 +34,8 @@ Bytes blockWrite(const TunerHeader& header, const TunerBlock& block) {
 
 TunerState knownState() {
     TunerState s = defaultTunerState();
-    for (int i = 0; i < kTunerBlockSize; ++i) s.block[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i + 1);
+    for (int i = 0; i < kTunerBlockSize; ++i)
+        s.block[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i + 1);
     s.modelIndex = 3;
     s.serialNumber = {18, 52, 171};
     s.processorDate = {1, 2, 0, 7};
@@ -118,7 +119,8 @@ TEST(TunerResponder, ModelSelectChangesTheModelIndex) {
 
 TEST(TunerResponder, BlockWriteIsKeptWhenComplete) {
     TunerBlock block;
-    for (int i = 0; i < kTunerBlockSize; ++i) block[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(200 + i);
+    for (int i = 0; i < kTunerBlockSize; ++i)
+        block[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(200 + i);
     for (const TunerHeader& header : {kDefaultTunerHeader, TunerHeader{1, 2, 3, 4, 5, 6, 7, 8}}) {
         TunerResponder r(header);
         const Bytes sent = blockWrite(header, block);
@@ -171,7 +173,9 @@ TEST(TunerResponder, HeaderComesFromTheOptionsFile) {
         ScopedConfigFolder config;
         IniDocument options;
         options.writeString(QStringLiteral("All"), QStringLiteral("Port"), QStringLiteral("2"));
-        if (c.value) options.writeString(QStringLiteral("All"), QStringLiteral("BlockWriteHeader"), QString::fromLatin1(c.value));
+        if (c.value)
+            options.writeString(QStringLiteral("All"), QStringLiteral("BlockWriteHeader"),
+                                QString::fromLatin1(c.value));
         ASSERT_TRUE(saveIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)), options).ok);
         TunerResponder r;
         EXPECT_EQ(r.header(), c.header) << (c.value ? c.value : "no key");

@@ -26,8 +26,8 @@ constexpr std::uint8_t kForwAddress = 70;
 
 // Disconnect and the front-panel commands: taken, never answered.
 constexpr std::array<std::uint8_t, 10> kSilentCommands = {200, 90, 95, 50, 100, 105, 110, 115, 120, 180};
-constexpr std::array<std::uint8_t, 8> kCommands = {kProbe,   kSendParameter, kModelSelect, kQuery,
-                                                   kSerialByte, kDacReadback, kReadAll,    kProcessorDate};
+constexpr std::array<std::uint8_t, 8> kCommands = {kProbe,      kSendParameter, kModelSelect, kQuery,
+                                                   kSerialByte, kDacReadback,   kReadAll,     kProcessorDate};
 
 template <class A>
 bool contains(const A& list, std::uint8_t b) {
@@ -123,17 +123,29 @@ Reply TunerResponder::start(std::uint8_t b) {
         return echo;
     }
     switch (b) {
-    case kProbe: return {{kProbe}, 0};
-    case kSendParameter: exchange_ = Exchange::SendParameter; return echo;
-    case kModelSelect: exchange_ = Exchange::ModelSelect; return echo;
-    case kQuery: exchange_ = Exchange::Query; return echo;
-    case kSerialByte: exchange_ = Exchange::SerialByte; return echo;
-    case kDacReadback: return {{state_.dac.begin(), state_.dac.end()}, 0};
-    case kReadAll: return {{state_.block.begin(), state_.block.end()}, 0};
-    case kProcessorDate: return {{state_.processorDate.begin(), state_.processorDate.end()}, 0};
-    default:
-        if (contains(kSilentCommands, b)) lastControl_ = b;
-        return {};
+        case kProbe:
+            return {{kProbe}, 0};
+        case kSendParameter:
+            exchange_ = Exchange::SendParameter;
+            return echo;
+        case kModelSelect:
+            exchange_ = Exchange::ModelSelect;
+            return echo;
+        case kQuery:
+            exchange_ = Exchange::Query;
+            return echo;
+        case kSerialByte:
+            exchange_ = Exchange::SerialByte;
+            return echo;
+        case kDacReadback:
+            return {{state_.dac.begin(), state_.dac.end()}, 0};
+        case kReadAll:
+            return {{state_.block.begin(), state_.block.end()}, 0};
+        case kProcessorDate:
+            return {{state_.processorDate.begin(), state_.processorDate.end()}, 0};
+        default:
+            if (contains(kSilentCommands, b)) lastControl_ = b;
+            return {};
     }
 }
 
@@ -145,51 +157,54 @@ Reply TunerResponder::next(std::uint8_t b) {
         step_ = 0;
     };
     switch (exchange_) {
-    case Exchange::SendParameter:
-    case Exchange::ModelSelect:
-        if (step == 2) address_ = b;
-        if (step == 3) {
-            if (exchange_ == Exchange::ModelSelect) {
-                if (address_ == kModelAddress) state_.modelIndex = b;
-            } else {
-                const auto it = std::find(kTunerBlockAddresses.begin(), kTunerBlockAddresses.end(), address_);
-                if (it != kTunerBlockAddresses.end()) state_.block[static_cast<std::size_t>(it - kTunerBlockAddresses.begin())] = b;
-                ++parameterWrites_;
-            }
-            finish();
-        }
-        return echo;
-    case Exchange::Query:
-        if (step == 1) {
-            queryKind_ = b;
-            return echo;
-        }
-        finish();
-        if (queryKind_ == kQueryModel && b == kModelAddress) return {{b, state_.modelIndex}, 0};
-        if (queryKind_ == kQueryPower && b == kReflAddress) return {{state_.refl}, 0};
-        if (queryKind_ == kQueryPower && b == kForwAddress) return {{state_.forw}, 0};
-        return echo;
-    case Exchange::SerialByte:
-        if (step == 1) return echo;
-        finish();
-        if (b >= 1 && b <= 3) return {{state_.serialNumber[static_cast<std::size_t>(b - 1)]}, 0};
-        return {{0}, 0};
-    case Exchange::BlockWrite:
-        if (step < kTunerHeaderSize) {
-            if (b != header_[static_cast<std::size_t>(step)]) {
+        case Exchange::SendParameter:
+        case Exchange::ModelSelect:
+            if (step == 2) address_ = b;
+            if (step == 3) {
+                if (exchange_ == Exchange::ModelSelect) {
+                    if (address_ == kModelAddress) state_.modelIndex = b;
+                } else {
+                    const auto it =
+                        std::find(kTunerBlockAddresses.begin(), kTunerBlockAddresses.end(), address_);
+                    if (it != kTunerBlockAddresses.end())
+                        state_.block[static_cast<std::size_t>(it - kTunerBlockAddresses.begin())] = b;
+                    ++parameterWrites_;
+                }
                 finish();
-                return {};
             }
             return echo;
-        }
-        incoming_[static_cast<std::size_t>(step - kTunerHeaderSize)] = b;
-        if (step == kTunerHeaderSize + kTunerBlockSize - 1) {
-            state_.block = incoming_;
-            ++completedBlockWrites_;
+        case Exchange::Query:
+            if (step == 1) {
+                queryKind_ = b;
+                return echo;
+            }
             finish();
-        }
-        return echo;
-    case Exchange::None: break;
+            if (queryKind_ == kQueryModel && b == kModelAddress) return {{b, state_.modelIndex}, 0};
+            if (queryKind_ == kQueryPower && b == kReflAddress) return {{state_.refl}, 0};
+            if (queryKind_ == kQueryPower && b == kForwAddress) return {{state_.forw}, 0};
+            return echo;
+        case Exchange::SerialByte:
+            if (step == 1) return echo;
+            finish();
+            if (b >= 1 && b <= 3) return {{state_.serialNumber[static_cast<std::size_t>(b - 1)]}, 0};
+            return {{0}, 0};
+        case Exchange::BlockWrite:
+            if (step < kTunerHeaderSize) {
+                if (b != header_[static_cast<std::size_t>(step)]) {
+                    finish();
+                    return {};
+                }
+                return echo;
+            }
+            incoming_[static_cast<std::size_t>(step - kTunerHeaderSize)] = b;
+            if (step == kTunerHeaderSize + kTunerBlockSize - 1) {
+                state_.block = incoming_;
+                ++completedBlockWrites_;
+                finish();
+            }
+            return echo;
+        case Exchange::None:
+            break;
     }
     return {};
 }
@@ -236,6 +251,8 @@ void TunerResponder::saveState(IniDocument& state) const {
     state.writeString(kSection, QStringLiteral("FORW"), QString::number(state_.forw));
 }
 
-std::unique_ptr<Responder> makeTunerResponder() { return std::make_unique<TunerResponder>(); }
+std::unique_ptr<Responder> makeTunerResponder() {
+    return std::make_unique<TunerResponder>();
+}
 
 }  // namespace vstation

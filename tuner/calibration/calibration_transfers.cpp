@@ -7,7 +7,9 @@
 namespace tuner {
 namespace {
 
-QString twoDigits(std::uint8_t value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+QString twoDigits(std::uint8_t value) {
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
 
 }  // namespace
 

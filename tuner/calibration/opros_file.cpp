@@ -9,7 +9,9 @@
 
 namespace tuner {
 
-QString oprosFilePath() { return configFilePath(QString::fromLatin1(kOprosFileName)); }
+QString oprosFilePath() {
+    return configFilePath(QString::fromLatin1(kOprosFileName));
+}
 
 QByteArray oprosFileText(const ParameterBlock& block) {
     QByteArray text;
@@ -20,7 +22,8 @@ QByteArray oprosFileText(const ParameterBlock& block) {
     return text;
 }
 
-std::optional<QString> parseOprosText(const QByteArray& text, ParameterBlock& block, const QString& fileName) {
+std::optional<QString> parseOprosText(const QByteArray& text, ParameterBlock& block,
+                                      const QString& fileName) {
     QList<QByteArray> lines = text.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();  // after the last line end
     if (lines.size() < kParameterCount)

@@ -10,14 +10,20 @@ namespace {
 
 using Kind = ParameterOutcome::Kind;
 
-ParameterOutcome memo(const QString& text) { return {Kind::MemoMessage, text, 0, 0}; }
-ParameterOutcome box(const QString& text) { return {Kind::MessageBox, text, 0, 0}; }
+ParameterOutcome memo(const QString& text) {
+    return {Kind::MemoMessage, text, 0, 0};
+}
+ParameterOutcome box(const QString& text) {
+    return {Kind::MessageBox, text, 0, 0};
+}
 ParameterOutcome send(int position, const ParameterBlock& block) {
     return {Kind::SendParameter, {}, ParameterAddress[static_cast<std::size_t>(position)], block[position]};
 }
 
 // Only the shown positions can be selected.
-bool selectable(int position) { return isValidPosition(position) && !isHiddenPosition(position); }
+bool selectable(int position) {
+    return isValidPosition(position) && !isHiddenPosition(position);
+}
 
 }  // namespace
 

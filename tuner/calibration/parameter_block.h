@@ -36,14 +36,13 @@ struct ParameterBlock {
 
 // Station address of each position; entry 0 is unused and holds 0.
 inline constexpr std::array<std::uint8_t, kParameterCount + 1> ParameterAddress = {
-    0,
-    27, 28, 29, 30, 31, 32,  // audio level, amplifier on, sub-bands 1..6
-    33, 34, 35, 36, 37, 38,  // audio level, amplifier off, sub-bands 1..6
-    61, 62, 63, 64, 65,      // not shown
-    66, 67, 68, 69, 70, 71,  // DEV CORF AF1 MOD2 D_ON D_OFF
-    75,                      // TUNE
+    0,  27, 28, 29, 30, 31, 32,      // audio level, amplifier on, sub-bands 1..6
+    33, 34, 35, 36, 37, 38,          // audio level, amplifier off, sub-bands 1..6
+    61, 62, 63, 64, 65,              // not shown
+    66, 67, 68, 69, 70, 71,          // DEV CORF AF1 MOD2 D_ON D_OFF
+    75,                              // TUNE
     76, 77, 78, 79, 80, 81, 82, 83,  // POW_5 P1_5 POW_10 P1_10 POW_25 P1_25 POW_40 P1_40
-    84, 85,                  // G_ON G_OFF
+    84, 85,                          // G_ON G_OFF
 };
 
 }  // namespace tuner

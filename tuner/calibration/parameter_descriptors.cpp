@@ -6,17 +6,47 @@ namespace tuner {
 namespace {
 
 constexpr ParameterDescriptor level(int position, int column, int row, const char* key) {
-    return {position, ParameterAddress[static_cast<std::size_t>(position)], ParameterPlace::LevelCell,
-            "", "", "", key, column, row, -1, -1, 0};
+    return {position,
+            ParameterAddress[static_cast<std::size_t>(position)],
+            ParameterPlace::LevelCell,
+            "",
+            "",
+            "",
+            key,
+            column,
+            row,
+            -1,
+            -1,
+            0};
 }
 constexpr ParameterDescriptor hidden(int position) {
-    return {position, ParameterAddress[static_cast<std::size_t>(position)], ParameterPlace::Hidden,
-            "", "", "", "", 0, 0, -1, -1, 0};
+    return {position,
+            ParameterAddress[static_cast<std::size_t>(position)],
+            ParameterPlace::Hidden,
+            "",
+            "",
+            "",
+            "",
+            0,
+            0,
+            -1,
+            -1,
+            0};
 }
 constexpr ParameterDescriptor field(int position, const char* label, const char* fieldName, const char* hint,
                                     int panelColumn, int panelRow, char altKey) {
-    return {position, ParameterAddress[static_cast<std::size_t>(position)], ParameterPlace::ValueField,
-            label, fieldName, hint, label, 0, 0, panelColumn, panelRow, altKey};
+    return {position,
+            ParameterAddress[static_cast<std::size_t>(position)],
+            ParameterPlace::ValueField,
+            label,
+            fieldName,
+            hint,
+            label,
+            0,
+            0,
+            panelColumn,
+            panelRow,
+            altKey};
 }
 
 // The preset keys of the grid carry the TM17 sub-band names for every model.
@@ -66,7 +96,9 @@ static_assert(positionsInOrder());
 
 }  // namespace
 
-std::span<const ParameterDescriptor, kParameterCount> parameterDescriptors() { return kDescriptors; }
+std::span<const ParameterDescriptor, kParameterCount> parameterDescriptors() {
+    return kDescriptors;
+}
 
 const ParameterDescriptor& parameterDescriptor(int position) {
     assert(isValidPosition(position));

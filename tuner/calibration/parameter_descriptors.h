@@ -16,8 +16,8 @@ enum class ParameterPlace {
 };
 
 struct ParameterDescriptor {
-    int position;           // 1..34
-    std::uint8_t address;   // station address
+    int position;          // 1..34
+    std::uint8_t address;  // station address
     ParameterPlace place;
     const char* label;      // "DEV"; empty for grid cells and hidden positions
     const char* fieldName;  // widget name, "Edit19"; empty when not a field
