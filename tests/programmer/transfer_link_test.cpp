@@ -1,0 +1,342 @@
+// The write and the read over a real pseudo-terminal against the virtual
+// station, through the programs' serial link.
+
+#include "programmer/transfer_plans.h"
+#include "support/station_fixture.h"
+#include "support/test_env.h"
+
+#include "common/serial_link.h"
+#include "programmer/editor/general_settings.h"
+#include "programmer/station/image_decode.h"
+#include "programmer/station/link_transfer.h"
+
+#include "common/number_text.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace transfer_test;
+
+namespace {
+
+// What a transfer reported, in order.
+struct Recorder {
+    std::vector<int> gauges;
+    QStringList indicators;
+    QStringList memo;
+    TransferEvents events() {
+        TransferEvents e;
+        e.gauge = [this](int v) { gauges.push_back(v); };
+        e.indicator = [this](const QString& t) { indicators << t; };
+        e.memoCleared = [this] { memo.clear(); };
+        e.memoLine = [this](const QString& l) { memo << l; };
+        return e;
+    }
+};
+
+struct Bench {
+    ScopedConfigFolder config;
+    StationFixture station;
+    std::unique_ptr<SerialLink> link = makeSerialLink();
+    Bench() { testApplication(); }
+};
+
+std::vector<int> writeGauges(int count) {
+    std::vector<int> g{0, 33, 66, 100, 0};
+    for (int j = 1; j <= count; ++j) g.push_back(static_cast<int>(roundHalfEven(j * 100.0 / count)));
+    g.push_back(100);
+    return g;
+}
+
+QString settingValue(const QStringList& lines, const QString& key) {
+    return settingsDocument(lines).readString(QString::fromUtf8(kGeneralSection), key, QStringLiteral("<none>"));
+}
+
+}  // namespace
+
+TEST(TransferLink, CheckedPlanWrittenAndReadBackIsTheSamePlan) {
+    struct Case {
+        const StationProfile* profile;
+        int count;
+        std::uint8_t module;
+    };
+    for (const Case c : {Case{&kProfile144to174, 10, 0}, Case{&kProfile30to60, 1, 3}, Case{&kProfile400to486, 99, 5}}) {
+        SCOPED_TRACE(c.profile->caption);
+        Bench bench;
+        ASSERT_TRUE(bench.station.ok());
+        const ProgrammerState written = checkedPlan(c.count, *c.profile, c.module);
+        Recorder w;
+        const WriteResult wr = writeImage(*bench.link, bench.station.link(), written.image, w.events());
+        EXPECT_EQ(wr.end, TransferEnd::Done);
+        EXPECT_EQ(wr.bytesSent, 26 + 18 * c.count);
+        EXPECT_EQ(w.gauges, writeGauges(c.count));
+        EXPECT_EQ(w.indicators, (QStringList{"ПР", "- -"}));
+        EXPECT_FALSE(bench.link->isOpen());
+        EXPECT_EQ(bench.station->received(), writeStream(written.image));
+
+        ProgrammerState read;  // a fresh program: 144-174 MHz, no module
+        Recorder r;
+        const ReadResult rr = readImage(*bench.link, bench.station.link(), r.events());
+        ASSERT_EQ(rr.end, TransferEnd::Done) << rr.message.toStdString();
+        EXPECT_FALSE(bench.link->isOpen());
+        const ReadApplied applied = applyReadResult(rr, read);
+        EXPECT_TRUE(applied.complete);
+        EXPECT_EQ(applied.profile, c.profile);
+        EXPECT_EQ(read.BandCode, written.BandCode);
+        EXPECT_EQ(read.ModuleType, c.module);
+        EXPECT_EQ(read.profile.ifOffset, written.profile.ifOffset);
+        ASSERT_EQ(read.table.rows.size(), written.table.rows.size());
+        for (std::size_t i = 0; i < read.table.rows.size(); ++i) {
+            const ChannelRow& a = written.table.rows[i];
+            const ChannelRow& b = read.table.rows[i];
+            for (int col = 0; col < kColumnCount; ++col) {
+                if (col == 12 || col == 14 || col == 17) continue;
+                QString want = a.cells[col];
+                if (col == 1 || col == 2) want = want.contains(QLatin1Char('_')) ? want : formatFixed(parseDecimal(want).value(), 2, 6);
+                EXPECT_EQ(b.cells[col], want) << "row " << i << " column " << col;
+            }
+            EXPECT_EQ(b.scan, a.scan);
+            EXPECT_EQ(b.idTone, a.idTone);
+            EXPECT_EQ(b.active, a.active);
+        }
+        for (const QString& key : layoutKeys()) {
+            if (key == QStringLiteral("Серийный номер")) continue;
+            QString want = settingValue(written.generalSettings, key);
+            if (key == QStringLiteral("Тон8")) want = QStringLiteral("1990");  // kept in tens of Hz
+            EXPECT_EQ(settingValue(read.generalSettings, key), want) << key.toStdString();
+        }
+        EXPECT_EQ(read.generalSettings, r.memo);
+        EXPECT_EQ(read.generalSettings.size(), 27);
+        EXPECT_EQ(settingValue(read.generalSettings, QStringLiteral("Серийный номер")), QStringLiteral("170001"));
+        EXPECT_EQ(r.indicators, (QStringList{"ПП", "- -"}));
+        EXPECT_FALSE(read.DataChecked);
+    }
+}
+
+TEST(TransferLink, SilentStationEndsWriteAndReadAfterTheTimeOut) {
+    Bench bench;
+    ASSERT_TRUE(bench.station.ok());
+    vstation::Faults silent;
+    silent.silent = true;
+    bench.station->setFaults(silent);
+    const ProgrammerState plan = checkedPlan(3);
+
+    Recorder w;
+    QElapsedTimer clock;
+    clock.start();
+    const WriteResult wr = writeImage(*bench.link, bench.station.link(), plan.image, w.events());
+    const qint64 writeMs = clock.restart();
+    EXPECT_EQ(wr.end, TransferEnd::TimedOut);
+    EXPECT_EQ(wr.bytesSent, 1);
+    EXPECT_EQ(w.indicators.last(), QStringLiteral("- -"));
+    EXPECT_GE(writeMs, 190);
+    EXPECT_LT(writeMs, 1500);
+    EXPECT_FALSE(bench.link->isOpen());
+
+    Recorder r;
+    clock.restart();
+    const ReadResult rr = readImage(*bench.link, bench.station.link(), r.events());
+    const qint64 readMs = clock.elapsed();
+    EXPECT_EQ(rr.end, TransferEnd::TimedOut);
+    EXPECT_EQ(r.indicators, (QStringList{"ПП", "AK"}));
+    EXPECT_EQ(r.memo, QStringList{"[Общие установки]"});
+    EXPECT_EQ(r.gauges, std::vector<int>{100});
+    EXPECT_GE(readMs, 190);
+    EXPECT_LT(readMs, 1500);
+    EXPECT_FALSE(bench.link->isOpen());
+
+    ProgrammerState state = checkedPlan(3);
+    const ChannelTable tableBefore = state.table;
+    applyReadResult(rr, state);
+    EXPECT_EQ(state.generalSettings, QStringList{"[Общие установки]"});
+    EXPECT_EQ(state.table.rows.size(), tableBefore.rows.size());
+    EXPECT_TRUE(state.DataChecked);
+}
+
+TEST(TransferLink, StationStoppingMidRecordsEndsTheWriteAtOnce) {
+    Bench bench;
+    ASSERT_TRUE(bench.station.ok());
+    const int answered = 26 + 18 * 2 + 5;  // two records and five bytes of the third
+    vstation::Faults stop;
+    stop.stopAfter = answered;
+    bench.station->setFaults(stop);
+    const ProgrammerState plan = checkedPlan(4);
+    Recorder w;
+    const WriteResult wr = writeImage(*bench.link, bench.station.link(), plan.image, w.events());
+    EXPECT_EQ(wr.end, TransferEnd::TimedOut);
+    EXPECT_EQ(wr.bytesAcknowledged, answered);
+    EXPECT_EQ(w.indicators.last(), QStringLiteral("AK"));
+    EXPECT_EQ(w.gauges.back(), 50);  // two of four records
+    QThread::msleep(300);
+    EXPECT_EQ(static_cast<int>(bench.station->received().size()), answered + 1);  // nothing after the unanswered byte
+    EXPECT_FALSE(bench.link->isOpen());
+    EXPECT_EQ(bench.station->completedWrites(), 0);
+}
+
+TEST(TransferLink, ReadGaugeFallsByTheRoundedStepPerRecord) {
+    struct Case {
+        int count;
+        std::vector<int> gauges;
+    };
+    const Case cases[] = {{8, {100, 88, 76, 64, 52, 40, 28, 16, 4, 0}},
+                          {6, {100, 83, 66, 49, 32, 15, 0, 0}},
+                          {1, {100, 0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        Bench bench;
+        ASSERT_TRUE(bench.station.ok());
+        bench.station->setMemory(stationOf(c.count));
+        Recorder r;
+        const ReadResult rr = readImage(*bench.link, bench.station.link(), r.events());
+        EXPECT_EQ(rr.end, TransferEnd::Done);
+        EXPECT_EQ(r.gauges, c.gauges);
+    }
+}
+
+TEST(TransferLink, ReadAppliesTheReceivedBandAndModule) {
+    Bench bench;
+    ASSERT_TRUE(bench.station.ok());
+    bench.station->setMemory(stationOf(3, kProfile400to486, 2));
+    ProgrammerState state;  // 144-174 MHz at start
+    const ReadResult rr = readImage(*bench.link, bench.station.link(), {});
+    const ReadApplied applied = applyReadResult(rr, state);
+    EXPECT_EQ(applied.profile, &kProfile400to486);
+    EXPECT_EQ(state.ModuleType, 2);
+    EXPECT_EQ(state.BandCode, 3);
+    EXPECT_EQ(state.profile.ifOffset, -45000);
+    EXPECT_EQ(state.table.rows[0][Column::Rx], QStringLiteral("401000,00"));
+    EXPECT_EQ(state.table.headers, standardHeaders());
+}
+
+TEST(TransferLink, ImagesOutsideTheDataModelAreRefusedAndChangeNothing) {
+    const vstation::StationMemory good = stationOf(4);
+    auto withGeneral = [&](int offset, std::uint8_t value) {
+        auto m = good;
+        m.general[static_cast<std::size_t>(offset)] = value;
+        return vstation::readStream(m);
+    };
+    auto withRecordByte = [&](int rec, int offset, std::uint8_t value) {
+        auto m = good;
+        m.records[static_cast<std::size_t>(rec)][static_cast<std::size_t>(offset)] = value;
+        return vstation::readStream(m);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> stream;
+    };
+    const Case cases[] = {
+        {"no channels", vstation::badReadStream(good, 0)},
+        {"150 channels", vstation::badReadStream(good, 150)},
+        {"special channel past the end", withGeneral(vstation::general::SpecialChannelIndex, 4)},
+        {"CTCSS code past the table", withRecordByte(1, record::RxSquelchCode, 56)},
+        {"DCS code past the table", withRecordByte(2, record::TxSquelchCode, 85)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        ASSERT_TRUE(bench.station.ok());
+        bench.station->setReadStreamOverride(c.stream);
+        Recorder r;
+        const ReadResult rr = readImage(*bench.link, bench.station.link(), r.events());
+        EXPECT_EQ(rr.end, TransferEnd::Refused);
+        EXPECT_FALSE(rr.message.isEmpty());
+        EXPECT_LE(rr.recordBytes.size(), static_cast<std::size_t>(18 * 99));
+        EXPECT_FALSE(bench.link->isOpen());
+        EXPECT_EQ(r.indicators.last(), QStringLiteral("- -"));
+        ProgrammerState state = checkedPlan(2);
+        const ProgrammerState before = state;
+        EXPECT_FALSE(applyReadResult(rr, state).changed);
+        EXPECT_EQ(state.generalSettings, before.generalSettings);
+        EXPECT_EQ(state.image.Channels, before.image.Channels);
+        EXPECT_EQ(state.image.ChannelCount, before.image.ChannelCount);
+        EXPECT_EQ(state.table.rows.size(), before.table.rows.size());
+    }
+}
+
+TEST(TransferLink, ReadCutOffInTheRecordsKeepsWhatCame) {
+    Bench bench;
+    ASSERT_TRUE(bench.station.ok());
+    const auto memory = stationOf(4, kProfile30to60, 1);
+    auto stream = vstation::readStream(memory);
+    stream.resize(28 + 18 * 2 + 7);
+    bench.station->setReadStreamOverride(stream);
+    Recorder r;
+    const ReadResult rr = readImage(*bench.link, bench.station.link(), r.events());
+    EXPECT_EQ(rr.end, TransferEnd::TimedOut);
+    EXPECT_TRUE(rr.sized);
+    EXPECT_FALSE(rr.complete);
+    EXPECT_EQ(r.indicators.last(), QStringLiteral("AK"));
+    EXPECT_EQ(r.memo.size(), 26);  // all but "СК"
+    ProgrammerState state = checkedPlan(2);
+    const ReadApplied applied = applyReadResult(rr, state);
+    EXPECT_TRUE(applied.sized);
+    EXPECT_FALSE(applied.complete);
+    EXPECT_EQ(applied.profile, &kProfile30to60);
+    EXPECT_EQ(state.table.rowCount(), 5);
+    EXPECT_EQ(state.image.ChannelCount, 4);
+    EXPECT_EQ(state.image.Channels[1], checkedPlan(4, kProfile30to60, 1).image.Channels[1]);
+    EXPECT_EQ(state.ModuleType, 0);  // the module is ticked only by a complete read
+}
+
+TEST(TransferLink, GeneralBlockCutOffKeepsTheLinesSoFar) {
+    Bench bench;
+    ASSERT_TRUE(bench.station.ok());
+    auto stream = vstation::readStream(stationOf(2));
+    stream.resize(10 + 4);  // up to IdNumber and four tones
+    bench.station->setReadStreamOverride(stream);
+    Recorder r;
+    const ReadResult rr = readImage(*bench.link, bench.station.link(), r.events());
+    EXPECT_EQ(rr.end, TransferEnd::TimedOut);
+    EXPECT_EQ(r.memo.size(), 1 + 2 + 4);
+    ProgrammerState state;
+    applyReadResult(rr, state);
+    EXPECT_EQ(state.image.ChannelCount, 2);
+    EXPECT_EQ(state.image.Tones[3], stream[13]);
+    EXPECT_EQ(state.image.Tones[4], 0);
+    EXPECT_EQ(state.table.rows.size(), 0u);
+}
+
+TEST(TransferLink, PortsThatDoNotOpenAreReportedByName) {
+    testApplication();
+    ScopedConfigFolder config;
+    QString why;
+    EXPECT_TRUE(linkDeviceForPort(0, &why).isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("USB")));
+    writeOption(QStringLiteral("Ports"), QStringLiteral("COM4"), missingDevicePath());
+    EXPECT_EQ(linkDeviceForPort(4, &why), missingDevicePath());
+    auto link = makeSerialLink();
+    Recorder r;
+    const ReadResult rr = readImage(*link, missingDevicePath(), r.events());
+    EXPECT_EQ(rr.end, TransferEnd::NotOpened);
+    EXPECT_TRUE(rr.message.contains(missingDevicePath()));
+    EXPECT_EQ(r.indicators, QStringList{"ПП"});
+    EXPECT_TRUE(r.memo.isEmpty());
+    const WriteResult wr = writeImage(*link, missingDevicePath(), checkedPlan(1).image, r.events());
+    EXPECT_EQ(wr.end, TransferEnd::NotOpened);
+    EXPECT_EQ(wr.bytesSent, 0);
+}
+
+TEST(TransferLink, DroppedLineAndCancelBothCloseThePort) {
+    Bench bench;
+    ASSERT_TRUE(bench.station.ok());
+    vstation::Faults drop;
+    drop.dropAfter = 10;
+    bench.station->setFaults(drop);
+    const ProgrammerState plan = checkedPlan(2);
+    WriteResult wr = writeImage(*bench.link, bench.station.link(), plan.image, {});
+    EXPECT_EQ(wr.end, TransferEnd::TimedOut);
+    EXPECT_EQ(wr.bytesAcknowledged, 10);
+    EXPECT_FALSE(bench.link->isOpen());
+
+    bench.station->setFaults({});
+    std::atomic<bool> cancel{false};
+    TransferEvents e;
+    e.gauge = [&](int v) {
+        if (v == 66) cancel = true;
+    };
+    wr = writeImage(*bench.link, bench.station.link(), plan.image, e, &cancel);
+    EXPECT_EQ(wr.end, TransferEnd::Cancelled);
+    EXPECT_EQ(wr.bytesSent, 16);
+    EXPECT_FALSE(bench.link->isOpen());
+}
