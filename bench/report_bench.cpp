@@ -1,0 +1,113 @@
+// One "Запись" of the numeric series into a report: into a .xlsx (edited in
+// place) and into a .xls (two LibreOffice runs: convert in and back, so the
+// program's start dominates). Also the cost of opening a report with "...".
+// The report is made here by LibreOffice from a small flat OpenDocument sheet.
+
+#include "common/user_dialogs.h"
+#include "tuner/report/report_session.h"
+#include "tuner/report/spreadsheet_program.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+class PrintingDialogs : public UserDialogs {
+public:
+    void showMessage(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    bool askYesNo(const QString&) override { return true; }
+    void errorBeep() override {}
+    void defaultBeep() override {}
+    std::optional<QString> chooseSaveFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<QString> chooseOpenFile(const FileDialogRequest&) override { return std::nullopt; }
+};
+
+QByteArray reportSheet(int rows) {
+    QString body;
+    for (int r = 1; r <= rows; ++r) {
+        const QString text = r == rows - 2 ? QStringLiteral("Конец теста") : QStringLiteral("Пункт %1").arg(r);
+        body += QStringLiteral("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>%1</text:p>"
+                               "</table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"%2\">"
+                               "<text:p>%2</text:p></table:table-cell></table:table-row>")
+                    .arg(text)
+                    .arg(r);
+    }
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" office:version=\"1.2\" "
+               "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body><office:spreadsheet>"
+               "<table:table table:name=\"Отчет\">%1</table:table></office:spreadsheet></office:body>"
+               "</office:document>\n")
+        .arg(body)
+        .toUtf8();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double timeMs(const std::function<bool()>& action) {
+    const auto start = Clock::now();
+    if (!action()) std::fprintf(stderr, "run failed\n");
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const tuner::ProgramLookup office = tuner::locateSpreadsheetProgram();
+    if (office.program.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(office.error));
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString fods = dir.filePath(QStringLiteral("report.fods"));
+    QFile f(fods);
+    if (!f.open(QIODevice::WriteOnly)) return 1;
+    f.write(reportSheet(200));
+    f.close();
+
+    PrintingDialogs dialogs;
+    tuner::SeriesValues values{};
+    for (int i = 0; i < tuner::kSeriesValueCount; ++i) values[i] = static_cast<std::uint8_t>(i * 7);
+
+    struct Format {
+        const char* suffix;
+        const char* target;
+        int runs;
+    };
+    for (const Format& format : {Format{"xlsx", "xlsx", 20}, Format{"xls", "xls:MS Excel 97", 5}}) {
+        const tuner::Conversion made =
+            tuner::convertWorkbook(office.program, fods, QString::fromLatin1(format.target), dir.path());
+        if (made.output.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(made.error));
+            return 1;
+        }
+        tuner::ReportSession session(dialogs, office.program);
+        std::vector<double> opens, writes;
+        for (int run = 0; run < format.runs; ++run) {
+            opens.push_back(timeMs([&] { return session.openReport(made.output); }));
+            values[0] = static_cast<std::uint8_t>(run);
+            writes.push_back(timeMs([&] { return session.writeSeries(values); }));
+        }
+        std::printf("report open %s: %.1f ms (median of %d)\n", format.suffix, median(opens), format.runs);
+        std::printf("report write %s: %.1f ms (median of %d, min %.1f, max %.1f)\n", format.suffix, median(writes),
+                    format.runs, *std::min_element(writes.begin(), writes.end()),
+                    *std::max_element(writes.begin(), writes.end()));
+    }
+    return 0;
+}
