@@ -5,49 +5,26 @@
 namespace tuner {
 namespace {
 
+// clang-format off
+constexpr std::uint8_t addressOf(int position) { return ParameterAddress[static_cast<std::size_t>(position)]; }
+
 constexpr ParameterDescriptor level(int position, int column, int row, const char* key) {
-    return {position,
-            ParameterAddress[static_cast<std::size_t>(position)],
-            ParameterPlace::LevelCell,
-            "",
-            "",
-            "",
-            key,
-            column,
-            row,
-            -1,
-            -1,
-            0};
+    return {.position = position, .address = addressOf(position), .place = ParameterPlace::LevelCell,
+            .label = "", .fieldName = "", .hint = "", .presetKey = key, .gridColumn = column, .gridRow = row,
+            .panelColumn = -1, .panelRow = -1, .altKey = 0};
 }
 constexpr ParameterDescriptor hidden(int position) {
-    return {position,
-            ParameterAddress[static_cast<std::size_t>(position)],
-            ParameterPlace::Hidden,
-            "",
-            "",
-            "",
-            "",
-            0,
-            0,
-            -1,
-            -1,
-            0};
+    return {.position = position, .address = addressOf(position), .place = ParameterPlace::Hidden,
+            .label = "", .fieldName = "", .hint = "", .presetKey = "", .gridColumn = 0, .gridRow = 0,
+            .panelColumn = -1, .panelRow = -1, .altKey = 0};
 }
 constexpr ParameterDescriptor field(int position, const char* label, const char* fieldName, const char* hint,
                                     int panelColumn, int panelRow, char altKey) {
-    return {position,
-            ParameterAddress[static_cast<std::size_t>(position)],
-            ParameterPlace::ValueField,
-            label,
-            fieldName,
-            hint,
-            label,
-            0,
-            0,
-            panelColumn,
-            panelRow,
-            altKey};
+    return {.position = position, .address = addressOf(position), .place = ParameterPlace::ValueField,
+            .label = label, .fieldName = fieldName, .hint = hint, .presetKey = label, .gridColumn = 0,
+            .gridRow = 0, .panelColumn = panelColumn, .panelRow = panelRow, .altKey = altKey};
 }
+// clang-format on
 
 // The preset keys of the grid carry the TM17 sub-band names for every model.
 constexpr std::array<ParameterDescriptor, kParameterCount> kDescriptors = {{
