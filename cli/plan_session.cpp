@@ -7,12 +7,7 @@
 std::optional<QString> loadPlanIntoState(const QString& path, ProgrammerState& state) {
     auto result = loadPlanFile(path);
     if (auto* error = std::get_if<QString>(&result)) return *error;
-    LoadedPlan& plan = std::get<LoadedPlan>(result);
-    state.generalSettings = plan.settingsLines;
-    SelectProfileByBandCode(state, plan.bandCode);
-    state.ModuleType = plan.moduleType;
-    state.table = std::move(plan.table);
-    state.DataChecked = false;
+    applyLoadedPlan(std::move(std::get<LoadedPlan>(result)), state);
     return std::nullopt;
 }
 

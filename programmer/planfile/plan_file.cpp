@@ -1,6 +1,7 @@
 #include "programmer/planfile/plan_file.h"
 
 #include "programmer/editor/general_settings.h"
+#include "programmer/programmer_state.h"
 #include "programmer/station/station_image.h"
 
 namespace {
@@ -126,4 +127,12 @@ std::variant<LoadedPlan, QString> loadPlanFile(const QString& path) {
     const auto doc = loadIniFile(path, &error);
     if (!doc) return error;
     return planFromDocument(*doc);
+}
+
+void applyLoadedPlan(LoadedPlan plan, ProgrammerState& state) {
+    state.generalSettings = std::move(plan.settingsLines);
+    SelectProfileByBandCode(state, plan.bandCode);
+    state.ModuleType = plan.moduleType;
+    state.table = std::move(plan.table);
+    state.DataChecked = false;
 }

@@ -32,3 +32,9 @@ IniFileResult savePlanFile(const QString& path, const ChannelTable& table,
 // it is refused (unreadable, more than 99 channels).
 std::variant<LoadedPlan, QString> planFromDocument(const IniDocument& doc);
 std::variant<LoadedPlan, QString> loadPlanFile(const QString& path);
+
+struct ProgrammerState;
+// The state side of "Чтение файла": settings lines, BandCode and the profile
+// it selects, ModuleType, the table; DataChecked clear. The window adds its
+// own steps (menu marks, check boxes, showing the work area).
+void applyLoadedPlan(LoadedPlan plan, ProgrammerState& state);
