@@ -9,6 +9,7 @@
 #include "programmer/programmer_state.h"
 
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <array>
 #include <functional>
@@ -146,6 +147,7 @@ private:
     int selectedRow_ = 0;
     int selectedColumn_ = 0;
     int openPicker_ = 0;  // the picker shown over a cell, 0 for none
+    QPersistentModelIndex currentBeforePress_;
 
     std::array<BoxColumn, 3> boxColumns_{BoxColumn{Column::Scan, true, {}}, BoxColumn{Column::IdTone, false, {}},
                                          BoxColumn{Column::Active, true, {}}};

@@ -97,10 +97,12 @@ void TFormMain::buildGrid() {
     connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
         if (!fillingGrid_ && row >= 0 && column >= 0) StringGrid1SelectCell(column, row + 1);
     });
-    // A click on the current cell opens its picker again.
+    // A click on the cell that was current already opens its picker again.
+    StringGrid1->viewport()->installEventFilter(this);
     connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        const int number = pickerNumberOfColumn(column);
-        if (number != 0 && openPicker_ != number) StringGrid1SelectCell(column, row + 1);
+        const QModelIndex clicked = StringGrid1->model()->index(row, column);
+        if (clicked == currentBeforePress_ && pickerNumberOfColumn(column) != 0 && openPicker_ == 0)
+            StringGrid1SelectCell(column, row + 1);
     });
     connect(StringGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { alignAllBoxes(); });
     connect(StringGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {

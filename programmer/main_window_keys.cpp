@@ -55,6 +55,9 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
         if (watched == StringGrid1) return gridKeyPress(key);
         return keyPressFiltered(watched, key);
     }
+    case QEvent::MouseButtonPress:
+        if (watched == StringGrid1->viewport()) currentBeforePress_ = StringGrid1->currentIndex();
+        break;
     case QEvent::FocusOut:
         if (qobject_cast<QComboBox*>(watched)) return pickerFocusOut(watched, static_cast<QFocusEvent*>(event));
         break;
