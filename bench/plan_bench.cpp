@@ -11,12 +11,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
     const QString plan = dir.filePath(QStringLiteral("T17K_99.ini"));
     const QString saved = dir.filePath(QStringLiteral("saved.ini"));
     {
-        OkResult ok = BuildChannelTable(QStringLiteral("99"), QStringLiteral("150000"), QStringLiteral("12,5"),
-                                        CurrentProfile{});
+        OkResult ok = BuildChannelTable(QStringLiteral("99"), QStringLiteral("150000"),
+                                        QStringLiteral("12,5"), CurrentProfile{});
         if (!ok.ok || !savePlanFile(plan, ok.table, ok.settings, 0, 0).ok) {
             std::fprintf(stderr, "could not make the plan\n");
             return 1;
@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
         if (state.ModuleType < ticks.size()) ticks[state.ModuleType] = true;
         allPassed &= RunDataCheck(state, ticks).passed;
         sink += writeStream(state.image).size();
-        allPassed &= savePlanFile(saved, state.table, state.generalSettings, state.BandCode, state.ModuleType).ok;
+        allPassed &=
+            savePlanFile(saved, state.table, state.generalSettings, state.BandCode, state.ModuleType).ok;
     });
     if (!allPassed) {
         std::fprintf(stderr, "the plan did not pass\n");
@@ -116,11 +117,14 @@ int main(int argc, char** argv) {
     const double save = medianMicros(runs, [&] {
         savePlanFile(saved, state.table, state.generalSettings, state.BandCode, state.ModuleType);
     });
-    std::printf("    of which load %.1f us, check + encode %.1f us, atomic save %.1f us\n", load, check, save);
+    std::printf("    of which load %.1f us, check + encode %.1f us, atomic save %.1f us\n", load, check,
+                save);
 
     const QString program = t17kPath(argc, argv);
     const long peak = childPeakKiB(program, plan);
-    if (peak < 0) std::printf("  t17k image peak memory: not measured (%s did not run)\n", qPrintable(program));
-    else std::printf("  t17k image peak memory (max RSS): %10ld KiB\n", peak);
+    if (peak < 0)
+        std::printf("  t17k image peak memory: not measured (%s did not run)\n", qPrintable(program));
+    else
+        std::printf("  t17k image peak memory (max RSS): %10ld KiB\n", peak);
     return sink == 0;
 }

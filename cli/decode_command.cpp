@@ -28,22 +28,27 @@ std::optional<QByteArray> parseHexText(const QByteArray& text) {
 int runDecode(const QStringList& args) {
     const QString usageText = QStringLiteral("usage: t17k decode DUMP [--hex] [-o PLAN.ini]");
     if (wantsHelp(args)) {
-        printOut(usageText + QStringLiteral(
-            "\nDUMP holds the bytes a station sends after command 30 (28 general bytes,\n"
-            "18 a channel); with --hex it is a text of hex pairs instead. The read is\n"
-            "applied as \"Чтение данных \" does (profile of the received band code, module\n"
-            "of the received module type) and the plan file \"Запись в файл\" would write\n"
-            "goes to PLAN.ini (Windows-1251, CR LF), or to stdout as UTF-8 lines without -o.\n"
-            "Exit code: 0 done, 1 the image lies outside the data model, 2 usage or file error."));
+        printOut(usageText +
+                 QStringLiteral(
+                     "\nDUMP holds the bytes a station sends after command 30 (28 general bytes,\n"
+                     "18 a channel); with --hex it is a text of hex pairs instead. The read is\n"
+                     "applied as \"Чтение данных \" does (profile of the received band code, module\n"
+                     "of the received module type) and the plan file \"Запись в файл\" would write\n"
+                     "goes to PLAN.ini (Windows-1251, CR LF), or to stdout as UTF-8 lines without -o.\n"
+                     "Exit code: 0 done, 1 the image lies outside the data model, 2 usage or file error."));
         return 0;
     }
     QString dump, output;
     bool hex = false, bad = false;
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("-o") && i + 1 < args.size()) output = args[++i];
-        else if (args[i] == QLatin1String("--hex")) hex = true;
-        else if (dump.isEmpty() && !args[i].startsWith(QLatin1Char('-'))) dump = args[i];
-        else bad = true;
+        if (args[i] == QLatin1String("-o") && i + 1 < args.size())
+            output = args[++i];
+        else if (args[i] == QLatin1String("--hex"))
+            hex = true;
+        else if (dump.isEmpty() && !args[i].startsWith(QLatin1Char('-')))
+            dump = args[i];
+        else
+            bad = true;
     }
     if (bad || dump.isEmpty()) {
         printErr(usageText);

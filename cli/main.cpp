@@ -26,7 +26,8 @@ constexpr Subcommand kSubcommands[] = {
 void usage(bool asked) {
     QString text = QStringLiteral("usage: t17k COMMAND [ARGS]   (t17k COMMAND --help for more)\n");
     for (const Subcommand& s : kSubcommands)
-        text += QStringLiteral("  %1 %2\n").arg(QString::fromUtf8(s.name), -9).arg(QString::fromUtf8(s.summary));
+        text +=
+            QStringLiteral("  %1 %2\n").arg(QString::fromUtf8(s.name), -9).arg(QString::fromUtf8(s.summary));
     text.chop(1);
     asked ? printOut(text) : printErr(text);
 }

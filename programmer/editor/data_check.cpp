@@ -41,7 +41,9 @@ std::optional<Stop> cellInteger(const QString& text, int& out) {
     return std::nullopt;
 }
 
-QString mhz(std::int32_t kHz) { return formatGeneral(kHz / 1000.0); }
+QString mhz(std::int32_t kHz) {
+    return formatGeneral(kHz / 1000.0);
+}
 
 int symbolValue(QChar c) {
     const char16_t u = c.unicode();
@@ -113,8 +115,8 @@ std::optional<Stop> Check::general() {
         if (number == special) index = r;
     }
     if (index < 0)
-        return Stop{QStringLiteral(
-            "Ошибка в номере спец. канала!!! В радиостанции нет такого номера канала")};
+        return Stop{
+            QStringLiteral("Ошибка в номере спец. канала!!! В радиостанции нет такого номера канала")};
     s_.SettingsDigitCount += index >= 10 ? 2 : 1;
     img_.SpecialChannelIndex = static_cast<std::uint8_t>(index);
 
@@ -167,8 +169,7 @@ std::optional<Stop> Check::general() {
     }
 
     const QString id = readSettingText(doc_, "Id_номер", "0");
-    if (id.size() != 4)
-        return Stop{QStringLiteral("Id_Tон должен быть четырехзначным. Например: 0001")};
+    if (id.size() != 4) return Stop{QStringLiteral("Id_Tон должен быть четырехзначным. Например: 0001")};
     img_.IdNumber = idNumberFromText(id);
     return std::nullopt;
 }

@@ -6,7 +6,9 @@
 namespace {
 
 // The nearest integer to kHz * 100 must divide by 625.
-bool onGrid(double kHz) { return roundHalfEven(kHz * 100.0) % 625 == 0; }
+bool onGrid(double kHz) {
+    return roundHalfEven(kHz * 100.0) % 625 == 0;
+}
 
 OkResult refused(const QString& message, bool beep, bool shown = false) {
     OkResult r;
@@ -38,8 +40,8 @@ ChannelRow defaultChannelRow(int number, const QString& frequency) {
     return row;
 }
 
-OkResult BuildChannelTable(const QString& countText, const QString& startText,
-                           const QString& stepText, const CurrentProfile& profile) {
+OkResult BuildChannelTable(const QString& countText, const QString& startText, const QString& stepText,
+                           const CurrentProfile& profile) {
     const QString countMessage = QStringLiteral("Вы не ввели количество каналов или ввели слишком много");
     if (countText.isEmpty() || countText.size() > 2) return refused(countMessage, true);
 

@@ -15,13 +15,13 @@ struct OkResult {
     // The count's conversion fails only after the memo and the grid have been
     // shown; the window then shows them before the message.
     bool workAreaShown = false;
-    ChannelTable table;      // on success: headers and rows
-    QStringList settings;    // on success: the 26-line template
+    ChannelTable table;    // on success: headers and rows
+    QStringList settings;  // on success: the 26-line template
 };
 
 // Clearing DataChecked stays with the caller (it happens whatever the result).
-OkResult BuildChannelTable(const QString& countText, const QString& startText,
-                           const QString& stepText, const CurrentProfile& profile);
+OkResult BuildChannelTable(const QString& countText, const QString& startText, const QString& stepText,
+                           const CurrentProfile& profile);
 
 // One channel row with the defaults of a new table and both frequencies.
 ChannelRow defaultChannelRow(int number, const QString& frequency);

@@ -19,24 +19,15 @@ struct ChannelKey {
 
 // The 18 channel keys in writing order.
 constexpr ChannelKey kChannelKeys[] = {
-    {"Номер", Column::Number, KeyKind::Text, "1"},
-    {"Rx", Column::Rx, KeyKind::Text, "144000"},
-    {"Tx", Column::Tx, KeyKind::Text, "144000"},
-    {"CTCSS_Rx", Column::CtcRx, KeyKind::Text, "Нет"},
-    {"CTCSS_Tx", Column::CtcTx, KeyKind::Text, "Нет"},
-    {"DCS_Rx", Column::DcsRx, KeyKind::Text, "Нет"},
-    {"DCS_Tx", Column::DcsTx, KeyKind::Text, "Нет"},
-    {"Тон_Rx", Column::ToneRx, KeyKind::Text, "Нет"},
-    {"Тон_Tx", Column::ToneTx, KeyKind::Text, "Нет"},
-    {"ШП", Column::Squelch, KeyKind::Text, "1"},
-    {"P_max", Column::PowerMax, KeyKind::Text, "1"},
-    {"P_min", Column::PowerMin, KeyKind::Text, "1"},
-    {"Сканировать", Column::Scan, KeyKind::Box, "нет"},
-    {"Sw", Column::Spacing, KeyKind::Text, "25"},
-    {"Id_Тон", Column::IdTone, KeyKind::Box, "нет"},
-    {"Tx_Off", Column::TxOff, KeyKind::Text, "Норм"},
-    {"Время", Column::Time, KeyKind::Text, "Нет"},
-    {"Активен", Column::Active, KeyKind::Box, "нет"},
+    {"Номер", Column::Number, KeyKind::Text, "1"},      {"Rx", Column::Rx, KeyKind::Text, "144000"},
+    {"Tx", Column::Tx, KeyKind::Text, "144000"},        {"CTCSS_Rx", Column::CtcRx, KeyKind::Text, "Нет"},
+    {"CTCSS_Tx", Column::CtcTx, KeyKind::Text, "Нет"},  {"DCS_Rx", Column::DcsRx, KeyKind::Text, "Нет"},
+    {"DCS_Tx", Column::DcsTx, KeyKind::Text, "Нет"},    {"Тон_Rx", Column::ToneRx, KeyKind::Text, "Нет"},
+    {"Тон_Tx", Column::ToneTx, KeyKind::Text, "Нет"},   {"ШП", Column::Squelch, KeyKind::Text, "1"},
+    {"P_max", Column::PowerMax, KeyKind::Text, "1"},    {"P_min", Column::PowerMin, KeyKind::Text, "1"},
+    {"Сканировать", Column::Scan, KeyKind::Box, "нет"}, {"Sw", Column::Spacing, KeyKind::Text, "25"},
+    {"Id_Тон", Column::IdTone, KeyKind::Box, "нет"},    {"Tx_Off", Column::TxOff, KeyKind::Text, "Норм"},
+    {"Время", Column::Time, KeyKind::Text, "Нет"},      {"Активен", Column::Active, KeyKind::Box, "нет"},
 };
 
 // The load's defaults for the 26 general keys, in layoutKeys() order.
@@ -62,8 +53,8 @@ bool boxOf(const ChannelRow& row, Column c) {
 
 }  // namespace
 
-IniDocument planDocument(const ChannelTable& table, const QStringList& settingsLines,
-                         std::uint8_t bandCode, std::uint8_t moduleType) {
+IniDocument planDocument(const ChannelTable& table, const QStringList& settingsLines, std::uint8_t bandCode,
+                         std::uint8_t moduleType) {
     IniDocument doc = IniDocument::fromLines(settingsLines);
     doc.writeString(kSection, QStringLiteral("Тип"), QString::number(bandCode));
     doc.writeString(kSection, QStringLiteral("ТипВУ"), QString::number(moduleType));
@@ -80,9 +71,8 @@ IniDocument planDocument(const ChannelTable& table, const QStringList& settingsL
     return doc;
 }
 
-IniFileResult savePlanFile(const QString& path, const ChannelTable& table,
-                           const QStringList& settingsLines, std::uint8_t bandCode,
-                           std::uint8_t moduleType) {
+IniFileResult savePlanFile(const QString& path, const ChannelTable& table, const QStringList& settingsLines,
+                           std::uint8_t bandCode, std::uint8_t moduleType) {
     return saveIniFile(path, planDocument(table, settingsLines, bandCode, moduleType));
 }
 
@@ -91,8 +81,9 @@ std::variant<LoadedPlan, QString> planFromDocument(const IniDocument& doc) {
     while (doc.sectionExists(QString::number(count + 1))) {
         ++count;
         if (count > kMaxChannels)
-            return QStringLiteral("В файле больше %1 каналов: радиостанция вмещает не больше %1. "
-                                  "Файл не прочитан.")
+            return QStringLiteral(
+                       "В файле больше %1 каналов: радиостанция вмещает не больше %1. "
+                       "Файл не прочитан.")
                 .arg(kMaxChannels);
     }
 

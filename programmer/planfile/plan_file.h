@@ -14,19 +14,18 @@ inline constexpr const char* kPlanDefaultName = "T17K_10.ini";
 
 // What a load gives the window to apply.
 struct LoadedPlan {
-    QStringList settingsLines;  // 27 lines
-    std::uint8_t bandCode = 0;  // low 8 bits of "Тип"
+    QStringList settingsLines;    // 27 lines
+    std::uint8_t bandCode = 0;    // low 8 bits of "Тип"
     std::uint8_t moduleType = 0;  // low 8 bits of "ТипВУ"
-    ChannelTable table;  // planFileHeaders()
+    ChannelTable table;           // planFileHeaders()
 };
 
 // The file's content as the save writes it.
-IniDocument planDocument(const ChannelTable& table, const QStringList& settingsLines,
-                         std::uint8_t bandCode, std::uint8_t moduleType);
+IniDocument planDocument(const ChannelTable& table, const QStringList& settingsLines, std::uint8_t bandCode,
+                         std::uint8_t moduleType);
 // Saves atomically: on failure the old file stays whole.
-IniFileResult savePlanFile(const QString& path, const ChannelTable& table,
-                           const QStringList& settingsLines, std::uint8_t bandCode,
-                           std::uint8_t moduleType);
+IniFileResult savePlanFile(const QString& path, const ChannelTable& table, const QStringList& settingsLines,
+                           std::uint8_t bandCode, std::uint8_t moduleType);
 
 // The plan from a document / a file (read access is enough); a message when
 // it is refused (unreadable, more than 99 channels).

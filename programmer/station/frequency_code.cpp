@@ -19,8 +19,7 @@ FrequencyCode encodeFrequency(double kHz, Direction direction, const CurrentProf
     const auto v = static_cast<std::int64_t>(std::trunc(n - static_cast<double>(s) * p));
     const auto su = static_cast<std::uint32_t>(s);
     const auto vu = static_cast<std::uint32_t>(v);
-    return {static_cast<std::uint8_t>(0x10 | ((su >> 9) & 0x0F)),
-            static_cast<std::uint8_t>((su >> 1) & 0xFF),
+    return {static_cast<std::uint8_t>(0x10 | ((su >> 9) & 0x0F)), static_cast<std::uint8_t>((su >> 1) & 0xFF),
             static_cast<std::uint8_t>(((su & 1) << 7) | ((4 * vu + 1) & 0x7F))};
 }
 
@@ -33,8 +32,7 @@ std::optional<double> decodeFrequency(const FrequencyCode& code, Direction direc
     return kGridKHz * static_cast<double>(n) - offsetFor(direction, profile);
 }
 
-QString frequencyCellText(const FrequencyCode& code, Direction direction,
-                          const CurrentProfile& profile) {
+QString frequencyCellText(const FrequencyCode& code, Direction direction, const CurrentProfile& profile) {
     const auto kHz = decodeFrequency(code, direction, profile);
     if (!kHz)
         return QString::fromUtf8(direction == Direction::Receive ? kRepeaterRxMarker : kRepeaterTxMarker);

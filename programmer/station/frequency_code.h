@@ -25,8 +25,7 @@ std::optional<double> decodeFrequency(const FrequencyCode& code, Direction direc
 
 // Decoded frequency as the table shows it after a read: "%6.2f" with a comma,
 // or the marker ("РЕТР_ПП" receive, "РЕТР_ПР" transmit) for b0 = 0.
-QString frequencyCellText(const FrequencyCode& code, Direction direction,
-                          const CurrentProfile& profile);
+QString frequencyCellText(const FrequencyCode& code, Direction direction, const CurrentProfile& profile);
 
 inline constexpr const char* kRepeaterRxMarker = "РЕТР_ПП";
 inline constexpr const char* kRepeaterTxMarker = "РЕТР_ПР";

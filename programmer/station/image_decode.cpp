@@ -12,7 +12,9 @@ QString refusal(const QString& what) {
     return QStringLiteral("Станция передала данные вне допустимых значений: %1").arg(what);
 }
 
-QString plusMinus(bool plus) { return plus ? QStringLiteral("+") : QStringLiteral("-"); }
+QString plusMinus(bool plus) {
+    return plus ? QStringLiteral("+") : QStringLiteral("-");
+}
 
 // Identifier symbols: 0..9, A..D, then "#" for 14 and "*" for 15, as typed.
 QChar idSymbol(unsigned nibble) {
@@ -26,7 +28,9 @@ QString brightnessText(std::uint8_t byte) {
     return QString::number(byte);
 }
 
-bool ctcssMode(const ChannelRecord& r) { return (r[record::Flags] & 0x08) != 0; }
+bool ctcssMode(const ChannelRecord& r) {
+    return (r[record::Flags] & 0x08) != 0;
+}
 
 FrequencyCode codeAt(const ChannelRecord& r, int offset) {
     return {r[offset], r[offset + 1], r[offset + 2]};
@@ -124,8 +128,7 @@ QStringList settingsTailLines(const StationImage& image) {
 QString specialChannelLine(const StationImage& image) {
     QString text = QStringLiteral("СК=");
     const int index = image.SpecialChannelIndex;
-    if (index < usedRecordCount(image))
-        text += QString::number(image.Channels[index][record::ChannelNumber]);
+    if (index < usedRecordCount(image)) text += QString::number(image.Channels[index][record::ChannelNumber]);
     return text;
 }
 
@@ -163,9 +166,7 @@ ChannelRow decodeChannelRecord(const ChannelRecord& r, std::uint8_t dcsPolarity,
         row[Column::DcsRx] = dcsTextOf(rx, dcsPolarity).value_or(QString());
         row[Column::DcsTx] = dcsTextOf(tx, dcsPolarity).value_or(QString());
     }
-    const auto tone = [&](std::uint8_t b) {
-        return (b >= 1 && b <= 10) ? QString::number(b) : none;
-    };
+    const auto tone = [&](std::uint8_t b) { return (b >= 1 && b <= 10) ? QString::number(b) : none; };
     row[Column::ToneRx] = tone(r[record::RxTone]);
     row[Column::ToneTx] = tone(r[record::TxTone]);
     row[Column::Squelch] = QString::number(r[record::SquelchLevel]);

@@ -9,14 +9,14 @@ int usedRecordCount(const StationImage& image) {
 std::vector<std::uint8_t> writeGeneralBytes(const StationImage& image) {
     std::vector<std::uint8_t> out;
     out.reserve(kWriteGeneralSize);
-    for (std::uint8_t b : {image.Brightness, image.Volume, image.ChannelCount, image.KeyBeep,
-                           image.SpecialChannelIndex})
+    for (std::uint8_t b :
+         {image.Brightness, image.Volume, image.ChannelCount, image.KeyBeep, image.SpecialChannelIndex})
         out.push_back(b);
     for (std::uint8_t tone : image.Tones) out.push_back(tone);
-    for (std::uint8_t b : {static_cast<std::uint8_t>(image.IdNumber >> 8),
-                           static_cast<std::uint8_t>(image.IdNumber & 0xFF), image.FvCode,
-                           image.MinVolume, image.DcsPolarity, image.FeatureFlags, image.ModuleType,
-                           image.BandCode, image.BandCode, image.BandCode})
+    for (std::uint8_t b :
+         {static_cast<std::uint8_t>(image.IdNumber >> 8), static_cast<std::uint8_t>(image.IdNumber & 0xFF),
+          image.FvCode, image.MinVolume, image.DcsPolarity, image.FeatureFlags, image.ModuleType,
+          image.BandCode, image.BandCode, image.BandCode})
         out.push_back(b);
     return out;
 }
@@ -36,9 +36,9 @@ std::vector<std::uint8_t> readStream(const StationImage& image) {
     std::vector<std::uint8_t> out;
     out.reserve(readStreamSize(usedRecordCount(image)));
     for (std::uint8_t b : image.SerialNumber) out.push_back(b);
-    for (std::uint8_t b : {image.Brightness, image.Volume, image.ChannelCount, image.KeyBeep,
-                           image.SpecialChannelIndex, static_cast<std::uint8_t>(image.IdNumber >> 8),
-                           static_cast<std::uint8_t>(image.IdNumber & 0xFF)})
+    for (std::uint8_t b :
+         {image.Brightness, image.Volume, image.ChannelCount, image.KeyBeep, image.SpecialChannelIndex,
+          static_cast<std::uint8_t>(image.IdNumber >> 8), static_cast<std::uint8_t>(image.IdNumber & 0xFF)})
         out.push_back(b);
     for (std::uint8_t tone : image.Tones) out.push_back(tone);
     for (std::uint8_t b : {image.FvCode, image.MinVolume, image.DcsPolarity, image.FeatureFlags,
@@ -49,4 +49,6 @@ std::vector<std::uint8_t> readStream(const StationImage& image) {
     return out;
 }
 
-int readStreamSize(int channelCount) { return kReadGeneralSize + kRecordSize * channelCount; }
+int readStreamSize(int channelCount) {
+    return kReadGeneralSize + kRecordSize * channelCount;
+}

@@ -14,11 +14,18 @@ const StationProfile* SelectProfileByBandCode(ProgrammerState& state, std::uint8
     state.BandCode = code;
     const StationProfile* profile = nullptr;
     switch (code) {
-    case 0: profile = &kProfile144to174; break;
-    case 1:
-    case 2: profile = &kProfile30to60; break;
-    case 3: profile = &kProfile400to486; break;
-    default: return nullptr;
+        case 0:
+            profile = &kProfile144to174;
+            break;
+        case 1:
+        case 2:
+            profile = &kProfile30to60;
+            break;
+        case 3:
+            profile = &kProfile400to486;
+            break;
+        default:
+            return nullptr;
     }
     ApplyProfileState(state, *profile);
     return profile;

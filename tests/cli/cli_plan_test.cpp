@@ -6,10 +6,10 @@
 #include "programmer/planfile/plan_file.h"
 #include "programmer/station/image_streams.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -47,15 +47,16 @@ QString hexLine(const std::vector<std::uint8_t>& bytes) {
 
 // A plan of n channels made by "Ok" in the profile, with a module.
 QString makePlan(const QString& path, const StationProfile& profile, int n) {
-    const CurrentProfile current{profile.lowerLimit, profile.upperLimit, profile.dividerFactor, profile.ifOffset};
+    const CurrentProfile current{profile.lowerLimit, profile.upperLimit, profile.dividerFactor,
+                                 profile.ifOffset};
     OkResult ok = BuildChannelTable(QString::number(n), QString::number(profile.lowerLimit),
                                     QStringLiteral("%1").arg(6.25 * n).replace('.', ','), current);
     if (!ok.ok) return ok.message;
     ok.table.rows[0][Column::DcsRx] = QStringLiteral("754");
     ok.table.rows[n - 1][Column::CtcTx] = QStringLiteral("254,1");
     ok.table.rows[n - 1][Column::Time] = QStringLiteral("15");
-    const IniFileResult saved = savePlanFile(path, ok.table, ok.settings, profile.bandCode,
-                                             static_cast<std::uint8_t>(n % 6));
+    const IniFileResult saved =
+        savePlanFile(path, ok.table, ok.settings, profile.bandCode, static_cast<std::uint8_t>(n % 6));
     return saved.ok ? QString() : saved.error;
 }
 

@@ -7,7 +7,9 @@
 #include <functional>
 #include <ostream>
 
-void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << s.toStdString();
+}
 
 namespace {
 
@@ -26,8 +28,10 @@ ProgrammerState passingState() {
 void setKey(ProgrammerState& s, const QString& key, const QString& value) {
     for (int i = 0; i < s.generalSettings.size(); ++i) {
         if (s.generalSettings[i].section('=', 0, 0) != key) continue;
-        if (value.isNull()) s.generalSettings.removeAt(i);
-        else s.generalSettings[i] = key + '=' + value;
+        if (value.isNull())
+            s.generalSettings.removeAt(i);
+        else
+            s.generalSettings[i] = key + '=' + value;
         return;
     }
     s.generalSettings << key + '=' + value;
@@ -91,7 +95,8 @@ TEST(DataCheck, EachRuleStopsWithItsMessage) {
         {"tone 10 missing", key("Тон10", nullptr), "Ошибка в Тон10 диапазон от 700Гц до 2550Гц"},
         {"id 3 symbols", key("Id_номер", "123"), "Id_Tон должен быть четырехзначным. Например: 0001"},
         {"number empty", cell(2, Column::Number, ""), "В строчке №3 введен неправильный номер канала"},
-        {"special walk meets an empty number", cell(0, Column::Number, ""), "'' is not a valid integer value"},
+        {"special walk meets an empty number", cell(0, Column::Number, ""),
+         "'' is not a valid integer value"},
         {"number 100", cell(2, Column::Number, "100"), "В строчке №3 введен неправильный номер канала"},
         {"number text", cell(2, Column::Number, "x7"), "'x7' is not a valid integer value"},
         {"rx empty", cell(1, Column::Rx, ""), "В канале №5 не введена частота приема"},
@@ -103,8 +108,10 @@ TEST(DataCheck, EachRuleStopsWithItsMessage) {
         {"rx not a number", cell(1, Column::Rx, "140.000"), "'140.000' is not a valid floating point value"},
         {"tone number text", cell(1, Column::ToneRx, ""), "'' is not a valid integer value"},
         {"squelch text", cell(1, Column::Squelch, "x"), "'x' is not a valid integer value"},
-        {"p_min 4", cell(1, Column::PowerMin, "4"), "Не желательно использовать в минимальной мощности 4 уровень"},
-        {"p_max 1", cell(1, Column::PowerMax, "1"), "Не желательно использовать в максимальной мощности 1 уровень"},
+        {"p_min 4", cell(1, Column::PowerMin, "4"),
+         "Не желательно использовать в минимальной мощности 4 уровень"},
+        {"p_max 1", cell(1, Column::PowerMax, "1"),
+         "Не желательно использовать в максимальной мощности 1 уровень"},
         {"time text", cell(1, Column::Time, "?"), "'?' is not a valid integer value"},
         {"unknown ctcss", cell(1, Column::CtcRx, "70,0"),
          "В строчке №2 в колонке \"CTC_Rx\" введено \"70,0\": такого значения нет в списке"},
@@ -183,14 +190,18 @@ TEST(DataCheck, ValuesAndCountersAlongTheWay) {
     const Case cases[] = {
         {"brightness 3", key("Яркость диодов", "3"), [](auto& s) { EXPECT_EQ(s.image.Brightness, 11); }},
         {"volume 12 counts 2", key("Громкость", "12"), [](auto& s) { EXPECT_EQ(s.SettingsDigitCount, 44); }},
-        {"lower-case key with blanks", both(key("Громкость", nullptr), key("громкость ", " 12")), [](auto& s) { EXPECT_EQ(s.image.Volume, 12); }},
+        {"lower-case key with blanks", both(key("Громкость", nullptr), key("громкость ", " 12")),
+         [](auto& s) { EXPECT_EQ(s.image.Volume, 12); }},
         {"fv 24", key("ФВ", "24"), [](auto& s) { EXPECT_EQ(s.image.FvCode, 36); }},
         {"fv 45", key("ФВ", "45"), [](auto& s) { EXPECT_EQ(s.image.FvCode, 0x45); }},
         {"key beep missing", key("Пик_кнопок", nullptr), [](auto& s) { EXPECT_EQ(s.image.KeyBeep, 200); }},
         {"key beep -", key("Пик_кнопок", "-"), [](auto& s) { EXPECT_EQ(s.image.KeyBeep, 100); }},
         {"dcs -", key("Код_DCS", "-"), [](auto& s) { EXPECT_EQ(s.image.DcsPolarity, 100); }},
         {"tone rounding", both(key("Тон1", "705"), key("Тон2", "715")),
-         [](auto& s) { EXPECT_EQ(s.image.Tones[0], 70); EXPECT_EQ(s.image.Tones[1], 72); }},
+         [](auto& s) {
+             EXPECT_EQ(s.image.Tones[0], 70);
+             EXPECT_EQ(s.image.Tones[1], 72);
+         }},
         {"tone ends", both(key("Тон1", "700"), key("Тон2", "2550")),
          [](auto& s) { EXPECT_EQ(s.image.Tones[1], 255); }},
         {"P_1 not read", key("P_1", "7"), [](auto&) {}},
@@ -200,11 +211,16 @@ TEST(DataCheck, ValuesAndCountersAlongTheWay) {
         {"rx 140006,254 codes as 140006,25", cell(0, Column::Rx, "140006,254"),
          [](auto& s) { EXPECT_EQ(s.image.Channels[0][4], 0x85); }},
         {"rx 141000 in range", cell(0, Column::Rx, "141000"), [](auto&) {}},
-        {"special at row 11", [](ProgrammerState& s) {
+        {"special at row 11",
+         [](ProgrammerState& s) {
              s.table.rows.resize(12, s.table.rows[0]);
              s.table.rows[11][Column::Number] = QStringLiteral("42");
              setKey(s, QStringLiteral("СК"), QStringLiteral("42"));
-         }, [](auto& s) { EXPECT_EQ(s.image.SpecialChannelIndex, 11); EXPECT_EQ(s.SettingsDigitCount, 44); }},
+         },
+         [](auto& s) {
+             EXPECT_EQ(s.image.SpecialChannelIndex, 11);
+             EXPECT_EQ(s.SettingsDigitCount, 44);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,7 +262,8 @@ TEST(DataCheck, ModuleTicksAndProfileChangesAfterwards) {
 TEST(DataCheck, IdSymbols) {
     const std::pair<const char*, std::uint16_t> cases[] = {
         {"0001", 0x0001}, {"12#*", 0x12EF}, {"abcd", 0xABCD}, {"ABCD", 0xABCD}, {"E9F?", 0x0900}};
-    for (const auto& [text, value] : cases) EXPECT_EQ(idNumberFromText(QString::fromUtf8(text)), value) << text;
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(idNumberFromText(QString::fromUtf8(text)), value) << text;
 }
 
 }  // namespace

@@ -75,8 +75,24 @@ StationImage sampleImage(int channels) {
     image.BandCode = 3;
     for (int i = 0; i < channels; ++i) {
         // 450000 kHz receive and transmit in 400-486, CTCSS mode, no tones.
-        image.Channels[i] = {0x02 | 0x04 | 0x08 | 0x10 | 0x20 | 0x80, static_cast<std::uint8_t>(i + 1),
-                             0x13, 0xF4, 0x81, 0x14, 0x65, 0x01, 200, 1, 0, 0, 1, 1, 4, 255, 0, 0};
+        image.Channels[i] = {0x02 | 0x04 | 0x08 | 0x10 | 0x20 | 0x80,
+                             static_cast<std::uint8_t>(i + 1),
+                             0x13,
+                             0xF4,
+                             0x81,
+                             0x14,
+                             0x65,
+                             0x01,
+                             200,
+                             1,
+                             0,
+                             0,
+                             1,
+                             1,
+                             4,
+                             255,
+                             0,
+                             0};
     }
     return image;
 }
@@ -85,16 +101,16 @@ TEST(ImageStreams, WriteAndReadOrders) {
     const StationImage image = sampleImage(10);
     const auto write = writeStream(image);
     ASSERT_EQ(write.size(), 206u);
-    const std::vector<std::uint8_t> writeHead{20, 16, 12, 10, 100, 1, 70, 71, 72, 73, 74, 75, 76,
-                                              77, 78, 79, 0x12, 0xEF, 0x24, 3, 100, 0x12, 2, 3, 3, 3};
+    const std::vector<std::uint8_t> writeHead{20, 16, 12, 10,   100,  1,    70, 71,  72,   73, 74, 75, 76,
+                                              77, 78, 79, 0x12, 0xEF, 0x24, 3,  100, 0x12, 2,  3,  3,  3};
     EXPECT_EQ(std::vector<std::uint8_t>(write.begin(), write.begin() + 26), writeHead);
     EXPECT_EQ(write[26 + 18 + 1], 2);  // ChannelNumber of the second record
 
     const auto read = readStream(image);
     ASSERT_EQ(read.size(), 208u);
-    const std::vector<std::uint8_t> readHead{0x0A, 0x1B, 0x2C, 16, 12, 10, 100, 1, 0x12, 0xEF,
-                                             70,   71,   72,   73, 74, 75, 76,  77, 78,  79,
-                                             0x24, 3,    100,  0x12, 2, 3,  0,   0};
+    const std::vector<std::uint8_t> readHead{0x0A, 0x1B, 0x2C, 16,   12, 10, 100, 1,  0x12, 0xEF,
+                                             70,   71,   72,   73,   74, 75, 76,  77, 78,   79,
+                                             0x24, 3,    100,  0x12, 2,  3,  0,   0};
     EXPECT_EQ(std::vector<std::uint8_t>(read.begin(), read.begin() + 28), readHead);
 }
 
@@ -105,31 +121,53 @@ TEST(ImageDecode, SettingsLines) {
     EXPECT_EQ(serialNumberLine({0x0A, 0x1B, 0x2C}), QStringLiteral("Серийный номер=0A1B2C"));
 
     StationImage image = sampleImage(3);
-    const std::pair<std::uint8_t, const char*> brightness[] = {
-        {1, "1"}, {6, "2"}, {11, "3"}, {16, "4"}, {21, "5"}, {0, "0"}, {7, "7"}, {26, "26"}};
+    const std::pair<std::uint8_t, const char*> brightness[] = {{1, "1"},  {6, "2"}, {11, "3"}, {16, "4"},
+                                                               {21, "5"}, {0, "0"}, {7, "7"},  {26, "26"}};
     for (const auto& [byte, text] : brightness) {
         image.Brightness = byte;
         EXPECT_EQ(settingsTailLines(image)[4], QStringLiteral("Яркость диодов=") + QLatin1String(text));
     }
     image.Brightness = 16;
-    EXPECT_EQ(readSettingsLines(image),
-              (QStringList{"[Общие установки]", "Серийный номер=0A1B2C", "Id_номер=12#*", "Тон1=700",
-                           "Тон2=710", "Тон3=720", "Тон4=730", "Тон5=740", "Тон6=750", "Тон7=760",
-                           "Тон8=770", "Тон9=780", "Тон10=790", "P_1=5", "P_2=10", "P_3=25", "P_4=40",
-                           "Яркость диодов=4", "Громкость=12", "МинГромкость=3", "Пик_кнопок=-",
-                           "ФВ=24", "Код_DCS=-", "Ф_Скан=+", "Ф_V=-", "ВУ=+", "СК=2"}));
+    EXPECT_EQ(readSettingsLines(image), (QStringList{"[Общие установки]",
+                                                     "Серийный номер=0A1B2C",
+                                                     "Id_номер=12#*",
+                                                     "Тон1=700",
+                                                     "Тон2=710",
+                                                     "Тон3=720",
+                                                     "Тон4=730",
+                                                     "Тон5=740",
+                                                     "Тон6=750",
+                                                     "Тон7=760",
+                                                     "Тон8=770",
+                                                     "Тон9=780",
+                                                     "Тон10=790",
+                                                     "P_1=5",
+                                                     "P_2=10",
+                                                     "P_3=25",
+                                                     "P_4=40",
+                                                     "Яркость диодов=4",
+                                                     "Громкость=12",
+                                                     "МинГромкость=3",
+                                                     "Пик_кнопок=-",
+                                                     "ФВ=24",
+                                                     "Код_DCS=-",
+                                                     "Ф_Скан=+",
+                                                     "Ф_V=-",
+                                                     "ВУ=+",
+                                                     "СК=2"}));
 }
 
 TEST(ImageDecode, ChannelRecordToRow) {
     const CurrentProfile tm17;  // start values: 144-174
     // DCS mode, polarity "+": Rx byte 8 is "023", Tx byte 200 "Нет"; tones 3 and
     // none; 12,5 kHz; scan off, active on, Id tone on; "RSSI" wins over "OFF".
-    const ChannelRecord rec = {0x04 | 0x40 | 0x20, 42, 0x11, 0xE7, 0x81, 0x11, 0x77, 0x09, 8, 200,
-                               3, 0, 2, 1, 4, 255 & ~0x01 & ~0x04, 9, 0};
+    const ChannelRecord rec = {
+        0x04 | 0x40 | 0x20,  42, 0x11, 0xE7, 0x81, 0x11, 0x77, 0x09, 8, 200, 3, 0, 2, 1, 4,
+        255 & ~0x01 & ~0x04, 9,  0};
     const ChannelRow row = decodeChannelRecord(rec, kDcsPolarityPlus, tm17);
-    const std::array<QString, kColumnCount> expected = {
-        "42", "150000,00", "150012,50", "Нет", "Нет", "023", "Нет", "3", "Нет",
-        "2",  "4",         "1",         "",    "12,5", "",  "RSSI", "9", ""};
+    const std::array<QString, kColumnCount> expected = {"42",  "150000,00", "150012,50", "Нет",  "Нет", "023",
+                                                        "Нет", "3",         "Нет",       "2",    "4",   "1",
+                                                        "",    "12,5",      "",          "RSSI", "9",   ""};
     EXPECT_EQ(row.cells, expected);
     EXPECT_FALSE(row.scan);
     EXPECT_TRUE(row.active);
@@ -182,8 +220,13 @@ TEST(ImageDecode, ImagesOutsideTheDataModelAreRefused) {
         {"special channel past the end", [](auto& s) { s[readpos::SpecialChannelIndex] = 3; }},
         {"CTCSS byte 56", [&](auto& s) { s[rec0 + record::RxSquelchCode] = 56; }},
         {"CTCSS byte 199", [&](auto& s) { s[rec0 + 18 + record::TxSquelchCode] = 199; }},
-        {"DCS byte 85", [&](auto& s) { s[rec0 + record::Flags] &= ~0x08; s[rec0 + record::RxSquelchCode] = 85; }},
-        {"DCS byte 0 with polarity +", [&](auto& s) {
+        {"DCS byte 85",
+         [&](auto& s) {
+             s[rec0 + record::Flags] &= ~0x08;
+             s[rec0 + record::RxSquelchCode] = 85;
+         }},
+        {"DCS byte 0 with polarity +",
+         [&](auto& s) {
              s[readpos::DcsPolarity] = 200;
              s[rec0 + record::Flags] &= ~0x08;
              s[rec0 + record::TxSquelchCode] = 0;

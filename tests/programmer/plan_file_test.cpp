@@ -1,12 +1,12 @@
+#include "programmer/planfile/plan_file.h"
 #include "common/cp1251.h"
 #include "programmer/editor/general_settings.h"
 #include "programmer/editor/table_builder.h"
-#include "programmer/planfile/plan_file.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -54,11 +54,35 @@ TEST_F(PlanFile, SaveWritesTheOriginalLayoutByteForByte) {
     // profile functions of the original platform leave the file.
     QByteArray expected;
     const auto line = [&](const char* text) { expected += *encodeCp1251(QString::fromUtf8(text)) + "\r\n"; };
-    for (const char* text :
-         {"[Общие установки]", "Id_номер=0001", "Тон1=700", "Тон2=750", "Тон3=1000", "Тон4=1200", "Тон5=1400",
-          "Тон6=1550", "Тон7=1700", "Тон8=1989", "Тон9=2100", "Тон10=2400", "P_1=5", "P_2=10", "P_3=25",
-          "P_4=40", "Яркость диодов=1", "Громкость=8", "МинГромкость=0", "Пик_кнопок=+", "ФВ=00", "Код_DCS=+",
-          "Ф_Скан=+", "Ф_V=+", "ВУ=-", "СК=1", "Заметка без ключа", "Тип=3", "ТипВУ=2"})
+    for (const char* text : {"[Общие установки]",
+                             "Id_номер=0001",
+                             "Тон1=700",
+                             "Тон2=750",
+                             "Тон3=1000",
+                             "Тон4=1200",
+                             "Тон5=1400",
+                             "Тон6=1550",
+                             "Тон7=1700",
+                             "Тон8=1989",
+                             "Тон9=2100",
+                             "Тон10=2400",
+                             "P_1=5",
+                             "P_2=10",
+                             "P_3=25",
+                             "P_4=40",
+                             "Яркость диодов=1",
+                             "Громкость=8",
+                             "МинГромкость=0",
+                             "Пик_кнопок=+",
+                             "ФВ=00",
+                             "Код_DCS=+",
+                             "Ф_Скан=+",
+                             "Ф_V=+",
+                             "ВУ=-",
+                             "СК=1",
+                             "Заметка без ключа",
+                             "Тип=3",
+                             "ТипВУ=2"})
         line(text);
     const char* rx[] = {"140000", "140012,5", "РЕТР_ПП"};
     const char* tx[] = {"140000", "140012,5", "140025"};
@@ -68,8 +92,8 @@ TEST_F(PlanFile, SaveWritesTheOriginalLayoutByteForByte) {
         line((QByteArray("Rx=") + rx[r]).constData());
         line((QByteArray("Tx=") + tx[r]).constData());
         line(r == 1 ? "CTCSS_Rx=67,0" : "CTCSS_Rx=Нет");
-        for (const char* text : {"CTCSS_Tx=Нет", "DCS_Rx=Нет", "DCS_Tx=Нет", "Тон_Rx=Нет", "Тон_Tx=Нет", "ШП=1",
-                                 "P_max=4", "P_min=1"})
+        for (const char* text : {"CTCSS_Tx=Нет", "DCS_Rx=Нет", "DCS_Tx=Нет", "Тон_Rx=Нет", "Тон_Tx=Нет",
+                                 "ШП=1", "P_max=4", "P_min=1"})
             line(text);
         line(r == 1 ? "Сканировать=нет" : "Сканировать=да");
         line("Sw=25");
@@ -84,11 +108,11 @@ TEST_F(PlanFile, SaveWritesTheOriginalLayoutByteForByte) {
 TEST_F(PlanFile, TypeKeysGoWhereTheProfileFunctionsPutThem) {
     const ChannelTable empty;
     ASSERT_TRUE(savePlanFile(path("a.ini"), empty, {"[общие установки]", "Тип=7", "СК=1"}, 0, 5).ok);
-    EXPECT_EQ(readAll(path("a.ini")), QByteArray(*encodeCp1251(
-        QStringLiteral("[общие установки]\r\nТип=0\r\nСК=1\r\nТипВУ=5\r\n"))));
+    EXPECT_EQ(readAll(path("a.ini")),
+              QByteArray(*encodeCp1251(QStringLiteral("[общие установки]\r\nТип=0\r\nСК=1\r\nТипВУ=5\r\n"))));
     ASSERT_TRUE(savePlanFile(path("b.ini"), empty, {"Громкость=3"}, 1, 0).ok);
-    EXPECT_EQ(readAll(path("b.ini")), QByteArray(*encodeCp1251(
-        QStringLiteral("Громкость=3\r\n[Общие установки]\r\nТип=1\r\nТипВУ=0\r\n"))));
+    EXPECT_EQ(readAll(path("b.ini")), QByteArray(*encodeCp1251(QStringLiteral(
+                                          "Громкость=3\r\n[Общие установки]\r\nТип=1\r\nТипВУ=0\r\n"))));
 }
 
 TEST_F(PlanFile, RoundTripKeepsCellsBoxesAndTypes) {
@@ -117,28 +141,63 @@ TEST_F(PlanFile, RoundTripKeepsCellsBoxesAndTypes) {
 
 TEST_F(PlanFile, LoadTakesDefaultsAndTheProfileFunctionRules) {
     writeCp1251(path("h.ini"), {
-        "[Общие установки]", "громкость = 12", "Тон8=1989", "Тип=258", "ТипВУ=9", "Лишний ключ=1",
-        "[1]", "Номер=1", "Rx=150000", "Сканировать=Нет", "Активен=", "Id_Тон=нет",
-        "[2]", "номер=2", "Tx=150012,5", "Сканировать=да",
-        "[4]", "Номер=4",
-    });
+                                   "[Общие установки]",
+                                   "громкость = 12",
+                                   "Тон8=1989",
+                                   "Тип=258",
+                                   "ТипВУ=9",
+                                   "Лишний ключ=1",
+                                   "[1]",
+                                   "Номер=1",
+                                   "Rx=150000",
+                                   "Сканировать=Нет",
+                                   "Активен=",
+                                   "Id_Тон=нет",
+                                   "[2]",
+                                   "номер=2",
+                                   "Tx=150012,5",
+                                   "Сканировать=да",
+                                   "[4]",
+                                   "Номер=4",
+                               });
     const LoadedPlan plan = loaded(path("h.ini"));
     EXPECT_EQ(plan.bandCode, 2);
     EXPECT_EQ(plan.moduleType, 9);
-    EXPECT_EQ(plan.settingsLines,
-              (QStringList{"[Общие установки]", "Серийный номер=100000", "Id_номер=1000", "Тон1=1000",
-                           "Тон2=1000", "Тон3=1000", "Тон4=1000", "Тон5=1000", "Тон6=1000", "Тон7=1000",
-                           "Тон8=1989", "Тон9=1000", "Тон10=1000", "P_1=1", "P_2=1", "P_3=1", "P_4=1",
-                           "Яркость диодов=1", "Громкость=12", "МинГромкость=1", "Пик_кнопок=+", "ФВ=00",
-                           "Код_DCS=+", "Ф_Скан=-", "Ф_V=-", "ВУ=-", "СК=1"}));
+    EXPECT_EQ(plan.settingsLines, (QStringList{"[Общие установки]",
+                                               "Серийный номер=100000",
+                                               "Id_номер=1000",
+                                               "Тон1=1000",
+                                               "Тон2=1000",
+                                               "Тон3=1000",
+                                               "Тон4=1000",
+                                               "Тон5=1000",
+                                               "Тон6=1000",
+                                               "Тон7=1000",
+                                               "Тон8=1989",
+                                               "Тон9=1000",
+                                               "Тон10=1000",
+                                               "P_1=1",
+                                               "P_2=1",
+                                               "P_3=1",
+                                               "P_4=1",
+                                               "Яркость диодов=1",
+                                               "Громкость=12",
+                                               "МинГромкость=1",
+                                               "Пик_кнопок=+",
+                                               "ФВ=00",
+                                               "Код_DCS=+",
+                                               "Ф_Скан=-",
+                                               "Ф_V=-",
+                                               "ВУ=-",
+                                               "СК=1"}));
     ASSERT_EQ(plan.table.rows.size(), 2u);  // the gap at 3 ends the count
     const ChannelRow& first = plan.table.rows[0];
-    EXPECT_TRUE(first.scan);     // "Нет" is not "нет"
-    EXPECT_TRUE(first.active);   // empty value
+    EXPECT_TRUE(first.scan);    // "Нет" is not "нет"
+    EXPECT_TRUE(first.active);  // empty value
     EXPECT_FALSE(first.idTone);
-    const std::array<QString, kColumnCount> defaults2 = {
-        "2", "144000", "150012,5", "Нет", "Нет", "Нет", "Нет", "Нет", "Нет", "1", "1", "1", "", "25", "",
-        "Норм", "Нет", ""};
+    const std::array<QString, kColumnCount> defaults2 = {"2",   "144000", "150012,5", "Нет",  "Нет", "Нет",
+                                                         "Нет", "Нет",    "Нет",      "1",    "1",   "1",
+                                                         "",    "25",     "",         "Норм", "Нет", ""};
     EXPECT_EQ(plan.table.rows[1].cells, defaults2);
     EXPECT_TRUE(plan.table.rows[1].scan);
     EXPECT_FALSE(plan.table.rows[1].active);  // missing key: unticked
@@ -183,7 +242,8 @@ TEST_F(PlanFile, MoreThanNinetyNineChannelsAreRefused) {
     writeCp1251(path("99.ini"), lines);
     EXPECT_EQ(loaded(path("99.ini")).table.rows.size(), 99u);
 
-    lines << "[100]" << "Номер=100";
+    lines << "[100]"
+          << "Номер=100";
     writeCp1251(path("100.ini"), lines);
     const auto result = loadPlanFile(path("100.ini"));
     ASSERT_TRUE(std::holds_alternative<QString>(result));

@@ -35,12 +35,9 @@ TEST_P(ProfileByBandCode, StoresCodeThenAppliesItsProfile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ProfileByBandCode,
-                         ::testing::Values(BandCase{0, &kProfile144to174, 0},
-                                           BandCase{1, &kProfile30to60, 1},
-                                           BandCase{2, &kProfile30to60, 1},
-                                           BandCase{3, &kProfile400to486, 3},
-                                           BandCase{4, nullptr, 4},
-                                           BandCase{7, nullptr, 7},
+                         ::testing::Values(BandCase{0, &kProfile144to174, 0}, BandCase{1, &kProfile30to60, 1},
+                                           BandCase{2, &kProfile30to60, 1}, BandCase{3, &kProfile400to486, 3},
+                                           BandCase{4, nullptr, 4}, BandCase{7, nullptr, 7},
                                            BandCase{255, nullptr, 255}));
 
 TEST(Profile, StartValuesAreThoseOf144to174) {

@@ -1,5 +1,5 @@
-#include "programmer/editor/general_settings.h"
 #include "programmer/editor/table_builder.h"
+#include "programmer/editor/general_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -91,9 +91,24 @@ TEST(TableBuilder, FrequenciesAndDefaults) {
             const ChannelRow& row = r.table.rows[k];
             EXPECT_EQ(row[Column::Rx], c.frequencies[k]);
             EXPECT_EQ(row[Column::Tx], c.frequencies[k]);
-            const std::array<QString, kColumnCount> expected = {
-                QString::number(k + 1), c.frequencies[k], c.frequencies[k], "Нет", "Нет", "Нет", "Нет",
-                "Нет", "Нет", "1", "4", "1", "", "25", "", "Норм", "Нет", ""};
+            const std::array<QString, kColumnCount> expected = {QString::number(k + 1),
+                                                                c.frequencies[k],
+                                                                c.frequencies[k],
+                                                                "Нет",
+                                                                "Нет",
+                                                                "Нет",
+                                                                "Нет",
+                                                                "Нет",
+                                                                "Нет",
+                                                                "1",
+                                                                "4",
+                                                                "1",
+                                                                "",
+                                                                "25",
+                                                                "",
+                                                                "Норм",
+                                                                "Нет",
+                                                                ""};
             EXPECT_EQ(row.cells, expected);
             EXPECT_TRUE(row.scan);
             EXPECT_FALSE(row.idTone);
