@@ -39,3 +39,50 @@ QStringList bandLabels(const tuner::TForm1& window) {
 }
 
 }  // namespace tuner_test
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QThread>
+
+namespace tuner_test {
+
+StationBench::StationBench() {
+    testApplication();
+    station.mapToPort(2);
+}
+
+tuner::TForm1& StationBench::open() {
+    window = std::make_unique<tuner::TForm1>(dialogs);
+    return *window;
+}
+
+tuner::TForm1& StationBench::connect() {
+    tuner::TForm1& w = open();
+    w.BitBtn9->click();
+    station->clearLog();
+    return w;
+}
+
+vstation::TunerResponder& StationBench::tunerSide() {
+    vstation::TunerResponder* found = nullptr;
+    station->withResponders([&](auto& responders) {
+        for (auto& r : responders)
+            if (auto* t = dynamic_cast<vstation::TunerResponder*>(r.get())) found = t;
+    });
+    return *found;
+}
+
+std::vector<std::uint8_t> StationBench::received(std::size_t count) {
+    QElapsedTimer t;
+    t.start();
+    while (station->received().size() < count && t.elapsed() < 2000) QThread::msleep(2);
+    return station->received();
+}
+
+std::vector<std::uint8_t> bytes(std::initializer_list<int> values) {
+    std::vector<std::uint8_t> out;
+    for (int v : values) out.push_back(static_cast<std::uint8_t>(v));
+    return out;
+}
+
+}  // namespace tuner_test

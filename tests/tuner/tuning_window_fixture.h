@@ -31,3 +31,32 @@ QStringList levelCellTexts(const tuner::TForm1& window);
 QStringList bandLabels(const tuner::TForm1& window);
 
 }  // namespace tuner_test
+
+#include "support/station_fixture.h"
+#include "tools/virtual-station/tuner_responder.h"
+
+#include <vector>
+
+namespace tuner_test {
+
+// The window on COM2 with a fresh unpaced station there.
+struct StationBench {
+    ScopedConfigFolder config;
+    StationFixture station;
+    RecordingDialogs dialogs;
+    std::unique_ptr<tuner::TForm1> window;
+
+    StationBench();
+    // Creates the window (options written before go into its start).
+    tuner::TForm1& open();
+    // Creates the window and presses "Подключиться".
+    tuner::TForm1& connect();
+    vstation::TunerResponder& tunerSide();
+    // The bytes the station took since its log was cleared, once at least
+    // `count` came (or 2 s passed).
+    std::vector<std::uint8_t> received(std::size_t count);
+};
+
+std::vector<std::uint8_t> bytes(std::initializer_list<int> values);
+
+}  // namespace tuner_test
