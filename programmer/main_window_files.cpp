@@ -43,17 +43,14 @@ void TFormMain::N4Click() {
         dialogs_.showMessage(*refusal);
         return;
     }
-    LoadedPlan& plan = std::get<LoadedPlan>(loaded);
-    state_.generalSettings = plan.settingsLines;
+    applyLoadedPlan(std::move(std::get<LoadedPlan>(loaded)), state_);
     showSettingsFromState();
-    state_.ModuleType = plan.moduleType;
-    if (const StationProfile* profile = SelectProfileByBandCode(state_, plan.bandCode))
-        applyProfileWindowSteps(*profile);
-    tickModuleItem(plan.moduleType);
+    // A band code with a profile of its own has made that profile current.
+    for (const StationProfile* profile : kProfiles)
+        if (profile->bandCode == state_.BandCode) applyProfileWindowSteps(*profile);
+    tickModuleItem(state_.ModuleType);
     Panel1->show();
     Memo1->show();
     StringGrid1->show();
-    state_.DataChecked = false;
-    state_.table = std::move(plan.table);
     showTableFromState();
 }
