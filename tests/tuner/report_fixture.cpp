@@ -133,7 +133,9 @@ QByteArray runPython(const QString& script, const QStringList& args, QString* er
         if (error) *error = QString::fromLocal8Bit(p.readAllStandardError());
         return {};
     }
-    return p.readAllStandardOutput();
+    QByteArray out = p.readAllStandardOutput();
+    if (out.isNull()) out = QByteArray("", 0);  // success with no output is still success
+    return out;
 }
 
 std::map<QString, QByteArray> zipEntries(const QString& path) {

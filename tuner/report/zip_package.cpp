@@ -1,5 +1,7 @@
 #include "tuner/report/zip_package.h"
 
+#include <QFile>
+
 #include <zip.h>
 
 namespace tuner {
@@ -12,31 +14,31 @@ QString zipErrorText(zip_error_t* error) { return QString::fromLocal8Bit(zip_err
 
 std::unique_ptr<ZipPackage> ZipPackage::fromBytes(const QByteArray& bytes, QString* error) {
     std::unique_ptr<ZipPackage> package(new ZipPackage);
-    package->bytes_ = bytes;
-    package->bytes_.detach();
-    zip_error_t zerr;
-    zip_error_init(&zerr);
-    package->source_ = zip_source_buffer_create(package->bytes_.constData(),
-                                                static_cast<zip_uint64_t>(package->bytes_.size()), 0, &zerr);
-    if (!package->source_) {
-        if (error) *error = zipErrorText(&zerr);
-        zip_error_fini(&zerr);
+    if (!package->folder_.isValid()) {
+        if (error) *error = QStringLiteral("не удалось создать временную папку");
         return nullptr;
     }
-    zip_source_keep(package->source_);  // still ours after the archive is closed
-    package->archive_ = zip_open_from_source(package->source_, 0, &zerr);
+    package->copyPath_ = package->folder_.filePath(QStringLiteral("book.zip"));
+    QFile copy(package->copyPath_);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush()) {
+        if (error) *error = copy.errorString();
+        return nullptr;
+    }
+    copy.close();
+    int code = 0;
+    package->archive_ = zip_open(QFile::encodeName(package->copyPath_).constData(), 0, &code);
     if (!package->archive_) {
+        zip_error_t zerr;
+        zip_error_init_with_code(&zerr, code);
         if (error) *error = QStringLiteral("файл не является книгой .xlsx (%1)").arg(zipErrorText(&zerr));
         zip_error_fini(&zerr);
         return nullptr;
     }
-    zip_error_fini(&zerr);
     return package;
 }
 
 ZipPackage::~ZipPackage() {
     if (archive_) zip_discard(archive_);
-    if (source_) zip_source_free(source_);
 }
 
 QString ZipPackage::archiveError() const { return QString::fromLocal8Bit(zip_strerror(archive_)); }
@@ -109,20 +111,12 @@ std::optional<QByteArray> ZipPackage::finish(QString* error) {
         return std::nullopt;
     }
     archive_ = nullptr;
-    if (zip_source_open(source_) != 0) {
-        if (error) *error = QString::fromLocal8Bit(zip_error_strerror(zip_source_error(source_)));
+    QFile result(copyPath_);
+    if (!result.open(QIODevice::ReadOnly)) {
+        if (error) *error = result.errorString();
         return std::nullopt;
     }
-    QByteArray out;
-    char chunk[65536];
-    zip_int64_t got = 0;
-    while ((got = zip_source_read(source_, chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<qsizetype>(got));
-    zip_source_close(source_);
-    if (got < 0) {
-        if (error) *error = QString::fromLocal8Bit(zip_error_strerror(zip_source_error(source_)));
-        return std::nullopt;
-    }
-    return out;
+    return result.readAll();
 }
 
 }  // namespace tuner

@@ -1,16 +1,17 @@
 #pragma once
-// An .xlsx container held in memory: entries read by name, some replaced or
-// removed, and the new archive returned as bytes. Entries that are not touched
-// keep their compressed data as it was.
+// An .xlsx container worked on as a private copy in a temporary folder: entries
+// read by name, some replaced or removed, and the new archive returned as bytes
+// (the caller decides where they go). Entries that are not touched keep their
+// compressed data as it was.
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 #include <memory>
 #include <optional>
 #include <vector>
 
 struct zip;
-struct zip_source;
 
 namespace tuner {
 
@@ -33,9 +34,9 @@ private:
     ZipPackage() = default;
     QString archiveError() const;
 
-    QByteArray bytes_;  // the buffer the source reads from
+    QTemporaryDir folder_;
+    QString copyPath_;
     std::vector<std::unique_ptr<QByteArray>> replacements_;  // read by libzip at finish
-    zip_source* source_ = nullptr;
     zip* archive_ = nullptr;
 };
 
