@@ -3,79 +3,52 @@
 #include "common/serial_link.h"
 
 #include <QFile>
+#include <QSerialPort>
 #include <QThread>
 #include <algorithm>
 
-#if defined(Q_OS_UNIX)
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
-// ---- platform-specific bits: one device opened for this program alone ----
-
-#if defined(Q_OS_UNIX)
+// One device opened for this program alone: QSerialPort takes the device's
+// lock and asks the driver for exclusive use, and refuses a device that
+// another program holds.
 class ProbeDevice {
 public:
-    ~ProbeDevice() { close(); }
-
-    // Only an existing device that nobody else holds.
     bool open(const QString& path) {
         if (path.isEmpty() || !QFile::exists(path)) return false;
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0) return false;
-        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd_, TIOCEXCL) != 0) {
-            close();
-            return false;
-        }
-        return true;
+        port_.setPortName(path);
+        return port_.open(QIODevice::ReadWrite);
     }
 
-    // 1200 baud, no parity, one stop bit; the data bits stay as they are.
-    // Failures are not reported: the probe goes on.
+    // 1200 baud, no parity, one stop bit. Failures are not reported: the
+    // probe goes on.
     void setLine() {
-        termios t{};
-        if (::tcgetattr(fd_, &t) != 0) return;
-        cfsetispeed(&t, B1200);
-        cfsetospeed(&t, B1200);
-        t.c_cflag &= ~static_cast<tcflag_t>(PARENB | CSTOPB | CRTSCTS);
-        t.c_cflag |= CREAD | CLOCAL;
-        t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-        t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-        t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-        ::tcsetattr(fd_, TCSANOW, &t);
+        port_.setBaudRate(1200);
+        port_.setParity(QSerialPort::NoParity);
+        port_.setStopBits(QSerialPort::OneStop);
+        port_.setFlowControl(QSerialPort::NoFlowControl);
+        port_.clear();
     }
 
     // A write of one byte gives up after 10 ms.
     void send(unsigned char byte) {
-        pollfd p{fd_, POLLOUT, 0};
-        if (::poll(&p, 1, 10) == 1 && (p.revents & POLLOUT)) (void)!::write(fd_, &byte, 1);
+        const char c = static_cast<char>(byte);
+        if (port_.write(&c, 1) == 1) port_.waitForBytesWritten(10);
     }
 
-    // A read of one byte: at most 100 ms between bytes, 100 ms + 1 ms a byte in all.
+    // A read of one byte: 100 ms between bytes, 100 ms + 1 ms a byte in all.
     bool receiveOne() {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 101) != 1 || !(p.revents & POLLIN)) return false;
-        unsigned char byte = 0;
-        return ::read(fd_, &byte, 1) == 1;
+        if (port_.bytesAvailable() == 0) port_.waitForReadyRead(101);
+        char c = 0;
+        return port_.read(&c, 1) == 1;
     }
 
-    void close() {
-        if (fd_ < 0) return;
-        ::ioctl(fd_, TIOCNXCL);
-        ::close(fd_);
-        fd_ = -1;
-    }
+    void close() { port_.close(); }
 
 private:
-    int fd_ = -1;
+    QSerialPort port_;
 };
-#endif
 
 // ---------------------------------------------------------------------------
 

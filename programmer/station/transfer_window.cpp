@@ -93,7 +93,6 @@ void TForm1::buildWidgets() {
 void TForm1::openFromMenu() {
     if (auto* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
     show();
-    raise();
     shell_.minimiseMain();
     if (state_.PortNumber != 0) return;
     const auto options = loadIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)));
