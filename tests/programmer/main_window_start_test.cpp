@@ -1,6 +1,6 @@
 // The main window at start, its menu, and switching station type and module.
 
-#include "programmer/main_window.h"
+#include "programmer/main_windows.h"
 #include "support/recording_dialogs.h"
 #include "support/test_env.h"
 
@@ -82,8 +82,8 @@ TEST_F(MainWindowStart, MenuHasItsCaptionsOrderHintsAndGroups) {
     EXPECT_EQ(item("N7")->text(), QStringLiteral("Модули "));
     EXPECT_EQ(menuCaptions(item("N8")->menu()->actions()),
               QStringList({"30-60 МГц", "144-174 МГц", "300-345 МГц", "400-486 Мгц"}));
-    const QStringList station = menuCaptions(item("N16")->menu()->actions());
-    EXPECT_EQ(station.last(), QStringLiteral("Тип радиостанции"));
+    EXPECT_EQ(menuCaptions(item("N16")->menu()->actions()),
+              QStringList({"Создать протокол", "-", "Запись/Чтение данных", "Тип радиостанции"}));
     EXPECT_EQ(item("N1")->toolTip(), QStringLiteral("Программирование каналов радоистанции"));
     EXPECT_EQ(item("N19")->statusTip(), QStringLiteral("Проверка введенных данных"));
     EXPECT_EQ(item("N20")->toolTip(), QStringLiteral("Закрытие программы"));
@@ -170,6 +170,27 @@ TEST_F(MainWindowStart, ExitClosesTheWindowWithoutAQuestion) {
     item("N20")->trigger();
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(dialogs.events.empty());
+}
+
+TEST(MainWindowProgram, StationMenuOpensTheTransferAndProtocolWindows) {
+    testApplication();
+    ScopedConfigFolder config;
+    RecordingDialogs dialogs;
+    ProgramWindows windows(dialogs);
+    TFormMain& form = windows.formMain;
+    form.show();
+    form.findChild<QAction*>(QStringLiteral("N22"))->trigger();
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QStringLiteral("Пока не будет произведена проверка данных, протокол создаваться не будет!!!")});
+    EXPECT_FALSE(windows.formProtokol.isVisible());
+    form.findChild<QAction*>(QStringLiteral("N17"))->trigger();
+    EXPECT_TRUE(windows.form1.isVisible());
+    EXPECT_TRUE(form.isMinimized());
+    // "Выход" of the transfer window brings the work area back.
+    QTest::mouseClick(windows.form1.BitBtn1, Qt::LeftButton);
+    EXPECT_FALSE(form.isMinimized());
+    EXPECT_TRUE(form.Panel1->isVisibleTo(&form));
+    EXPECT_TRUE(form.StringGrid1->isVisibleTo(&form));
 }
 
 }  // namespace
