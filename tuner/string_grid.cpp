@@ -19,8 +19,10 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         if (index.row() == 0 || index.column() == 0) {
-            painter->fillRect(option.rect, option.palette.button());
-            painter->setPen(option.palette.buttonText().color());
+            // Fixed cells are never enabled items; they draw as the grid does.
+            const QPalette& palette = grid_->palette();
+            painter->fillRect(option.rect, palette.color(QPalette::Active, QPalette::Button));
+            painter->setPen(palette.color(QPalette::Active, QPalette::ButtonText));
             painter->drawText(option.rect.adjusted(2, 1, -1, -1), Qt::AlignLeft | Qt::AlignTop,
                               index.data().toString());
             return;

@@ -87,7 +87,7 @@ void TForm1::buildLayout() {
     StringGrid1->setGeometry(4, 222, 196, 136);
     StringGrid1->setToolTip(QStringLiteral("Настройка уровней УНЧ по частотным диапазонам"));
     for (int c = 0; c < 3; ++c) StringGrid1->setColumnWidth(c, 63);
-    for (int r = 0; r < 7; ++r) StringGrid1->setRowHeight(r, 18);
+    for (int r = 0; r < 7; ++r) StringGrid1->setRowHeight(r, 19);
 
     // Tuning step and rewrite.
     Panel3 = panel(this, "Panel3", {204, 222, 140, 136});
