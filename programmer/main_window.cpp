@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,6 +31,7 @@ TFormMain::TFormMain(UserDialogs& dialogs, QWidget* parent)
     setWindowTitle(QStringLiteral("Сорвел ТМ-17"));
     buildMenu();  // first: it settles where the pictures come from
     buildLayout();
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("network-wireless")));
     installKeyFilters();
     // The client area keeps its designed size; the menu bar comes on top.
     centralWidget()->setFixedSize(kClientSize);

@@ -58,7 +58,11 @@ TEST(MainWindowScreenshot, TwelveChannelPlan) {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         app.processEvents();
         QTest::qWait(300);
-        ASSERT_EQ(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}), 0);
+        const QRect frame = form.frameGeometry();
+        const QString crop = QStringLiteral("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
+        ASSERT_EQ(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                               QStringLiteral("-crop"), crop, QStringLiteral("+repage"), path}),
+                  0);
     } else {
         ASSERT_TRUE(form.grab().save(path));
     }
