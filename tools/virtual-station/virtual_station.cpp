@@ -19,6 +19,30 @@ std::chrono::nanoseconds byteTime() {
     return std::chrono::nanoseconds(1'000'000'000LL * kBitsPerByte / kLineBaud);
 }
 
+namespace {
+// Waits until the deadline the way the serving thread does: ppoll with the
+// time left.
+void waitUntil(Clock::time_point due) {
+    for (;;) {
+        const auto left = due - Clock::now();
+        if (left <= std::chrono::nanoseconds(0)) return;
+        timespec t{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
+        ::ppoll(nullptr, 0, &t, nullptr);
+    }
+}
+}  // namespace
+
+std::chrono::nanoseconds measurePacing(int byteSlots) {
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    const auto start = Clock::now();
+    auto due = start;
+    for (int i = 0; i < byteSlots; ++i) {
+        due += byteTime();
+        waitUntil(due);
+    }
+    return Clock::now() - start;
+}
+
 VirtualStation::VirtualStation(StationOptions options) : options_(std::move(options)) {
     if (options_.programmerSide) {
         auto programmer = std::make_unique<ProgrammerResponder>();

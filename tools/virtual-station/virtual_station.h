@@ -30,6 +30,11 @@ inline constexpr int kExchangeIdleResetMs = 600;
 
 std::chrono::nanoseconds byteTime();
 
+// How long the station's own pacing takes for byteSlots byte times in a row
+// (the same waits the serving thread makes), measured: the line's limit as
+// this machine keeps it.
+std::chrono::nanoseconds measurePacing(int byteSlots);
+
 struct StationOptions {
     QString linkPath;   // required
     QString statePath;  // empty: nothing kept between runs

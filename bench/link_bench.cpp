@@ -1,0 +1,92 @@
+// A 99-channel plan written into and read from the paced virtual station,
+// against the line's own limit measured in the same run: the station's
+// pacing of exactly the bytes the exchange must move.
+
+#include "common/serial_link.h"
+#include "programmer/editor/data_check.h"
+#include "programmer/editor/table_builder.h"
+#include "programmer/programmer_state.h"
+#include "programmer/station/link_transfer.h"
+#include "tools/virtual-station/virtual_station.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+
+constexpr int kChannels = 99;
+
+StationImage checkedImage() {
+    ProgrammerState state;
+    const OkResult ok = BuildChannelTable(QString::number(kChannels), QStringLiteral("145000"), QStringLiteral("25"),
+                                          state.profile);
+    state.table = ok.table;
+    state.generalSettings = ok.settings;
+    std::array<bool, 6> ticks{true};
+    const CheckOutcome check = RunDataCheck(state, ticks);
+    if (!check.passed) std::fprintf(stderr, "check: %s\n", check.message.toUtf8().constData());
+    return state.image;
+}
+
+double seconds(std::chrono::nanoseconds ns) { return ns.count() / 1e9; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    vstation::StationOptions options;
+    options.linkPath = dir.filePath(QStringLiteral("station"));
+    options.paced = true;
+    vstation::VirtualStation station(options);
+    QString why;
+    if (!station.start(&why)) {
+        std::fprintf(stderr, "station: %s\n", why.toLocal8Bit().constData());
+        return 1;
+    }
+    const StationImage image = checkedImage();
+    auto link = makeSerialLink();
+
+    QElapsedTimer clock;
+    clock.start();
+    const WriteResult written = writeImage(*link, station.linkPath(), image, {});
+    const double writeSeconds = clock.nsecsElapsed() / 1e9;
+    if (written.end != TransferEnd::Done) {
+        std::fprintf(stderr, "write did not finish\n");
+        return 1;
+    }
+
+    clock.restart();
+    const ReadResult read = readImage(*link, station.linkPath(), {});
+    const double readSeconds = clock.nsecsElapsed() / 1e9;
+    if (read.end != TransferEnd::Done) {
+        std::fprintf(stderr, "read did not finish: %s\n", read.message.toUtf8().constData());
+        return 1;
+    }
+    station.stop();
+
+    // The limits: every exchange of a write is two bytes on the line (the
+    // byte and its acknowledgement), plus the pause before the records; a
+    // read is the command and the stream.
+    const int writeExchanges = 26 + 18 * kChannels;
+    const int readBytes = 1 + 28 + 18 * kChannels;
+    QElapsedTimer pause;
+    pause.start();
+    QThread::msleep(kPauseBeforeRecordsMs);
+    const double pauseSeconds = pause.nsecsElapsed() / 1e9;
+    const double writeLimit = seconds(vstation::measurePacing(2 * writeExchanges)) + pauseSeconds;
+    const double readLimit = seconds(vstation::measurePacing(readBytes));
+    const double byteSeconds = seconds(vstation::byteTime());
+
+    std::printf("channels: %d, byte time %.3f ms (1200 baud, 8N1)\n", kChannels, byteSeconds * 1e3);
+    std::printf("write: %d exchanges, measured %.3f s, limit %.3f s (nominal %.3f s)\n", writeExchanges,
+                writeSeconds, writeLimit, 2 * writeExchanges * byteSeconds + kPauseBeforeRecordsMs / 1e3);
+    std::printf("write ratio: %.3f\n", writeSeconds / writeLimit);
+    std::printf("read: %d bytes, measured %.3f s, limit %.3f s (nominal %.3f s)\n", readBytes, readSeconds,
+                readLimit, readBytes * byteSeconds);
+    std::printf("read ratio: %.3f\n", readSeconds / readLimit);
+    return 0;
+}
