@@ -4,6 +4,7 @@
 #include "calibration/parameter_descriptors.h"
 #include "common/config_folder.h"
 #include "common/user_dialogs.h"
+#include "report/report_session.h"
 #include "station_models.h"
 #include "string_grid.h"
 
@@ -32,7 +33,8 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       dialogs_(dialogs),
       options_(configFilePath(QString::fromLatin1(kOptionsFileName))),
-      timer_([this] { Timer1Timer(); }) {
+      timer_([this] { Timer1Timer(); }),
+      report_(std::make_unique<ReportSession>(dialogs)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(*windowTitleFor(kStartModel));
     link_.setReplyLostHandler([this] { dialogs_.showMessage(kLinkLostMessage); });

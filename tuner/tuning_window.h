@@ -30,6 +30,7 @@ class UserDialogs;
 namespace tuner {
 
 class StringGrid;
+class ReportSession;
 
 class TForm1 : public QWidget {
 public:
@@ -122,6 +123,11 @@ public:
     void BitBtn21Click();
     void BitBtn13Click();
     void Button1Click();
+    // Report.
+    void SpeedButton1Click();
+    void BitBtn23Click();
+    void BitBtn24Click();
+    ReportSession& report() { return *report_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -131,6 +137,7 @@ private:
     void buildLayout();
     void connectHandlers();
     void connectCalibrationHandlers();
+    void connectReportHandlers();
     void start();
     bool FormKeyDown(int key, bool alt);
     void runKeyDecision(const KeyDecision& decision);
@@ -154,6 +161,7 @@ private:
     QPoint selectedLevelCell_{0, 0};
     int linkBusy_ = 0;  // sequences under way; a read-back waits for them
     bool centred_ = false;
+    std::unique_ptr<ReportSession> report_;
     // Key events already handled while the toolkit passes them up the parents.
     const QEvent* lastKeyEvent_ = nullptr;
     QObject* lastKeyReceiver_ = nullptr;

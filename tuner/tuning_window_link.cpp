@@ -40,6 +40,7 @@ void TForm1::connectHandlers() {
         connect(button, &QPushButton::clicked, this, [this, c = command] { controlCommandClick(c); });
     connect(BitBtn20, &QPushButton::clicked, this, [this] { controlCommandClick(ControlCommand::Masker); });
     connectCalibrationHandlers();
+    connectReportHandlers();
 }
 
 void TForm1::BitBtn9Click() {
