@@ -34,6 +34,8 @@ void TFormMain::buildPickers() {
         combo->setEditable(false);
         combo->addItems(itemsOf(number));
         combo->setCurrentIndex(-1);  // no item until the user picks one
+        // A short scrolling list under the cell, not a menu as tall as the screen.
+        combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
         combo->setMaxVisibleItems(16);
         setTextColour(combo, kNavy, false);
         combo->hide();
