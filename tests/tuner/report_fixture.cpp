@@ -126,6 +126,11 @@ std::map<QString, QStringList> sheetsAsCsv(const QString& workbook, const QStrin
     return sheets;
 }
 
+bool pythonWithOpenpyxl() {
+    static const bool available = !runPython(QStringLiteral("import openpyxl, zipfile"), {}).isNull();
+    return available;
+}
+
 QByteArray runPython(const QString& script, const QStringList& args, QString* error) {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);

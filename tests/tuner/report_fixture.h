@@ -35,6 +35,11 @@ QString makeReport(const QString& folder, const QString& suffix, bool withEndOfT
 // Every sheet as CSV rows (UTF-8, comma), by sheet name.
 std::map<QString, QStringList> sheetsAsCsv(const QString& workbook, const QString& scratchFolder);
 
+// /usr/bin/python3 with openpyxl, used to read the workbooks independently.
+bool pythonWithOpenpyxl();
+inline constexpr const char* kNoPythonHint =
+    "/usr/bin/python3 with openpyxl is missing: run scripts/setup.sh (python3-openpyxl) to run this test";
+
 // Runs /usr/bin/python3 with a script and arguments; stdout, or a null array on failure.
 QByteArray runPython(const QString& script, const QStringList& args, QString* error = nullptr);
 

@@ -63,6 +63,7 @@ protected:
 
     void SetUp() override {
         if (officeProgram().isEmpty()) GTEST_SKIP() << kNoOfficeHint;
+        if (!pythonWithOpenpyxl()) GTEST_SKIP() << kNoPythonHint;
         suffix_ = QString::fromLatin1(GetParam());
     }
 

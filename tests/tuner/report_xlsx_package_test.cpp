@@ -66,6 +66,7 @@ for name in ('Титул', 'Отчет'):
 }  // namespace
 
 TEST(ReportXlsxPackage, WritesIntoTheActiveSheetAndDropsTheStaleCalculationChain) {
+    if (!pythonWithOpenpyxl()) GTEST_SKIP() << kNoPythonHint;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("excel.xlsx"));
     QString error;
