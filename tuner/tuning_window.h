@@ -11,6 +11,7 @@
 #include "options_file.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -164,7 +165,7 @@ private:
     std::unique_ptr<ReportSession> report_;
     // Key events already handled while the toolkit passes them up the parents.
     const QEvent* lastKeyEvent_ = nullptr;
-    QObject* lastKeyReceiver_ = nullptr;
+    QPointer<QObject> lastKeyReceiver_;  // an editor may be gone by the next key
 
 };
 

@@ -1,0 +1,89 @@
+// The report controls of the tuning window: open, take a typed series, write
+// the series into the report (an .xlsx made by LibreOffice for the test).
+
+#include "tuning_window_fixture.h"
+
+#include "report_fixture.h"
+#include "tuner/report/report_workbook.h"
+#include "tuner/string_grid.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace tuner;
+using namespace tuner_test;
+
+namespace {
+QString series(int first, int step) {
+    QString text;
+    for (int p = 1; p <= 34; ++p) text += QStringLiteral("%1").arg((first + p * step) % 256, 3, 10, QLatin1Char('0'));
+    return text;
+}
+}  // namespace
+
+TEST(TuningWindowReport, TypedSeriesReplacesTheValues) {
+    StationBench bench;
+    ASSERT_TRUE(bench.station.ok());
+    TForm1& w = bench.connect();
+    const struct {
+        QString text;
+        const char* message;  // nullptr: taken
+    } cases[] = {
+        {QStringLiteral("Файл открыт"), "Вы ввели не все цифры"},
+        {series(0, 1).left(101), "Вы ввели не все цифры"},
+        {QStringLiteral("300") + series(0, 1).mid(3), nullptr},
+    };
+    for (const auto& c : cases) {
+        bench.dialogs.clear();
+        w.Edit20->setText(c.text);
+        w.BitBtn23->click();
+        EXPECT_EQ(bench.dialogs.messages, c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList())
+            << c.text.toStdString();
+    }
+    EXPECT_EQ(w.StringGrid1->cell(1, 1), QStringLiteral("44"));
+    EXPECT_EQ(w.Edit19->text(), QStringLiteral("18"));  // position 18
+    EXPECT_EQ(w.parameterBlock()[34], 34);
+    EXPECT_TRUE(bench.station->received().empty()) << "nothing goes to the station";
+}
+
+TEST(TuningWindowReport, OpenAndWriteTheSeries) {
+    if (report_test::officeProgram().isEmpty()) GTEST_SKIP() << report_test::kNoOfficeHint;
+    QTemporaryDir folder;
+    const QString report = report_test::makeReport(folder.path(), QStringLiteral("xlsx"), true);
+    ASSERT_FALSE(report.isEmpty());
+
+    StationBench bench;
+    ASSERT_TRUE(bench.station.ok());
+    TForm1& w = bench.connect();
+    // Cancelled: nothing changes.
+    w.Edit20->setText(QStringLiteral("abc"));
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(w.Edit20->text(), QStringLiteral("abc"));
+    EXPECT_FALSE(w.BitBtn24->isEnabled());
+    ASSERT_EQ(bench.dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(bench.dialogs.fileRequests[0].folder, QDir::homePath());
+    EXPECT_TRUE(bench.dialogs.fileRequests[0].filter.contains(QStringLiteral("*.xls")));
+    EXPECT_TRUE(bench.dialogs.fileRequests[0].filter.contains(QStringLiteral("*.xlsx")));
+
+    bench.dialogs.fileAnswers.push_back(report);
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(w.Edit20->text(), QStringLiteral("Файл открыт"));
+    EXPECT_TRUE(w.BitBtn24->isEnabled());
+
+    w.Edit20->setText(series(5, 3));
+    w.BitBtn23->click();
+    w.BitBtn24->click();
+    EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << bench.dialogs.lastMessage().toStdString();
+    auto opened = openReportWorkbook(report);
+    ASSERT_TRUE(opened.workbook) << opened.error.toStdString();
+    const QString digits = series(5, 3);
+    EXPECT_EQ(opened.workbook->cellText(report_test::kEndOfTestRow + 1), QStringLiteral("K") + digits.left(51));
+    EXPECT_EQ(opened.workbook->cellText(report_test::kEndOfTestRow + 2), QStringLiteral("K") + digits.mid(51));
+    opened.workbook->close();
+    EXPECT_TRUE(w.BitBtn24->isEnabled()) << "stays enabled";
+}
