@@ -124,16 +124,19 @@ TEST(TransferWindow, ReadRunsOffTheWindowThreadAndFillsTheMainWindow) {
     station->setMemory(stationOf(8, kProfile400to486, 2));
     station.mapToPort(2);
     w.form->openFromMenu();
+    std::vector<int> gauges;
+    QObject::connect(w.form->Gauge1, &QProgressBar::valueChanged, [&](int v) { gauges.push_back(v); });
     w.click(w.form->BitBtn3);
     EXPECT_TRUE(w.form->busy());
     EXPECT_FALSE(w.form->BitBtn1->isEnabled());
     EXPECT_FALSE(w.form->BitBtn2->isEnabled());
     EXPECT_FALSE(w.form->BitBtn3->isEnabled());
-    QTest::qWait(300);  // the window repaints and takes events meanwhile
+    QTest::qWait(300);  // the window takes events meanwhile
+    EXPECT_TRUE(w.form->busy());
     EXPECT_EQ(w.indicator(), QStringLiteral("ПП"));
-    EXPECT_EQ(w.form->Gauge1->value(), 100);
-    EXPECT_GE(w.state.generalSettings.size(), 2);  // lines arrive as they come
     ASSERT_TRUE(w.waitIdle());
+    EXPECT_EQ(gauges, (std::vector<int>{100, 88, 76, 64, 52, 40, 28, 16, 4, 0}));
+    EXPECT_GT(w.shell.settingsShown, 20);  // the memo grew line by line
     EXPECT_TRUE(w.buttonsEnabled());
     EXPECT_EQ(w.indicator(), QStringLiteral("- -"));
     EXPECT_EQ(w.form->Gauge1->value(), 0);
