@@ -128,7 +128,9 @@ TEST(TuningWindowStart, ControlsCaptionsHintsAndInitialState) {
     for (const auto& c : cases) {
         const auto* widget = w.findChild<QWidget*>(QString::fromLatin1(c.name));
         ASSERT_NE(widget, nullptr) << c.name;
-        if (c.caption) EXPECT_EQ(text(widget), QString::fromUtf8(c.caption)) << c.name;
+        if (c.caption) {
+            EXPECT_EQ(text(widget), QString::fromUtf8(c.caption)) << c.name;
+        }
         EXPECT_EQ(widget->toolTip(), QString::fromUtf8(c.hint)) << c.name;
         EXPECT_EQ(widget->isEnabledTo(widget->parentWidget()), c.enabled) << c.name;
     }
