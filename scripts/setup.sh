@@ -12,7 +12,7 @@ packages=(
   libreoffice-writer-nogui libreoffice-calc-nogui
   xvfb xauth x11-apps imagemagick poppler-utils
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
-  xdg-utils
+  xdg-utils adwaita-icon-theme
 )
 
 missing=()
