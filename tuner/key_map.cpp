@@ -35,7 +35,8 @@ KeyDecision decideKey(int key, bool alt, bool connected) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z) {
         const char letter = static_cast<char>('A' + (key - Qt::Key_A));
         if (letter == 'L') return {A::FocusGrid, true};
-        if (const int position = positionForAltKey(letter); position != 0) return {A::FocusField, true, position};
+        if (const int position = positionForAltKey(letter); position != 0)
+            return {A::FocusField, true, position};
         return {};
     }
     for (const auto& entry : kAltKeys)

@@ -9,13 +9,13 @@ namespace tuner {
 struct KeyDecision {
     enum class Action {
         None,
-        NotConnected,    // "Вы не подключились к радиостанции!!!"
-        Enter,           // send the selected value as typed
-        FocusField,      // the value field of `position`
-        FocusGrid,       // the audio-level grid
-        Control,         // front-panel `command`
-        ParameterUp,     // "Параметр +"
-        ParameterDown,   // "Параметр -"
+        NotConnected,   // "Вы не подключились к радиостанции!!!"
+        Enter,          // send the selected value as typed
+        FocusField,     // the value field of `position`
+        FocusGrid,      // the audio-level grid
+        Control,        // front-panel `command`
+        ParameterUp,    // "Параметр +"
+        ParameterDown,  // "Параметр -"
     };
     Action action = Action::None;
     bool consumed = false;

@@ -34,7 +34,9 @@ const BandLabelSet* findSet(const QString& model) {
 
 }  // namespace
 
-const StationModelItem& stationModelItem(int index) { return kItems.at(static_cast<std::size_t>(index)); }
+const StationModelItem& stationModelItem(int index) {
+    return kItems.at(static_cast<std::size_t>(index));
+}
 
 QStringList stationModelItemTexts() {
     QStringList texts;

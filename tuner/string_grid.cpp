@@ -17,7 +17,8 @@ class LevelCellDelegate : public QStyledItemDelegate {
 public:
     explicit LevelCellDelegate(StringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         if (index.row() == 0 || index.column() == 0) {
             // Fixed cells are never enabled items; they draw as the grid does.
             const QPalette& palette = grid_->palette();
@@ -31,7 +32,8 @@ public:
         const bool selected = focused || QPoint(index.column(), index.row()) == grid_->highlightedCell();
         painter->fillRect(option.rect, selected ? kSelectedBack : kNormalBack);
         painter->setPen(selected ? kSelectedText : kNormalText);
-        painter->drawText(option.rect.adjusted(2, 1, -1, -1), Qt::AlignLeft | Qt::AlignTop, index.data().toString());
+        painter->drawText(option.rect.adjusted(2, 1, -1, -1), Qt::AlignLeft | Qt::AlignTop,
+                          index.data().toString());
     }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,

@@ -90,7 +90,9 @@ void TForm1::start() {
 
 // --- message area ---
 
-void TForm1::clearMemo() { Memo1->clear(); }
+void TForm1::clearMemo() {
+    Memo1->clear();
+}
 
 void TForm1::addMemoLine(const QString& line) {
     QTextDocument* doc = Memo1->document();
@@ -109,7 +111,9 @@ QStringList TForm1::memoLines() const {
 
 // --- state ---
 
-bool TForm1::isConnected() const { return !BitBtn9->isEnabled(); }
+bool TForm1::isConnected() const {
+    return !BitBtn9->isEnabled();
+}
 
 QLineEdit* TForm1::valueField(int position) const {
     if (!isValidPosition(position)) return nullptr;
@@ -164,17 +168,23 @@ void TForm1::ApplyModelLabels(const QString& model) {
 }
 
 void TForm1::EnableWorkControls() {
-    for (QWidget* w : std::initializer_list<QWidget*>{Panel1, Panel3, Panel4, Panel5, GroupBox1, BitBtn1, BitBtn2})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Panel1, Panel3, Panel4, Panel5, GroupBox1, BitBtn1, BitBtn2})
         w->setEnabled(true);
 }
 
 void TForm1::DisableWorkControls() {
-    for (QWidget* w : std::initializer_list<QWidget*>{Panel1, Panel3, Panel4, Panel5, GroupBox1, BitBtn1, BitBtn2})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Panel1, Panel3, Panel4, Panel5, GroupBox1, BitBtn1, BitBtn2})
         w->setEnabled(false);
 }
 
-void TForm1::RadioButton1Click() { portNumber_ = 1; }
-void TForm1::RadioButton2Click() { portNumber_ = 2; }
+void TForm1::RadioButton1Click() {
+    portNumber_ = 1;
+}
+void TForm1::RadioButton2Click() {
+    portNumber_ = 2;
+}
 
 void TForm1::BitBtn22Click() {
     const int index = ComboBox1->currentIndex();

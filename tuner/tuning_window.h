@@ -58,9 +58,9 @@ public:
     QPushButton *BitBtn9 = nullptr, *BitBtn10 = nullptr, *BitBtn1 = nullptr, *BitBtn2 = nullptr;
     // " Органы управления ".
     QGroupBox* GroupBox1 = nullptr;
-    QPushButton *BitBtn3 = nullptr, *BitBtn4 = nullptr, *BitBtn5 = nullptr, *BitBtn6 = nullptr, *BitBtn7 = nullptr,
-                *BitBtn8 = nullptr, *BitBtn14 = nullptr, *BitBtn16 = nullptr, *BitBtn17 = nullptr,
-                *BitBtn18 = nullptr, *BitBtn19 = nullptr, *BitBtn20 = nullptr;
+    QPushButton *BitBtn3 = nullptr, *BitBtn4 = nullptr, *BitBtn5 = nullptr, *BitBtn6 = nullptr,
+                *BitBtn7 = nullptr, *BitBtn8 = nullptr, *BitBtn14 = nullptr, *BitBtn16 = nullptr,
+                *BitBtn17 = nullptr, *BitBtn18 = nullptr, *BitBtn19 = nullptr, *BitBtn20 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     // Serial number and processor date.
     QFrame* Panel4 = nullptr;
@@ -166,7 +166,6 @@ private:
     // Key events already handled while the toolkit passes them up the parents.
     const QEvent* lastKeyEvent_ = nullptr;
     QPointer<QObject> lastKeyReceiver_;  // an editor may be gone by the next key
-
 };
 
 }  // namespace tuner

@@ -28,7 +28,9 @@ const QColor kAqua(0x00, 0xFF, 0xFF);
 const QColor kPurple(0x80, 0x00, 0x80);
 
 // The first three replies of SendParameter decide whether a step goes on.
-bool stepStopsOnMissing(int replyIndex) { return replyIndex < 3; }
+bool stepStopsOnMissing(int replyIndex) {
+    return replyIndex < 3;
+}
 
 void colourField(QLineEdit* field, bool selected) {
     QPalette palette = field->palette();
@@ -61,7 +63,8 @@ void TForm1::connectCalibrationHandlers() {
 
 void TForm1::paintFieldSelection(int position) {
     for (const auto& d : parameterDescriptors())
-        if (d.place == ParameterPlace::ValueField) colourField(valueField(d.position), d.position == position);
+        if (d.place == ParameterPlace::ValueField)
+            colourField(valueField(d.position), d.position == position);
 }
 
 int TForm1::tuningStep() const {
@@ -87,14 +90,18 @@ void TForm1::StringGrid1SelectCell(int column, int row) {
     if (const int position = levelCellPosition(column, row); position != 0) selectedParameter_ = position;
 }
 
-void TForm1::BitBtn7Click() { stepSelected(true); }
-void TForm1::BitBtn8Click() { stepSelected(false); }
+void TForm1::BitBtn7Click() {
+    stepSelected(true);
+}
+void TForm1::BitBtn8Click() {
+    stepSelected(false);
+}
 
 void TForm1::stepSelected(bool up) {
     clearMemo();
     ParameterTexts texts = screenTexts();
-    const ParameterOutcome outcome = stepParameter(selectedParameter_, tuningStep(),
-                                                   up ? StepDirection::Up : StepDirection::Down, block_, texts);
+    const ParameterOutcome outcome = stepParameter(
+        selectedParameter_, tuningStep(), up ? StepDirection::Up : StepDirection::Down, block_, texts);
     if (outcome.kind == ParameterOutcome::Kind::MemoMessage) {
         addMemoLine(outcome.text);
         return;
@@ -189,7 +196,8 @@ void TForm1::BitBtn1Click() {
     const auto bytes = blockWriteBytes(block_);
     {
         BusyScope busy(linkBusy_);
-        const auto result = link_.run(blockWriteSequence(header, kParameterCount), bytes, TunerLink::stopAtFirstMissing);
+        const auto result =
+            link_.run(blockWriteSequence(header, kParameterCount), bytes, TunerLink::stopAtFirstMissing);
         if (!result.completed) return;  // stays disabled until the next connect
     }
     BitBtn1->setEnabled(true);
@@ -254,7 +262,8 @@ void TForm1::Button1Click() {
         return;
     }
     std::array<std::uint8_t, kDateByteCount> date{};
-    for (int i = 0; i < kDateByteCount; ++i) date[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(result.received[i]);
+    for (int i = 0; i < kDateByteCount; ++i)
+        date[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(result.received[i]);
     Button1->setText(processorDateCaption(date));
 }
 

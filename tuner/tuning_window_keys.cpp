@@ -44,35 +44,35 @@ bool TForm1::FormKeyDown(int key, bool alt) {
 void TForm1::runKeyDecision(const KeyDecision& decision) {
     using A = KeyDecision::Action;
     switch (decision.action) {
-    case A::None:
-        break;
-    case A::NotConnected:
-        clearMemo();
-        addMemoLine(QString::fromUtf8(kNotConnectedMessage));
-        break;
-    case A::Enter:
-        enterAction();
-        break;
-    case A::FocusField:
-        if (QLineEdit* field = valueField(decision.position)) {
-            field->setFocus(Qt::ShortcutFocusReason);
-            // The enter event also runs where the toolkit delivers focus late
-            // (an inactive window): selecting twice is harmless.
-            valueFieldEnter(decision.position);
-        }
-        break;
-    case A::FocusGrid:
-        StringGrid1->setFocus(Qt::ShortcutFocusReason);
-        break;
-    case A::Control:
-        controlCommandClick(decision.command);
-        break;
-    case A::ParameterUp:
-        BitBtn7Click();
-        break;
-    case A::ParameterDown:
-        BitBtn8Click();
-        break;
+        case A::None:
+            break;
+        case A::NotConnected:
+            clearMemo();
+            addMemoLine(QString::fromUtf8(kNotConnectedMessage));
+            break;
+        case A::Enter:
+            enterAction();
+            break;
+        case A::FocusField:
+            if (QLineEdit* field = valueField(decision.position)) {
+                field->setFocus(Qt::ShortcutFocusReason);
+                // The enter event also runs where the toolkit delivers focus late
+                // (an inactive window): selecting twice is harmless.
+                valueFieldEnter(decision.position);
+            }
+            break;
+        case A::FocusGrid:
+            StringGrid1->setFocus(Qt::ShortcutFocusReason);
+            break;
+        case A::Control:
+            controlCommandClick(decision.command);
+            break;
+        case A::ParameterUp:
+            BitBtn7Click();
+            break;
+        case A::ParameterDown:
+            BitBtn8Click();
+            break;
     }
 }
 

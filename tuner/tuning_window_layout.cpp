@@ -36,7 +36,8 @@ QFrame* panel(QWidget* parent, const char* name, QRect geometry) {
 }
 
 template <class W>
-W* captioned(QWidget* parent, const char* name, const QString& caption, QRect geometry, const QString& hint = {}) {
+W* captioned(QWidget* parent, const char* name, const QString& caption, QRect geometry,
+             const QString& hint = {}) {
     W* w = place<W>(parent, name, geometry, hint);
     w->setText(caption);
     return w;
@@ -46,7 +47,7 @@ const QColor kAqua(0x00, 0xFF, 0xFF);
 const QColor kPurple(0x80, 0x00, 0x80);
 
 struct ButtonSpec {
-    QPushButton* TForm1::* member;
+    QPushButton* TForm1::*member;
     const char* name;
     const char* caption;
     const char* hint;
@@ -74,12 +75,26 @@ void TForm1::buildLayout() {
         label->setBuddy(edit);
     }
     const std::array<std::pair<QLineEdit**, const char*>, 17> fields = {{
-        {&Edit1, "Edit1"},   {&Edit2, "Edit2"},   {&Edit3, "Edit3"},   {&Edit4, "Edit4"},   {&Edit5, "Edit5"},
-        {&Edit6, "Edit6"},   {&Edit9, "Edit9"},   {&Edit10, "Edit10"}, {&Edit11, "Edit11"}, {&Edit12, "Edit12"},
-        {&Edit13, "Edit13"}, {&Edit14, "Edit14"}, {&Edit15, "Edit15"}, {&Edit16, "Edit16"}, {&Edit17, "Edit17"},
-        {&Edit18, "Edit18"}, {&Edit19, "Edit19"},
+        {&Edit1, "Edit1"},
+        {&Edit2, "Edit2"},
+        {&Edit3, "Edit3"},
+        {&Edit4, "Edit4"},
+        {&Edit5, "Edit5"},
+        {&Edit6, "Edit6"},
+        {&Edit9, "Edit9"},
+        {&Edit10, "Edit10"},
+        {&Edit11, "Edit11"},
+        {&Edit12, "Edit12"},
+        {&Edit13, "Edit13"},
+        {&Edit14, "Edit14"},
+        {&Edit15, "Edit15"},
+        {&Edit16, "Edit16"},
+        {&Edit17, "Edit17"},
+        {&Edit18, "Edit18"},
+        {&Edit19, "Edit19"},
     }};
-    for (const auto& [member, name] : fields) *member = Panel1->findChild<QLineEdit*>(QString::fromLatin1(name));
+    for (const auto& [member, name] : fields)
+        *member = Panel1->findChild<QLineEdit*>(QString::fromLatin1(name));
 
     // Audio levels by sub-band.
     StringGrid1 = new StringGrid(3, 7, this);
@@ -91,17 +106,24 @@ void TForm1::buildLayout() {
 
     // Tuning step and rewrite.
     Panel3 = panel(this, "Panel3", {204, 222, 140, 136});
-    Panel3Caption = captioned<QLabel>(Panel3, "Panel3Caption", QStringLiteral("Шаг перестройки"), {4, 3, 132, 16});
+    Panel3Caption =
+        captioned<QLabel>(Panel3, "Panel3Caption", QStringLiteral("Шаг перестройки"), {4, 3, 132, 16});
     Panel3Caption->setAlignment(Qt::AlignHCenter);
     const std::array<std::pair<QRadioButton**, int>, 6> steps = {{
-        {&RadioButton3, 1}, {&RadioButton4, 2}, {&RadioButton5, 5},
-        {&RadioButton6, 10}, {&RadioButton7, 20}, {&RadioButton8, 50},
+        {&RadioButton3, 1},
+        {&RadioButton4, 2},
+        {&RadioButton5, 5},
+        {&RadioButton6, 10},
+        {&RadioButton7, 20},
+        {&RadioButton8, 50},
     }};
     for (int i = 0; i < 6; ++i) {
         const QString name = QStringLiteral("RadioButton%1").arg(3 + i);
-        auto* radio = captioned<QRadioButton>(
-            Panel3, "", QString::number(steps[static_cast<std::size_t>(i)].second), {8 + (i % 3) * 44, 22 + (i / 3) * 20, 42, 18},
-            QStringLiteral("Перестройка параметров производиться с шагом %1").arg(steps[static_cast<std::size_t>(i)].second));
+        auto* radio =
+            captioned<QRadioButton>(Panel3, "", QString::number(steps[static_cast<std::size_t>(i)].second),
+                                    {8 + (i % 3) * 44, 22 + (i / 3) * 20, 42, 18},
+                                    QStringLiteral("Перестройка параметров производиться с шагом %1")
+                                        .arg(steps[static_cast<std::size_t>(i)].second));
         radio->setObjectName(name);
         *steps[static_cast<std::size_t>(i)].first = radio;
     }
@@ -148,21 +170,24 @@ void TForm1::buildLayout() {
         {&TForm1::BitBtn20, "BitBtn20", "Маскиратор", "Вкл/Выкл маскиратора", 1, 2},
     }};
     for (const auto& b : kControlButtons) {
-        this->*b.member = captioned<QPushButton>(GroupBox1, b.name, QString::fromUtf8(b.caption),
-                                                  {8 + b.column * 98, 18 + b.row * 26, 94, 24},
-                                                  QString::fromUtf8(b.hint));
+        this->*b.member =
+            captioned<QPushButton>(GroupBox1, b.name, QString::fromUtf8(b.caption),
+                                   {8 + b.column * 98, 18 + b.row * 26, 94, 24}, QString::fromUtf8(b.hint));
     }
-    CheckBox1 = captioned<QCheckBox>(GroupBox1, "CheckBox1", QStringLiteral("ЦАП"), {8 + 2 * 98 + 6, 18 + 2 * 26, 88, 24},
+    CheckBox1 = captioned<QCheckBox>(GroupBox1, "CheckBox1", QStringLiteral("ЦАП"),
+                                     {8 + 2 * 98 + 6, 18 + 2 * 26, 88, 24},
                                      QStringLiteral("Отображение загружаемых значений ЦАПов"));
 
     // Port.
     GroupBox2 = place<QGroupBox>(this, "GroupBox2", {198, 108, 176, 110});
     GroupBox2->setTitle(QStringLiteral(" Работа с портом "));
     // The hints spell "СОМ" in Cyrillic, as the station's manual does.
-    RadioButton1 = captioned<QRadioButton>(GroupBox2, "RadioButton1", QStringLiteral("COM1"), {12, 18, 70, 18},
-                                           QStringLiteral("Порт СОМ1, верхний разъем на компьютере"));
-    RadioButton2 = captioned<QRadioButton>(GroupBox2, "RadioButton2", QStringLiteral("COM2"), {94, 18, 70, 18},
-                                           QStringLiteral("Порт СОМ2, нижний разъем на компьютере"));
+    RadioButton1 =
+        captioned<QRadioButton>(GroupBox2, "RadioButton1", QStringLiteral("COM1"), {12, 18, 70, 18},
+                                QStringLiteral("Порт СОМ1, верхний разъем на компьютере"));
+    RadioButton2 =
+        captioned<QRadioButton>(GroupBox2, "RadioButton2", QStringLiteral("COM2"), {94, 18, 70, 18},
+                                QStringLiteral("Порт СОМ2, нижний разъем на компьютере"));
     RadioButton2->setChecked(true);
     BitBtn9 = captioned<QPushButton>(GroupBox2, "BitBtn9", QStringLiteral("Подключиться"), {6, 42, 80, 26},
                                      QStringLiteral("Подключить станцию к компьютеру"));
@@ -183,24 +208,27 @@ void TForm1::buildLayout() {
     // The inner quotation marks belong to the hint.
     BitBtn21 = captioned<QPushButton>(
         Panel4, "BitBtn21", QStringLiteral("Восстановить"), {6, 56, 128, 22},
-        QStringLiteral("Восстановление значений, которые были занесены в станцию последним нажатием кнопки \"ЗАПИСЬ\""));
+        QStringLiteral(
+            "Восстановление значений, которые были занесены в станцию последним нажатием кнопки \"ЗАПИСЬ\""));
     Button1 = captioned<QPushButton>(Panel4, "Button1", QStringLiteral("Дата Процессора"), {6, 82, 128, 22},
                                      QStringLiteral("Дата программирования процессора"));
 
     // Model choice and the report's numeric series.
     Panel5 = panel(this, "Panel5", {522, 108, 180, 110});
     Label1 = captioned<QLabel>(Panel5, "Label1", QStringLiteral("Выбор радиостанции:"), {6, 3, 168, 14});
-    ComboBox1 = place<QComboBox>(Panel5, "ComboBox1", {6, 18, 126, 20}, QStringLiteral("Список настраиваемых станций"));
+    ComboBox1 = place<QComboBox>(Panel5, "ComboBox1", {6, 18, 126, 20},
+                                 QStringLiteral("Список настраиваемых станций"));
     ComboBox1->addItems(stationModelItemTexts());
     ComboBox1->setPlaceholderText(kModelListPrompt);
     ComboBox1->setCurrentIndex(-1);
     BitBtn22 = captioned<QPushButton>(Panel5, "BitBtn22", QStringLiteral("Ok"), {136, 18, 38, 20},
                                       QStringLiteral("Отображение настраиваемых значений выбранной станции"));
     // The last letter of this label is a Latin e.
-    Label2 = captioned<QLabel>(Panel5, "Label2", QStringLiteral("Восстановлени") + QLatin1Char('e') +
-                                                     QStringLiteral(" параметров"),
-                               {6, 42, 168, 14});
-    Edit20 = place<QLineEdit>(Panel5, "Edit20", {6, 57, 146, 20}, QStringLiteral("Окно ввода числового ряда"));
+    Label2 = captioned<QLabel>(
+        Panel5, "Label2", QStringLiteral("Восстановлени") + QLatin1Char('e') + QStringLiteral(" параметров"),
+        {6, 42, 168, 14});
+    Edit20 =
+        place<QLineEdit>(Panel5, "Edit20", {6, 57, 146, 20}, QStringLiteral("Окно ввода числового ряда"));
     SpeedButton1 = captioned<QToolButton>(Panel5, "SpeedButton1", QStringLiteral("..."), {154, 57, 20, 20},
                                           QStringLiteral("Открыть файл отчета"));
     BitBtn23 = captioned<QPushButton>(Panel5, "BitBtn23", QStringLiteral("Обновить"), {6, 82, 82, 22},
@@ -209,8 +237,8 @@ void TForm1::buildLayout() {
                                       QStringLiteral("Запись в отчет по станциии числового ряда"));
 
     // Initial states.
-    for (QWidget* w : std::initializer_list<QWidget*>{Panel1, Panel3, Panel4, Panel5, GroupBox1, BitBtn1, BitBtn2,
-                                                      BitBtn10, BitBtn12, BitBtn24})
+    for (QWidget* w : std::initializer_list<QWidget*>{Panel1, Panel3, Panel4, Panel5, GroupBox1, BitBtn1,
+                                                      BitBtn2, BitBtn10, BitBtn12, BitBtn24})
         w->setEnabled(false);
 }
 

@@ -26,6 +26,8 @@ void TForm1::BitBtn23Click() {
     if (report_->takeSeries(Edit20->text(), block_)) showBlock();
 }
 
-void TForm1::BitBtn24Click() { report_->writeSeries(block_); }
+void TForm1::BitBtn24Click() {
+    report_->writeSeries(block_);
+}
 
 }  // namespace tuner

@@ -7,9 +7,9 @@
 #include "support/test_env.h"
 #include "tools/virtual-station/tuner_responder.h"
 
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QThread>
-#include <gtest/gtest.h>
 
 using namespace tuner;
 
@@ -96,9 +96,11 @@ TEST(TunerLinkCommands, EachControlCommandSendsItsByteAndWaitsForNothing) {
         ControlCommand command;
         int byte;
     } cases[] = {
-        {ControlCommand::ChannelUp, 90},    {ControlCommand::ChannelDown, 95}, {ControlCommand::Receive, 50},
-        {ControlCommand::Squelch, 100},     {ControlCommand::VolumeUp, 105},   {ControlCommand::VolumeDown, 110},
-        {ControlCommand::MinimumPower, 115}, {ControlCommand::MaximumPower, 120}, {ControlCommand::Masker, 180},
+        {ControlCommand::ChannelUp, 90},     {ControlCommand::ChannelDown, 95},
+        {ControlCommand::Receive, 50},       {ControlCommand::Squelch, 100},
+        {ControlCommand::VolumeUp, 105},     {ControlCommand::VolumeDown, 110},
+        {ControlCommand::MinimumPower, 115}, {ControlCommand::MaximumPower, 120},
+        {ControlCommand::Masker, 180},
     };
     LinkBench bench;
     ASSERT_TRUE(bench.station.ok());

@@ -5,8 +5,8 @@
 
 #include "support/test_env.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 using namespace tuner;
 

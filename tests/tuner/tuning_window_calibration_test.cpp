@@ -8,6 +8,7 @@
 #include "tuner/link/tuner_link.h"
 #include "tuner/string_grid.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace tuner;
 using namespace tuner_test;
@@ -27,9 +27,13 @@ const QString kNoParameter = QStringLiteral("Вы не выбрали парам
 const QColor kPurple(0x80, 0x00, 0x80);
 const QColor kNavy(0x00, 0x00, 0x80);
 
-void selectCell(TForm1& w, int column, int row) { w.StringGrid1->setCurrentCell(row, column); }
+void selectCell(TForm1& w, int column, int row) {
+    w.StringGrid1->setCurrentCell(row, column);
+}
 
-std::vector<std::uint8_t> sendParameter(int address, int value) { return bytes({55, 0, address, value}); }
+std::vector<std::uint8_t> sendParameter(int address, int value) {
+    return bytes({55, 0, address, value});
+}
 
 // The station's block with every position set to 10 + position.
 vstation::TunerState numberedStation() {
@@ -67,15 +71,15 @@ TEST(TuningWindowCalibration, FieldsAndCellsSelectTheirPosition) {
 
 TEST(TuningWindowCalibration, SteppingWrapsSendsAndStartsTheTimer) {
     const struct {
-        QRadioButton* TForm1::* choice;
+        QRadioButton* TForm1::*choice;
         int start;
         bool up;
         int expected;
     } cases[] = {
-        {&TForm1::RadioButton6, 250, true, 4},   // 10
-        {&TForm1::RadioButton5, 3, false, 254},  // 5
-        {&TForm1::RadioButton3, 0, false, 255},  // 1
-        {&TForm1::RadioButton8, 100, true, 150}, // 50
+        {&TForm1::RadioButton6, 250, true, 4},    // 10
+        {&TForm1::RadioButton5, 3, false, 254},   // 5
+        {&TForm1::RadioButton3, 0, false, 255},   // 1
+        {&TForm1::RadioButton8, 100, true, 150},  // 50
     };
     for (const auto& c : cases) {
         StationBench bench;

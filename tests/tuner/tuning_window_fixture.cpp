@@ -9,9 +9,13 @@
 
 namespace tuner_test {
 
-QString optionsFilePath() { return configFilePath(QString::fromLatin1(kOptionsFileName)); }
+QString optionsFilePath() {
+    return configFilePath(QString::fromLatin1(kOptionsFileName));
+}
 
-void writeOptionsFile(const QString& text) { saveIniFile(optionsFilePath(), IniDocument::fromText(text)); }
+void writeOptionsFile(const QString& text) {
+    saveIniFile(optionsFilePath(), IniDocument::fromText(text));
+}
 
 tuner::TForm1& WindowBench::open() {
     testApplication();

@@ -9,6 +9,7 @@
 
 #include "common/ini_document.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace tuner;
 using namespace tuner_test;
@@ -51,8 +51,8 @@ TEST(TuningWindowLink, ConnectWithAStation) {
                                           "Диапазон всех вводимых значений: 0...255"}));
     EXPECT_TRUE(w.isConnected());
     EXPECT_TRUE(w.BitBtn10->isEnabled());
-    for (QWidget* on : std::initializer_list<QWidget*>{w.Panel1, w.Panel3, w.Panel4, w.Panel5, w.GroupBox1, w.BitBtn1,
-                                                       w.BitBtn2, w.BitBtn13, w.BitBtn22})
+    for (QWidget* on : std::initializer_list<QWidget*>{w.Panel1, w.Panel3, w.Panel4, w.Panel5, w.GroupBox1,
+                                                       w.BitBtn1, w.BitBtn2, w.BitBtn13, w.BitBtn22})
         EXPECT_TRUE(on->isEnabled()) << on->objectName().toStdString();
     EXPECT_FALSE(w.BitBtn12->isEnabled());
     EXPECT_FALSE(w.BitBtn24->isEnabled());
@@ -255,14 +255,16 @@ TEST(TuningWindowLink, DisconnectSendsTwoHundredAndClosesWhenSilent) {
     QTest::mouseClick(w.BitBtn10, Qt::LeftButton);
     EXPECT_EQ(bench.received(1), bytes({200}));
     EXPECT_FALSE(w.link().isOpen());
-    EXPECT_EQ(w.memoLines(), (QStringList{"Связь со станцией разорвана...",
-                                          "Если хотите продолжить работу со станцией незабудьте Подключиться"}));
+    EXPECT_EQ(w.memoLines(),
+              (QStringList{"Связь со станцией разорвана...",
+                           "Если хотите продолжить работу со станцией незабудьте Подключиться"}));
     EXPECT_TRUE(w.BitBtn9->isEnabled());
     EXPECT_FALSE(w.BitBtn10->isEnabled());
     EXPECT_FALSE(w.BitBtn2->isEnabled());
     EXPECT_EQ(w.BitBtn2->text(), QStringLiteral("Чтение"));
     EXPECT_EQ(w.Button1->text(), QStringLiteral("Дата Процессора"));
-    for (QWidget* off : std::initializer_list<QWidget*>{w.Panel1, w.Panel3, w.Panel4, w.Panel5, w.GroupBox1, w.BitBtn1})
+    for (QWidget* off :
+         std::initializer_list<QWidget*>{w.Panel1, w.Panel3, w.Panel4, w.Panel5, w.GroupBox1, w.BitBtn1})
         EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
     EXPECT_TRUE(bench.dialogs.messages.isEmpty());
 }

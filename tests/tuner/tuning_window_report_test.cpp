@@ -7,13 +7,13 @@
 #include "tuner/report/report_workbook.h"
 #include "tuner/string_grid.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 using namespace tuner;
 using namespace tuner_test;
@@ -21,7 +21,8 @@ using namespace tuner_test;
 namespace {
 QString series(int first, int step) {
     QString text;
-    for (int p = 1; p <= 34; ++p) text += QStringLiteral("%1").arg((first + p * step) % 256, 3, 10, QLatin1Char('0'));
+    for (int p = 1; p <= 34; ++p)
+        text += QStringLiteral("%1").arg((first + p * step) % 256, 3, 10, QLatin1Char('0'));
     return text;
 }
 }  // namespace
@@ -42,7 +43,8 @@ TEST(TuningWindowReport, TypedSeriesReplacesTheValues) {
         bench.dialogs.clear();
         w.Edit20->setText(c.text);
         w.BitBtn23->click();
-        EXPECT_EQ(bench.dialogs.messages, c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList())
+        EXPECT_EQ(bench.dialogs.messages,
+                  c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList())
             << c.text.toStdString();
     }
     EXPECT_EQ(w.StringGrid1->cell(1, 1), QStringLiteral("44"));
@@ -82,8 +84,10 @@ TEST(TuningWindowReport, OpenAndWriteTheSeries) {
     auto opened = openReportWorkbook(report);
     ASSERT_TRUE(opened.workbook) << opened.error.toStdString();
     const QString digits = series(5, 3);
-    EXPECT_EQ(opened.workbook->cellText(report_test::kEndOfTestRow + 1), QStringLiteral("K") + digits.left(51));
-    EXPECT_EQ(opened.workbook->cellText(report_test::kEndOfTestRow + 2), QStringLiteral("K") + digits.mid(51));
+    EXPECT_EQ(opened.workbook->cellText(report_test::kEndOfTestRow + 1),
+              QStringLiteral("K") + digits.left(51));
+    EXPECT_EQ(opened.workbook->cellText(report_test::kEndOfTestRow + 2),
+              QStringLiteral("K") + digits.mid(51));
     opened.workbook->close();
     EXPECT_TRUE(w.BitBtn24->isEnabled()) << "stays enabled";
 }

@@ -5,6 +5,7 @@
 
 #include "tuner/string_grid.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -16,7 +17,6 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 using namespace tuner;
 using namespace tuner_test;
@@ -109,7 +109,8 @@ TEST(TuningWindowStart, ControlsCaptionsHintsAndInitialState) {
         {"BitBtn12", "Записать", "Запись серийного номера", false},
         {"BitBtn13", "Считать", "Чтение серийного номера", true},
         {"BitBtn21", "Восстановить",
-         "Восстановление значений, которые были занесены в станцию последним нажатием кнопки \"ЗАПИСЬ\"", true},
+         "Восстановление значений, которые были занесены в станцию последним нажатием кнопки \"ЗАПИСЬ\"",
+         true},
         {"Button1", "Дата Процессора", "Дата программирования процессора", true},
         {"Panel5", nullptr, "", false},
         {"Label1", "Выбор радиостанции:", "", true},
@@ -169,8 +170,13 @@ TEST(TuningWindowStart, PortFromTheOptionsFile) {
         const char* file;  // nullptr: no file
         int port;
     } cases[] = {
-        {nullptr, 2}, {"[All]\r\nPort=1\r\n", 1}, {"[All]\r\nPort=2\r\n", 2}, {"[All]\r\nPort=3\r\n", 1},
-        {"[All]\r\nPort=258\r\n", 2}, {"[All]\r\nPort=COM1\r\n", 2}, {"[all]\r\nport = 1\r\n", 1},
+        {nullptr, 2},
+        {"[All]\r\nPort=1\r\n", 1},
+        {"[All]\r\nPort=2\r\n", 2},
+        {"[All]\r\nPort=3\r\n", 1},
+        {"[All]\r\nPort=258\r\n", 2},
+        {"[All]\r\nPort=COM1\r\n", 2},
+        {"[all]\r\nport = 1\r\n", 1},
     };
     for (const auto& c : cases) {
         WindowBench bench;
@@ -195,20 +201,20 @@ TEST(TuningWindowStart, PresetOfTheLastModel) {
         const char* title;
     } cases[] = {
         {"TM18", "18", &kTm17Labels, "TM17"},  // no labels of its own
-        {"TM19", "19", &kTm19Labels, "TM19"},
-        {"TM16", "16", &kTm16Labels, "TM16"},
+        {"TM19", "19", &kTm19Labels, "TM19"}, {"TM16", "16", &kTm16Labels, "TM16"},
         {"tm19", "19", &kTm17Labels, "TM17"},  // the section matches, the labels do not
         {"TM99", "0", &kTm17Labels, "TM17"},
     };
     for (const auto& c : cases) {
         WindowBench bench;
-        writeOptionsFile(QStringLiteral("[All]\r\nPoz=") + QString::fromLatin1(c.poz) + QStringLiteral("\r\n") +
-                         sections);
+        writeOptionsFile(QStringLiteral("[All]\r\nPoz=") + QString::fromLatin1(c.poz) +
+                         QStringLiteral("\r\n") + sections);
         TForm1& w = bench.open();
         EXPECT_EQ(w.StationModel(), QString::fromLatin1(c.poz));
         EXPECT_EQ(w.Edit1->text(), QString::fromLatin1(c.corf)) << c.poz;
         EXPECT_EQ(bandLabels(w), *c.labels) << c.poz;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("Ручная настройка радиостанции ") + QString::fromLatin1(c.title))
+        EXPECT_EQ(w.windowTitle(),
+                  QStringLiteral("Ручная настройка радиостанции ") + QString::fromLatin1(c.title))
             << c.poz;
     }
     WindowBench bench;
@@ -246,9 +252,9 @@ TEST(TuningWindowStart, LabelSetsOfEachModel) {
         const QString titleBefore = w.windowTitle();
         w.ApplyModelLabels(QString::fromLatin1(c.model));
         EXPECT_EQ(bandLabels(w), c.labels ? *c.labels : before) << c.model;
-        EXPECT_EQ(w.windowTitle(), c.labels ? QStringLiteral("Ручная настройка радиостанции ") +
-                                                  QString::fromLatin1(c.model)
-                                            : titleBefore)
+        EXPECT_EQ(w.windowTitle(),
+                  c.labels ? QStringLiteral("Ручная настройка радиостанции ") + QString::fromLatin1(c.model)
+                           : titleBefore)
             << c.model;
     }
 }
@@ -268,9 +274,11 @@ TEST(TuningWindowStart, EveryKeyWhileNotConnectedOnlyShowsTheReminder) {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
     } cases[] = {
-        {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Q, Qt::AltModifier},
-        {Qt::Key_L, Qt::AltModifier},     {Qt::Key_PageUp, Qt::AltModifier},   {Qt::Key_Up, Qt::AltModifier},
-        {Qt::Key_5, Qt::NoModifier},      {Qt::Key_Delete, Qt::NoModifier},    {Qt::Key_Shift, Qt::ShiftModifier},
+        {Qt::Key_Return, Qt::NoModifier},   {Qt::Key_Enter, Qt::KeypadModifier},
+        {Qt::Key_Q, Qt::AltModifier},       {Qt::Key_L, Qt::AltModifier},
+        {Qt::Key_PageUp, Qt::AltModifier},  {Qt::Key_Up, Qt::AltModifier},
+        {Qt::Key_5, Qt::NoModifier},        {Qt::Key_Delete, Qt::NoModifier},
+        {Qt::Key_Shift, Qt::ShiftModifier},
     };
     WindowBench bench;
     TForm1& w = bench.open();
@@ -282,7 +290,8 @@ TEST(TuningWindowStart, EveryKeyWhileNotConnectedOnlyShowsTheReminder) {
     for (const auto& c : cases) {
         w.clearMemo();
         QTest::keyClick(w.StringGrid1, c.key, c.modifiers);
-        EXPECT_EQ(w.memoLines(), QStringList{QStringLiteral("Вы не подключились к радиостанции!!!")}) << c.key;
+        EXPECT_EQ(w.memoLines(), QStringList{QStringLiteral("Вы не подключились к радиостанции!!!")})
+            << c.key;
         EXPECT_EQ(w.StringGrid1->cell(1, 1), QStringLiteral("0")) << "the grid never saw key " << c.key;
         EXPECT_EQ(w.StringGrid1->indexWidget(w.StringGrid1->currentIndex()), nullptr) << c.key;
         EXPECT_EQ(w.StringGrid1->findChild<QLineEdit*>(), nullptr) << "no editor opened by key " << c.key;

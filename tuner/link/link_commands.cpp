@@ -6,11 +6,21 @@ namespace tuner {
 namespace {
 
 using K = LinkStep::Kind;
-constexpr LinkStep send(int b) { return {K::Send, b}; }
-constexpr LinkStep argument(int i) { return {K::SendArgument, i}; }
-constexpr LinkStep reply() { return {K::Reply, 0}; }
-constexpr LinkStep pause(int ms) { return {K::Pause, ms}; }
-constexpr LinkStep receive(int n) { return {K::Receive, n}; }
+constexpr LinkStep send(int b) {
+    return {K::Send, b};
+}
+constexpr LinkStep argument(int i) {
+    return {K::SendArgument, i};
+}
+constexpr LinkStep reply() {
+    return {K::Reply, 0};
+}
+constexpr LinkStep pause(int ms) {
+    return {K::Pause, ms};
+}
+constexpr LinkStep receive(int n) {
+    return {K::Receive, n};
+}
 
 struct ControlEntry {
     ControlCommand command;
@@ -41,10 +51,13 @@ std::uint8_t controlCommandByte(ControlCommand command) {
     return 0;
 }
 
-std::span<const ControlCommand> controlCommands() { return kControlList; }
+std::span<const ControlCommand> controlCommands() {
+    return kControlList;
+}
 
 const LinkSequence& sendParameterSequence() {
-    static const LinkSequence s{send(55), reply(), send(0), reply(), argument(0), reply(), argument(1), reply()};
+    static const LinkSequence s{send(55),    reply(), send(0),     reply(),
+                                argument(0), reply(), argument(1), reply()};
     return s;
 }
 

@@ -13,7 +13,9 @@ void ReadbackTimer::startAfterCommand() {
     start();
 }
 
-void ReadbackTimer::start() { timer_.start(); }
+void ReadbackTimer::start() {
+    timer_.start();
+}
 
 void ReadbackTimer::cancel() {
     timer_.stop();
@@ -22,17 +24,17 @@ void ReadbackTimer::cancel() {
 
 void ReadbackTimer::tick() {
     switch (phase_) {
-    case CommandSent:
-        timer_.setInterval(kSecondIntervalMs);
-        phase_ = ReadbackDue;
-        break;
-    case ReadbackDue:
-        timer_.stop();
-        timer_.setInterval(kFirstIntervalMs);
-        if (readback_) readback_();
-        break;
-    default:
-        break;
+        case CommandSent:
+            timer_.setInterval(kSecondIntervalMs);
+            phase_ = ReadbackDue;
+            break;
+        case ReadbackDue:
+            timer_.stop();
+            timer_.setInterval(kFirstIntervalMs);
+            if (readback_) readback_();
+            break;
+        default:
+            break;
     }
 }
 

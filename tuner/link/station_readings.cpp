@@ -10,7 +10,8 @@ std::optional<DacValues> DacReadback(TunerLink& link) {
     const auto result = link.run(dacReadbackSequence(), {}, TunerLink::neverStop);
     if (!result.completed) return std::nullopt;
     DacValues values{};
-    for (int i = 0; i < kDacValueCount; ++i) values[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(result.received[i]);
+    for (int i = 0; i < kDacValueCount; ++i)
+        values[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(result.received[i]);
     return values;
 }
 
@@ -40,7 +41,8 @@ QStringList dacReadbackLines(const DacValues& r) {
     line1 += QStringLiteral("TUN=") + dacValueText(r[1]);
     line2 += QStringLiteral("CORF=") + dacValueText(r[2]);
     pad();
-    const QString line3 = QStringLiteral("VC=") + dacValueText(r[7]) + QStringLiteral("AF1=") + dacValueText(r[6]);
+    const QString line3 =
+        QStringLiteral("VC=") + dacValueText(r[7]) + QStringLiteral("AF1=") + dacValueText(r[6]);
     return {line1, line2, line3};
 }
 

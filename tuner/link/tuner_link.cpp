@@ -28,13 +28,17 @@ bool TunerLink::OpenPort(int portNumber, QString* error) {
     return true;
 }
 
-bool TunerLink::isOpen() const { return port_ && port_->isOpen(); }
+bool TunerLink::isOpen() const {
+    return port_ && port_->isOpen();
+}
 
 void TunerLink::closePort() {
     if (isOpen()) port_->close();
 }
 
-bool TunerLink::sendByte(std::uint8_t byte) { return isOpen() && port_->sendByte(byte); }
+bool TunerLink::sendByte(std::uint8_t byte) {
+    return isOpen() && port_->sendByte(byte);
+}
 
 bool TunerLink::probe() {
     if (!sendByte(kProbeByte)) return false;
@@ -78,45 +82,47 @@ QByteArray TunerLink::receiveBytes(int count) {
     return bytes;
 }
 
-void TunerLink::pause(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+void TunerLink::pause(int ms) {
+    QThread::msleep(static_cast<unsigned long>(ms));
+}
 
 TunerLink::Result TunerLink::run(const LinkSequence& sequence, std::span<const std::uint8_t> arguments,
                                  const StopRule& stopOnMissing) {
     Result result;
     for (const LinkStep& step : sequence) {
         switch (step.kind) {
-        case LinkStep::Kind::Send:
-            sendByte(static_cast<std::uint8_t>(step.value));
-            break;
-        case LinkStep::Kind::SendArgument:
-            sendByte(arguments[static_cast<std::size_t>(step.value)]);
-            break;
-        case LinkStep::Kind::Reply: {
-            const int index = static_cast<int>(result.replies.size());
-            const bool came = AwaitReply();
-            result.replies.push_back(lastReply_);
-            result.replied.push_back(came);
-            if (!came) {
-                ++result.missingReplies;
-                if (stopOnMissing(index)) return result;
+            case LinkStep::Kind::Send:
+                sendByte(static_cast<std::uint8_t>(step.value));
+                break;
+            case LinkStep::Kind::SendArgument:
+                sendByte(arguments[static_cast<std::size_t>(step.value)]);
+                break;
+            case LinkStep::Kind::Reply: {
+                const int index = static_cast<int>(result.replies.size());
+                const bool came = AwaitReply();
+                result.replies.push_back(lastReply_);
+                result.replied.push_back(came);
+                if (!came) {
+                    ++result.missingReplies;
+                    if (stopOnMissing(index)) return result;
+                }
+                break;
             }
-            break;
-        }
-        case LinkStep::Kind::Pause:
-            pause(step.value);
-            break;
-        case LinkStep::Kind::Receive: {
-            const QByteArray bytes = receiveBytes(step.value);
-            result.received += bytes;
-            if (bytes.size() < step.value) return result;
-            break;
-        }
-        case LinkStep::Kind::DiscardBuffers:
-            if (isOpen()) {
-                port_->discardInput();
-                port_->discardOutput();
+            case LinkStep::Kind::Pause:
+                pause(step.value);
+                break;
+            case LinkStep::Kind::Receive: {
+                const QByteArray bytes = receiveBytes(step.value);
+                result.received += bytes;
+                if (bytes.size() < step.value) return result;
+                break;
             }
-            break;
+            case LinkStep::Kind::DiscardBuffers:
+                if (isOpen()) {
+                    port_->discardInput();
+                    port_->discardOutput();
+                }
+                break;
         }
     }
     result.completed = true;

@@ -55,10 +55,10 @@ public:
     void pause(int ms);
 
     struct Result {
-        bool completed = false;           // every step ran
+        bool completed = false;             // every step ran
         std::vector<std::uint8_t> replies;  // LastReply after each reply step reached
-        std::vector<bool> replied;         // whether that reply came
-        QByteArray received;               // bytes of the Receive steps
+        std::vector<bool> replied;          // whether that reply came
+        QByteArray received;                // bytes of the Receive steps
         int missingReplies = 0;
     };
     // Whether a missing reply (counted from 0) ends the sequence.
@@ -67,7 +67,8 @@ public:
     static bool neverStop(int) { return false; }
 
     // A Receive step that times out always ends the sequence.
-    Result run(const LinkSequence& sequence, std::span<const std::uint8_t> arguments, const StopRule& stopOnMissing);
+    Result run(const LinkSequence& sequence, std::span<const std::uint8_t> arguments,
+               const StopRule& stopOnMissing);
 
 private:
     Factory factory_;
