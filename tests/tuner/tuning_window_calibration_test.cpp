@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -66,6 +67,18 @@ TEST(TuningWindowCalibration, FieldsAndCellsSelectTheirPosition) {
     selectCell(w, 1, 2);
     EXPECT_EQ(w.SelectedParameter(), 2);
     EXPECT_EQ(w.Edit15->palette().color(QPalette::Text), kNavy) << "a cell gives every field navy text";
+
+    // The selected cell stays drawn aqua on purple when the focus moves on.
+    w.Edit7->setFocus();
+    const QImage grid = w.StringGrid1->grab().toImage();
+    const auto background = [&](int column, int row) {
+        const QRect cell = w.StringGrid1->visualRect(w.StringGrid1->model()->index(row, column));
+        return grid.pixelColor(
+            w.StringGrid1->viewport()->mapTo(w.StringGrid1, cell.bottomRight() - QPoint(3, 3)));
+    };
+    EXPECT_EQ(background(1, 2), kPurple);
+    EXPECT_EQ(background(2, 2), QColor(Qt::white));
+    EXPECT_EQ(background(1, 3), QColor(Qt::white));
     EXPECT_TRUE(bench.station->received().empty());
 }
 
@@ -267,6 +280,11 @@ TEST(TuningWindowCalibration, WriteAllThenRestore) {
     StationBench bench;
     ASSERT_TRUE(bench.station.ok());
     TForm1& w = bench.connect();
+    // Nothing written yet: the restore refuses and changes nothing.
+    w.BitBtn21->click();
+    EXPECT_EQ(bench.dialogs.messages.size(), 1);
+    EXPECT_EQ(w.Edit1->text(), QStringLiteral("0"));
+    bench.dialogs.clear();
     for (int p = 18; p <= 34; ++p) w.valueField(p)->setText(QString::number(p * 7));
     w.StringGrid1->setCell(1, 1, QStringLiteral("256"));
     w.BitBtn1->click();
