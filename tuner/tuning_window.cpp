@@ -38,6 +38,9 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(*windowTitleFor(kStartModel));
     link_.setReplyLostHandler([this] { dialogs_.showMessage(kLinkLostMessage); });
+    // The window keeps painting while the station answers; clicks and keys
+    // wait until the exchange is over, as they would on a blocked window.
+    link_.setIdleHandler([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     buildLayout();
     connectHandlers();
     qApp->installEventFilter(this);

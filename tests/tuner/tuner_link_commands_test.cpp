@@ -220,3 +220,22 @@ TEST(TunerLinkDisconnect, SendsTwoHundredAndClosesEvenWhenSilent) {
     bench.link.sendControl(ControlCommand::Masker);
     EXPECT_FALSE(bench.link.run(dacReadbackSequence(), {}, TunerLink::neverStop).completed);
 }
+
+TEST(TunerLinkCommands, IdleHandlerRunsDuringWaitsWithinTheDeadline) {
+    LinkBench bench;
+    ASSERT_TRUE(bench.station.ok());
+    ASSERT_TRUE(bench.open());
+    int idles = 0;
+    bench.link.setIdleHandler([&] { ++idles; });
+    EXPECT_TRUE(bench.link.probe());
+    bench.station->setFaults({.silent = true});
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(bench.link.AwaitReply());
+    EXPECT_GE(t.elapsed(), 240);
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_GE(idles, 5);
+    idles = 0;
+    bench.link.pause(100);
+    EXPECT_GE(idles, 3);
+}

@@ -321,3 +321,22 @@ TEST(TuningWindowLink, ModelChoiceSendsTheIndexAndLoadsThePreset) {
         EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << c.item;
     }
 }
+
+TEST(TuningWindowLink, ReadbackWaitsForARunningExchange) {
+    StationBench bench;
+    ASSERT_TRUE(bench.station.ok());
+    TForm1& w = bench.connect();
+    QTest::mouseClick(w.CheckBox1, Qt::LeftButton);  // reads now, and again in 800 ms
+    ASSERT_EQ(w.memoLines().size(), 3);
+    ASSERT_TRUE(w.readbackTimer().isActive());
+    bench.station->clearLog();
+    bench.station->setFaults({.lateMs = 40});  // the block write takes well over 800 ms
+    w.BitBtn1->click();
+    EXPECT_TRUE(bench.dialogs.messages.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bench.station->received().size() >= 43; }, 5000));
+    const auto sent = bench.station->received();
+    EXPECT_EQ(std::count(sent.begin(), sent.begin() + 42, std::uint8_t{140}), 0)
+        << "no read-back inside the block write";
+    EXPECT_EQ(sent[42], 140);
+    EXPECT_EQ(bench.tunerSide().completedBlockWrites(), 1);
+}

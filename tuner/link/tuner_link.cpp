@@ -1,6 +1,9 @@
 #include "tuner_link.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
+
+#include <algorithm>
 
 namespace tuner {
 
@@ -42,7 +45,7 @@ bool TunerLink::sendByte(std::uint8_t byte) {
 
 bool TunerLink::probe() {
     if (!sendByte(kProbeByte)) return false;
-    return port_->waitByte(kProbeWaitMs).has_value();
+    return waitByte(kProbeWaitMs).has_value();
 }
 
 void TunerLink::disconnect() {
@@ -62,7 +65,7 @@ void TunerLink::sendControl(ControlCommand command) {
 bool TunerLink::AwaitReply() {
     replyFlag_ = false;
     std::optional<std::uint8_t> byte;
-    if (isOpen()) byte = port_->waitByte(kReplyWaitMs);
+    byte = waitByte(kReplyWaitMs);
     if (byte) {
         lastReply_ = *byte;
         replyFlag_ = true;
@@ -75,15 +78,41 @@ bool TunerLink::AwaitReply() {
 QByteArray TunerLink::receiveBytes(int count) {
     QByteArray bytes;
     while (bytes.size() < count && isOpen()) {
-        const auto byte = port_->waitByte(kByteStreamWaitMs);
+        const auto byte = waitByte(kByteStreamWaitMs);
         if (!byte) break;
         bytes.append(static_cast<char>(*byte));
     }
     return bytes;
 }
 
+namespace {
+// Without an idle handler a wait is one call; with one, slices this long.
+constexpr int kIdleSliceMs = 20;
+}  // namespace
+
 void TunerLink::pause(int ms) {
-    QThread::msleep(static_cast<unsigned long>(ms));
+    if (!idle_) {
+        QThread::msleep(static_cast<unsigned long>(ms));
+        return;
+    }
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(deadline.remainingTime(), kIdleSliceMs)));
+        idle_();
+    }
+}
+
+std::optional<std::uint8_t> TunerLink::waitByte(int timeoutMs) {
+    if (!isOpen()) return std::nullopt;
+    if (!idle_) return port_->waitByte(timeoutMs);
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const int slice = static_cast<int>(std::min<qint64>(deadline.remainingTime(), kIdleSliceMs));
+        if (auto byte = port_->waitByte(slice)) return byte;
+        if (!isOpen() || deadline.hasExpired()) return std::nullopt;
+        idle_();
+        if (!isOpen()) return std::nullopt;
+    }
 }
 
 TunerLink::Result TunerLink::run(const LinkSequence& sequence, std::span<const std::uint8_t> arguments,

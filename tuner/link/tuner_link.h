@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     TunerLink& operator=(const TunerLink&) = delete;
 
     void setReplyLostHandler(std::function<void()> handler) { replyLost_ = std::move(handler); }
+    // Called every few milliseconds while a wait or a pause runs (the window
+    // repaints there); the deadlines stay as they are.
+    void setIdleHandler(std::function<void()> handler) { idle_ = std::move(handler); }
 
     // Creates the port object on first use; the settings apply at each open.
     void SetUpPort();
@@ -53,6 +57,8 @@ public:
     // Up to `count` bytes, each within 200 ms of the one before.
     QByteArray receiveBytes(int count);
     void pause(int ms);
+    // One byte within timeoutMs, or nothing (time-out or a broken line).
+    std::optional<std::uint8_t> waitByte(int timeoutMs);
 
     struct Result {
         bool completed = false;             // every step ran
@@ -74,6 +80,7 @@ private:
     Factory factory_;
     std::unique_ptr<SerialLink> port_;
     std::function<void()> replyLost_;
+    std::function<void()> idle_;
     std::uint8_t lastReply_ = 0;
     bool replyFlag_ = false;
 };
