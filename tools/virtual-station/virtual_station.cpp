@@ -20,13 +20,18 @@ std::chrono::nanoseconds byteTime() {
 }
 
 namespace {
+constexpr auto kSpinAhead = std::chrono::microseconds(300);
+constexpr auto kSpinAfterSending = std::chrono::milliseconds(2);
+
 // Waits until the deadline the way the serving thread does: ppoll with the
-// time left.
+// time left, waking early and spinning for the rest.
 void waitUntil(Clock::time_point due) {
     for (;;) {
-        const auto left = due - Clock::now();
-        if (left <= std::chrono::nanoseconds(0)) return;
-        timespec t{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
+        const auto left = due - Clock::now() - kSpinAhead;
+        if (due <= Clock::now()) return;
+        timespec t{};
+        if (left > std::chrono::nanoseconds(0))
+            t = {static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
         ::ppoll(nullptr, 0, &t, nullptr);
     }
 }
@@ -232,8 +237,15 @@ void VirtualStation::serve() {
             std::optional<Clock::time_point> wake;
             if (!pending_.empty() && !outputBlocked) wake = pending_.front().due;
             else if (current_ && current_->busy()) wake = lastByte_ + std::chrono::milliseconds(kExchangeIdleResetMs);
+            const auto now = Clock::now();
+            // Paced, the thread wakes a little early and spins to the deadline,
+            // and spins for a while after sending so that the program's next
+            // byte is seen when it comes: sleeping CPUs wake too slowly for
+            // the byte times to hold otherwise.
+            if (options_.paced && wake) wake = *wake - kSpinAhead;
+            if (options_.paced && now - lastSent_ < kSpinAfterSending) wake = now;
             if (wake) {
-                const auto left = std::max(std::chrono::nanoseconds(0), *wake - Clock::now());
+                const auto left = std::max(std::chrono::nanoseconds(0), *wake - now);
                 timeout.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
                 timeout.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
                 timeoutPtr = &timeout;
@@ -267,6 +279,7 @@ void VirtualStation::serve() {
             const ssize_t written = ::write(line_.masterFd(), out.data(), out.size());
             const std::size_t done = written > 0 ? static_cast<std::size_t>(written) : 0;
             sent_.insert(sent_.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(done));
+            if (done > 0) lastSent_ = Clock::now();
             pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(done));
             outputBlocked = done < out.size();  // the program is not reading: wait for room
         }

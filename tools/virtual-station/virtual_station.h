@@ -110,6 +110,7 @@ private:
     std::chrono::steady_clock::time_point rxFree_{};
     std::chrono::steady_clock::time_point txFree_{};
     std::chrono::steady_clock::time_point lastByte_{};
+    std::chrono::steady_clock::time_point lastSent_{};
     long long receivedCount_ = 0;     // for stop-after
     long long sinceDropCount_ = 0;    // for drop-after
     std::atomic<int> drops_{0};
