@@ -25,6 +25,25 @@ constexpr std::array<AltKeyEntry, 8> kAltKeys = {{
     {Qt::Key_Down, KeyDecision::Action::ParameterDown, ControlCommand::ChannelUp},
 }};
 
+// The shortcuts name keys, not letters: with the Russian layout on, the key of
+// Q reports "Й". The Cyrillic letters of the standard layout, key by key.
+struct CyrillicKey {
+    char16_t letter;  // upper case, as the key code carries it
+    char latin;
+};
+constexpr std::array<CyrillicKey, 26> kCyrillicKeys = {{
+    {u'Й', 'Q'}, {u'Ц', 'W'}, {u'У', 'E'}, {u'К', 'R'}, {u'Е', 'T'}, {u'Н', 'Y'}, {u'Г', 'U'},
+    {u'Ш', 'I'}, {u'Щ', 'O'}, {u'З', 'P'}, {u'Ф', 'A'}, {u'Ы', 'S'}, {u'В', 'D'}, {u'А', 'F'},
+    {u'П', 'G'}, {u'Р', 'H'}, {u'О', 'J'}, {u'Л', 'K'}, {u'Д', 'L'}, {u'Я', 'Z'}, {u'Ч', 'X'},
+    {u'С', 'C'}, {u'М', 'V'}, {u'И', 'B'}, {u'Т', 'N'}, {u'Ь', 'M'},
+}};
+
+int latinKey(int key) {
+    for (const auto& entry : kCyrillicKeys)
+        if (key == entry.letter) return Qt::Key_A + (entry.latin - 'A');
+    return key;
+}
+
 }  // namespace
 
 KeyDecision decideKey(int key, bool alt, bool connected) {
@@ -32,6 +51,7 @@ KeyDecision decideKey(int key, bool alt, bool connected) {
     if (!connected) return {A::NotConnected, true};
     if (key == Qt::Key_Return || key == Qt::Key_Enter) return {A::Enter, true};
     if (!alt) return {};
+    key = latinKey(key);
     if (key >= Qt::Key_A && key <= Qt::Key_Z) {
         const char letter = static_cast<char>('A' + (key - Qt::Key_A));
         if (letter == 'L') return {A::FocusGrid, true};

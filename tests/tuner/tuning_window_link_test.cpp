@@ -39,6 +39,15 @@ struct KeyCounter : QObject {
     }
 };
 
+// Alt with a key whose code is a Cyrillic letter (QTest takes Latin keys only).
+void pressAlt(QWidget* target, char16_t letter) {
+    const QString text(QChar(letter).toLower());
+    QKeyEvent press(QEvent::KeyPress, letter, Qt::AltModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, letter, Qt::AltModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
 }  // namespace
 
 TEST(TuningWindowLink, ConnectWithAStation) {
@@ -170,7 +179,21 @@ TEST(TuningWindowLink, AltLettersFocusTheirFieldAndAreConsumed) {
         EXPECT_EQ(QApplication::focusWidget(), w.valueField(c.position)) << c.key;
         EXPECT_EQ(w.valueField(c.position)->palette().color(QPalette::Base), QColor(0x80, 0x00, 0x80));
     }
+    // With the Russian layout on, the same keys report Cyrillic letters.
+    const struct {
+        char16_t letter;
+        int position;
+    } russian[] = {{u'Й', 19}, {u'Щ', 23}, {u'Ф', 25}, {u'Л', 32}, {u'Ц', 18}, {u'О', 31}};
+    for (const auto& c : russian) {
+        w.Edit7->setFocus();
+        pressAlt(w.Edit7, c.letter);
+        EXPECT_EQ(w.SelectedParameter(), c.position) << int(c.letter);
+        EXPECT_EQ(QApplication::focusWidget(), w.valueField(c.position)) << int(c.letter);
+    }
     EXPECT_EQ(counter.presses, 0) << "the letters are consumed";
+    w.Edit7->setFocus();
+    pressAlt(w.Edit7, u'Д');
+    EXPECT_EQ(QApplication::focusWidget(), w.StringGrid1);
     w.Edit7->setFocus();
     QTest::keyClick(w.Edit7, Qt::Key_L, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), w.StringGrid1);
