@@ -3,11 +3,16 @@
 #include "common/number_text.h"
 #include "programmer/editor/general_settings.h"
 
+#include <cmath>
+
 namespace {
 
-// The nearest integer to kHz * 100 must divide by 625.
+// The nearest integer to kHz * 100 must divide by 625. A typed run of digits
+// too long for a 64-bit count is no grid frequency either.
 bool onGrid(double kHz) {
-    return roundHalfEven(kHz * 100.0) % 625 == 0;
+    const double hundredths = kHz * 100.0;
+    if (!(std::fabs(hundredths) < 9.0e18)) return false;
+    return roundHalfEven(hundredths) % 625 == 0;
 }
 
 OkResult refused(const QString& message, bool beep, bool shown = false) {

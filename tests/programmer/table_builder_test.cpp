@@ -26,6 +26,9 @@ TEST(TableBuilder, RefusalsInRuleOrder) {
         {"100", "140003", "7", kCountMessage, true},    // the count comes first
         {"3", "140003", "7", kStartMessage, true},
         {"3", "140000", "7", kStepMessage, true},
+        // Digits beyond any 64-bit count of hundredths are no grid value.
+        {"3", "99999999999999999999999", "12,5", kStartMessage, true},
+        {"3", "140000", "6250000000000000000000", kStepMessage, true},
         {"3", "139993,75", "12,5",
          QStringLiteral("Введенная частота не соответствует частотному диапазону, частотный "
                         "диапазон 140-174 МГц"),
@@ -45,7 +48,7 @@ TEST(TableBuilder, RefusalsInRuleOrder) {
         const OkResult r = BuildChannelTable(QString::fromUtf8(c.count), QString::fromUtf8(c.start),
                                              QString::fromUtf8(c.step), tm17);
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.message, c.message.isEmpty() ? cases[6].message : c.message);
+        EXPECT_EQ(r.message, c.message.isEmpty() ? cases[8].message : c.message);
         EXPECT_EQ(r.errorBeep, c.beep);
         EXPECT_TRUE(r.table.rows.empty());
     }
