@@ -77,6 +77,16 @@ TEST(TuningWindowReport, OpenAndWriteTheSeries) {
     EXPECT_EQ(w.Edit20->text(), QStringLiteral("Файл открыт"));
     EXPECT_TRUE(w.BitBtn24->isEnabled());
 
+    // "Обновить" straight after opening takes the 11 letters of "Файл открыт".
+    const ParameterBlock before = w.parameterBlock();
+    const QString shownBefore = w.Edit19->text();
+    EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << bench.dialogs.lastMessage().toStdString();
+    QTest::mouseClick(w.BitBtn23, Qt::LeftButton);
+    EXPECT_EQ(bench.dialogs.messages, QStringList{QStringLiteral("Вы ввели не все цифры")});
+    EXPECT_EQ(w.parameterBlock(), before);
+    EXPECT_EQ(w.Edit19->text(), shownBefore);
+    bench.dialogs.clear();
+
     w.Edit20->setText(series(5, 3));
     w.BitBtn23->click();
     w.BitBtn24->click();
