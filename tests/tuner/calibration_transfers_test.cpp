@@ -7,6 +7,7 @@
 #include "common/config_folder.h"
 #include "common/ini_document.h"
 #include "support/test_env.h"
+#include "tools/virtual-station/tuner_responder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,9 @@ TEST(CalibrationHeader, ParsesEightDecimalBytesOnly) {
         {"66,77,67,75,87,82,73,84", true},
         {" 1, 2 ,3,4,5,6,7, 255 ", true},
         {"0,0,0,0,0,0,0,0", true},
+        {"0001,2,3,4,5,6,7,008", true},
+        {"1,2,3,4,5,6,7,99999999999", false},
+        {"1,2,3,4,5,6,7,+8", false},
         {"1,2,3,4,5,6,7", false},
         {"1,2,3,4,5,6,7,8,9", false},
         {"1,2,3,4,5,6,7,256", false},
@@ -55,6 +59,24 @@ TEST(CalibrationHeader, ReadFromTheOptionsFileOrDefault) {
             ASSERT_TRUE(saved.ok) << saved.error.toStdString();
         }
         EXPECT_EQ(readBlockWriteHeader(), c.expected) << (c.fileText ? c.fileText : "no file");
+    }
+}
+
+TEST(CalibrationHeader, TheStationReadsTheSameSetting) {
+    const char* const settings[] = {
+        "9,8,7,6,5,4,3,2", " 1, 2 ,3,4,5,6,7, 255 ", "0001,2,3,4,5,6,7,008", "1,2,3,4,5,6,7,256",
+        "1,2,3,4,5,6,7,+8", "1,2,3,4,5,6,7,-1",      "1,2,3,4,5,6,7",        "1,2,3,4,5,6,7,0x8",
+        "",
+    };
+    for (const char* setting : settings) {
+        ScopedConfigFolder config;
+        const auto saved =
+            saveIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)),
+                        IniDocument::fromText(QStringLiteral("[All]\r\nBlockWriteHeader=") + setting));
+        ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+        const BlockWriteHeader tool = readBlockWriteHeader();
+        const vstation::TunerHeader station = vstation::readTunerHeader();
+        EXPECT_TRUE(std::equal(tool.begin(), tool.end(), station.begin(), station.end())) << setting;
     }
 }
 

@@ -13,11 +13,13 @@ std::optional<BlockWriteHeader> parseBlockWriteHeader(const QString& text) {
     if (items.size() != static_cast<int>(header.size())) return std::nullopt;
     for (int i = 0; i < items.size(); ++i) {
         const QString item = items[i].trimmed();
-        if (item.isEmpty() || item.size() > 3) return std::nullopt;
+        if (item.isEmpty()) return std::nullopt;
         for (QChar c : item)
             if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-        const int value = item.toInt();
-        if (value > 255) return std::nullopt;
+        // Leading zeros are fine ("007"), as the station reads them too.
+        bool ok = false;
+        const uint value = item.toUInt(&ok, 10);
+        if (!ok || value > 255) return std::nullopt;
         header[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value);
     }
     return header;
