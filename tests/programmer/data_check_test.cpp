@@ -232,6 +232,89 @@ TEST(DataCheck, ValuesAndCountersAlongTheWay) {
     }
 }
 
+// Everything wrong at once: each run stops at the earliest rule still broken;
+// mending that one brings up the next, in the check's own order.
+TEST(DataCheck, RulesComeInTheirOrder) {
+    ProgrammerState state = passingState();
+    state.generalSettings = QStringList{QStringLiteral("[Общие установки]")};
+    ChannelRow& row = state.table.rows[1];
+    row[Column::CtcRx] = QStringLiteral("70,0");
+    row[Column::ToneTx] = QStringLiteral("x");
+    row[Column::Number] = QStringLiteral("100");
+    row[Column::Rx] = QString();
+    row[Column::Tx] = QString();
+    row[Column::Squelch] = QStringLiteral("?");
+    row[Column::PowerMin] = QStringLiteral("4");
+    row[Column::PowerMax] = QStringLiteral("1");
+    row[Column::Time] = QStringLiteral("t");
+
+    struct Step {
+        QString message;
+        bool beep;
+        Edit mend;
+    };
+    const QString grid = kGrid;
+    std::vector<Step> steps = {
+        {"Уровень яркости изм. 1-5", false, key("Яркость диодов", "1")},
+        {"Уровень громкости изм. 1-16", false, key("Громкость", "7")},
+        {"Вводить в поле \"Пик_кнопок\" можно только + или -", false, key("Пик_кнопок", nullptr)},
+        {kSpecial, false, key("СК", "7")},
+        {"Код поля \"ФВ\" должен быть двузначным", false, key("ФВ", "31")},
+        {"В поле \"ФВ\" введен неправильный код", false, key("ФВ", "45")},
+        {"Минимальный уровень громкости изменякться от 0 до 8", false, key("МинГромкость", "8")},
+        {"Громкость не д.б. меньше минимального уровня громкости", false, key("МинГромкость", "0")},
+        {"Вводить в поле \"Код_DCS\" можно только + или -", false, key("Код_DCS", "-")},
+        {flagMessage("Ф_Скан"), false, key("Ф_Скан", "-")},
+        {flagMessage("Ф_V"), false, key("Ф_V", "+")},
+        {flagMessage("ВУ"), false, key("ВУ", "+")},
+    };
+    setKey(state, QStringLiteral("Пик_кнопок"), QStringLiteral("?"));
+    setKey(state, QStringLiteral("Код_DCS"), QStringLiteral("?"));
+    for (int n = 1; n <= 10; ++n) {
+        const QByteArray k = QStringLiteral("Тон%1").arg(n).toUtf8();
+        steps.push_back(
+            {QStringLiteral("Ошибка в Тон%1 диапазон от 700Гц до 2550Гц").arg(n), false,
+             [k](ProgrammerState& s) { setKey(s, QString::fromUtf8(k), QStringLiteral("1000")); }});
+    }
+    const std::vector<Step> rest = {
+        {"Id_Tон должен быть четырехзначным. Например: 0001", false, key("Id_номер", "0001")},
+        {"В строчке №2 в колонке \"CTC_Rx\" введено \"70,0\": такого значения нет в списке", false,
+         cell(1, Column::CtcRx, "Нет")},
+        {"'x' is not a valid integer value", false, cell(1, Column::ToneTx, "3")},
+        {"В строчке №2 введен неправильный номер канала", false, cell(1, Column::Number, "5")},
+        {"В канале №5 не введена частота приема", false, cell(1, Column::Rx, "139993,75")},
+        {kRange, false, cell(1, Column::Rx, "140003,125")},
+        {grid, false, cell(1, Column::Rx, "140000")},
+        {"В канале №5 не введена частота передачи", false, cell(1, Column::Tx, "174006,25")},
+        {kRange, false, cell(1, Column::Tx, "173990")},
+        {grid, true, cell(1, Column::Tx, "174000")},
+        {"'?' is not a valid integer value", false, cell(1, Column::Squelch, "2")},
+        {"Не желательно использовать в минимальной мощности 4 уровень", false,
+         cell(1, Column::PowerMin, "p")},
+        {"'p' is not a valid integer value", false, cell(1, Column::PowerMin, "1")},
+        {"Не желательно использовать в максимальной мощности 1 уровень", false,
+         cell(1, Column::PowerMax, "q")},
+        {"'q' is not a valid integer value", false, cell(1, Column::PowerMax, "4")},
+        {"'t' is not a valid integer value", false, cell(1, Column::Time, "15")},
+    };
+    steps.insert(steps.end(), rest.begin(), rest.end());
+
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.message.toStdString());
+        const CheckOutcome out = RunDataCheck(state, {});
+        ASSERT_FALSE(out.passed);
+        EXPECT_EQ(out.message, step.message);
+        EXPECT_EQ(out.errorBeep, step.beep);
+        step.mend(state);
+    }
+    const CheckOutcome out = RunDataCheck(state, {});
+    EXPECT_TRUE(out.passed) << out.message.toStdString();
+    EXPECT_EQ(state.image.FvCode, 0x45);
+    EXPECT_EQ(state.image.DcsPolarity, 100);
+    EXPECT_EQ(state.image.FeatureFlags, 0x14);
+    EXPECT_EQ(state.image.Channels[1][record::TimeValue], 15);
+}
+
 TEST(DataCheck, AFailedRunLeavesZeroRecordsFromTheFaultOn) {
     ProgrammerState state = passingState();
     ASSERT_TRUE(RunDataCheck(state, {}).passed);
