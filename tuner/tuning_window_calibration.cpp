@@ -189,6 +189,8 @@ void TForm1::BitBtn1Click() {
     BitBtn1->setEnabled(false);
     const ParameterOutcome outcome = prepareBlockWrite(block_, screenTexts());
     if (outcome.kind == ParameterOutcome::Kind::MessageBox) {
+        // A text that is no number: nothing was sent, the button comes back.
+        BitBtn1->setEnabled(true);
         dialogs_.showMessage(outcome.text);
         return;
     }

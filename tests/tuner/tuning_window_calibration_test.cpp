@@ -317,6 +317,19 @@ TEST(TuningWindowCalibration, WriteAllStopsAtTheFirstMissingReply) {
     EXPECT_FALSE(QFileInfo::exists(oprosFilePath()));
     EXPECT_EQ(bench.received(1), bytes({66}));
 
+    // A field that is no number: nothing goes out and the button stays usable.
+    w.BitBtn10->click();
+    w.BitBtn9->click();
+    bench.station->clearLog();
+    bench.dialogs.clear();
+    w.Edit3->setText(QStringLiteral("1o"));
+    w.BitBtn1->click();
+    EXPECT_EQ(bench.dialogs.messages, QStringList{QStringLiteral("'1o' is not a valid integer value")});
+    EXPECT_TRUE(w.BitBtn1->isEnabled());
+    QTest::qWait(30);
+    EXPECT_TRUE(bench.station->received().empty());
+    w.Edit3->setText(QStringLiteral("10"));
+
     // The header is a setting the station and the tool share.
     writeOption(QStringLiteral("All"), QStringLiteral("BlockWriteHeader"), QStringLiteral("1,2,3,4,5,6,7,8"));
     bench.dialogs.clear();
