@@ -1,4 +1,5 @@
 #include "programmer/station/frequency_code.h"
+#include "common/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,10 @@ TEST(FrequencyCode, EveryGridFrequencyOfEveryProfileDecodesBack) {
                 const FrequencyCode code = encodeFrequency(f, d, p);
                 ASSERT_EQ(code[0] >> 4, 1) << f;
                 ASSERT_EQ(decodeFrequency(code, d, p), f) << f;
+                // The cell a read writes passes the check's parsing back into the same code.
+                const auto cell = parseDecimal(frequencyCellText(code, d, p));
+                ASSERT_TRUE(cell.has_value()) << f;
+                ASSERT_EQ(encodeFrequency(*cell, d, p), code) << f;
             }
         }
     }
