@@ -224,6 +224,15 @@ TEST_F(PlanFile, EdgesOfTheFile) {
     EXPECT_EQ(loaded(path("t.ini")).bandCode, 0);
     EXPECT_EQ(loaded(path("t.ini")).moduleType, 255);
 
+    // Integers as the profile functions read them: decimal, or hexadecimal
+    // after "0x"; the low 8 bits count.
+    const std::pair<const char*, std::uint8_t> types[] = {{"258", 2},  {"0x103", 3}, {"0X0a", 10}, {" 3 ", 3},
+                                                          {"3abc", 0}, {"$3", 0},    {"0x", 0},    {"", 0}};
+    for (const auto& [text, band] : types) {
+        writeCp1251(path("i.ini"), {"[Общие установки]", QStringLiteral("Тип=") + QString::fromUtf8(text)});
+        EXPECT_EQ(loaded(path("i.ini")).bandCode, band) << text;
+    }
+
     const auto missing = loadPlanFile(path("nothing-here.ini"));
     ASSERT_TRUE(std::holds_alternative<QString>(missing));
     EXPECT_FALSE(std::get<QString>(missing).isEmpty());
