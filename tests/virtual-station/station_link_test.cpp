@@ -227,3 +227,44 @@ TEST(StationLink, PacedStationKeepsTheLineRate) {
     EXPECT_GT(ms, lineMs * 0.98);
     EXPECT_LT(ms, lineMs * 1.5);
 }
+
+TEST(StationLink, BothSidesAnswerTheStationsOneSerialNumber) {
+    struct Case {
+        const char* stateText;  // nullptr: a new station
+        std::vector<std::uint8_t> serial;
+    };
+    const Case cases[] = {
+        {nullptr, {0x17, 0x00, 0x01}},
+        {"[Programmer]\r\nSerialNumber=0A0B0C\r\n", {0x0A, 0x0B, 0x0C}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stateText ? c.stateText : "new station");
+        QTemporaryDir dir;
+        StationFixtureOptions keep;
+        keep.statePath = dir.filePath(QStringLiteral("station.ini"));
+        if (c.stateText) {
+            ASSERT_TRUE(saveIniFile(keep.statePath, IniDocument::fromText(QString::fromLatin1(c.stateText))).ok);
+        }
+        {
+            StationFixture station(keep);
+            ASSERT_TRUE(station.ok());
+            auto link = openLink(station.link());
+            link->sendByte(30);  // the programmer's read: the serial number leads the stream
+            const auto image = receive(*link, 28 + 18 * 4);
+            ASSERT_GE(image.size(), 3u);
+            EXPECT_EQ(std::vector<std::uint8_t>(image.begin(), image.begin() + 3), c.serial);
+            std::vector<std::uint8_t> tuned;  // the tuning tool's 80, 0, i
+            for (std::uint8_t i = 1; i <= 3; ++i) {
+                for (const std::uint8_t b : {std::uint8_t{80}, std::uint8_t{0}, i}) link->sendByte(b);
+                const auto answer = receive(*link, 3);
+                if (answer.size() == 3) tuned.push_back(answer[2]);
+            }
+            EXPECT_EQ(tuned, c.serial);
+        }
+        const auto saved = loadIniFile(keep.statePath);
+        ASSERT_TRUE(saved);
+        EXPECT_FALSE(saved->value(QStringLiteral("Tuner"), QStringLiteral("SerialNumber")).has_value());
+        EXPECT_EQ(saved->readString(QStringLiteral("Programmer"), QStringLiteral("SerialNumber"), {}),
+                  QString::fromLatin1(c.stateText ? "0A0B0C" : "170001"));
+    }
+}

@@ -188,7 +188,9 @@ TEST(TunerResponder, StateFileRoundTrip) {
     r.setState(knownState());
     IniDocument doc;
     r.saveState(doc);
-    EXPECT_EQ(doc.value(QStringLiteral("Tuner"), QStringLiteral("SerialNumber")), QStringLiteral("1234AB"));
+    // the station's one serial number, not a second one of the tuning side
+    EXPECT_EQ(doc.value(QStringLiteral("Programmer"), QStringLiteral("SerialNumber")), QStringLiteral("1234AB"));
+    EXPECT_FALSE(doc.value(QStringLiteral("Tuner"), QStringLiteral("SerialNumber")).has_value());
     EXPECT_EQ(doc.value(QStringLiteral("Tuner"), QStringLiteral("ProcessorDate")), QStringLiteral("1,2,0,7"));
     TunerResponder other(kDefaultTunerHeader);
     other.loadState(IniDocument::fromText(doc.toText()));
@@ -199,7 +201,8 @@ TEST(TunerResponder, MalformedStateEntriesKeepWhatTheStationHolds) {
     TunerResponder r(kDefaultTunerHeader);
     r.setState(knownState());
     r.loadState(IniDocument::fromText(QStringLiteral(
-        "[Tuner]\r\nBlock=1,2,3\r\nModel=300\r\nSerialNumber=12345\r\nProcessorDate=1,2,3,x\r\n"
+        "[Programmer]\r\nSerialNumber=12345\r\n"
+        "[Tuner]\r\nBlock=1,2,3\r\nModel=300\r\nSerialNumber=ABCDEF\r\nProcessorDate=1,2,3,x\r\n"
         "DAC=1,2,3,4,5,6,7,8,9\r\nREFL=-1\r\nFORW=\r\n")));
     EXPECT_EQ(r.state(), knownState());
     r.loadState(IniDocument::fromText(QStringLiteral("[Tuner]\r\nModel=4\r\nREFL=33\r\n")));

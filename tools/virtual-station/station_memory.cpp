@@ -101,13 +101,24 @@ StationMemory storeWrite(const StationMemory& before, const std::array<std::uint
     return m;
 }
 
+std::optional<std::array<std::uint8_t, 3>> loadSerialNumber(const IniDocument& state) {
+    std::array<std::uint8_t, 3> serial{};
+    if (!fromHex(state.readString(kSection, QStringLiteral("SerialNumber"), {}), serial.data(), serial.size()))
+        return std::nullopt;
+    return serial;
+}
+
+void saveSerialNumber(const std::array<std::uint8_t, 3>& serial, IniDocument& state) {
+    state.writeString(kSection, QStringLiteral("SerialNumber"), hexText(serial.data(), serial.size()));
+}
+
 void loadMemory(const IniDocument& state, StationMemory& memory) {
     StationMemory m = defaultStationMemory();
     if (!state.sectionExists(kSection)) {
         memory = m;
         return;
     }
-    fromHex(state.readString(kSection, QStringLiteral("SerialNumber"), {}), m.serialNumber.data(), 3);
+    if (const auto serial = loadSerialNumber(state)) m.serialNumber = *serial;
     fromHex(state.readString(kSection, QStringLiteral("General"), {}), m.general.data(), kWriteGeneralBytes);
     m.records.clear();
     for (int i = 0; i < kMaxRecords; ++i) {
@@ -119,7 +130,7 @@ void loadMemory(const IniDocument& state, StationMemory& memory) {
 }
 
 void saveMemory(const StationMemory& memory, IniDocument& state) {
-    state.writeString(kSection, QStringLiteral("SerialNumber"), hexText(memory.serialNumber.data(), 3));
+    saveSerialNumber(memory.serialNumber, state);
     state.writeString(kSection, QStringLiteral("General"), hexText(memory.general.data(), kWriteGeneralBytes));
     for (int i = 0; i < kMaxRecords; ++i) {
         const bool held = i < static_cast<int>(memory.records.size());

@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class IniDocument;
@@ -46,6 +47,12 @@ inline constexpr int BandCode = 22;
 
 // The station a new state file starts from (see README.md).
 StationMemory defaultStationMemory();
+
+// The station's one serial number, which both programs read: state file
+// section "Programmer", key "SerialNumber", three bytes in hexadecimal.
+// Nothing when the entry is missing or malformed.
+std::optional<std::array<std::uint8_t, 3>> loadSerialNumber(const IniDocument& state);
+void saveSerialNumber(const std::array<std::uint8_t, 3>& serial, IniDocument& state);
 
 // What a read sends after command 30: 28 general bytes and the records.
 // The channel count byte tells how many records follow; records the station

@@ -1,7 +1,8 @@
 #include "tuner_responder.h"
 
+#include "station_memory.h"
+
 #include "common/config_folder.h"
-#include "common/hex_byte.h"
 #include "common/ini_document.h"
 
 #include <QStringList>
@@ -66,19 +67,6 @@ std::optional<std::uint8_t> parseByte(const QString& text) {
     return static_cast<std::uint8_t>(v);
 }
 
-std::optional<std::array<std::uint8_t, 3>> parseSerial(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.size() != 6) return std::nullopt;
-    std::array<std::uint8_t, 3> bytes{};
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        const uint v = t.mid(2 * i, 2).toUInt(&ok, 16);
-        if (!ok) return std::nullopt;
-        bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v);
-    }
-    return bytes;
-}
-
 }  // namespace
 
 TunerState defaultTunerState() {
@@ -88,7 +76,7 @@ TunerState defaultTunerState() {
         s.block[static_cast<std::size_t>(i)] = position <= 12 ? 100 : position <= 17 ? 0 : 128;
     }
     s.modelIndex = 0;
-    s.serialNumber = {0x12, 0x34, 0xAB};
+    s.serialNumber = defaultStationMemory().serialNumber;  // the station has one
     s.processorDate = {19, 6, 20, 4};
     s.dac = {120, 130, 128, 140, 110, 115, 125, 200};
     s.refl = 12;
@@ -227,8 +215,7 @@ void TunerResponder::loadState(const IniDocument& state) {
         if (auto v = parseBytes<kTunerBlockSize>(*t)) state_.block = *v;
     if (auto t = text("Model"))
         if (auto v = parseByte(*t)) state_.modelIndex = *v;
-    if (auto t = text("SerialNumber"))
-        if (auto v = parseSerial(*t)) state_.serialNumber = *v;
+    if (auto v = loadSerialNumber(state)) state_.serialNumber = *v;
     if (auto t = text("ProcessorDate"))
         if (auto v = parseBytes<4>(*t)) state_.processorDate = *v;
     if (auto t = text("DAC"))
@@ -242,9 +229,7 @@ void TunerResponder::loadState(const IniDocument& state) {
 void TunerResponder::saveState(IniDocument& state) const {
     state.writeString(kSection, QStringLiteral("Block"), formatBytes(state_.block));
     state.writeString(kSection, QStringLiteral("Model"), QString::number(state_.modelIndex));
-    QString serial;
-    for (auto b : state_.serialNumber) serial += HexByte(b);
-    state.writeString(kSection, QStringLiteral("SerialNumber"), serial);
+    saveSerialNumber(state_.serialNumber, state);
     state.writeString(kSection, QStringLiteral("ProcessorDate"), formatBytes(state_.processorDate));
     state.writeString(kSection, QStringLiteral("DAC"), formatBytes(state_.dac));
     state.writeString(kSection, QStringLiteral("REFL"), QString::number(state_.refl));

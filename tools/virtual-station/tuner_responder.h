@@ -46,7 +46,7 @@ inline constexpr std::array<std::uint8_t, kTunerBlockSize> kTunerBlockAddresses 
 struct TunerState {
     TunerBlock block{};
     std::uint8_t modelIndex = 0;
-    std::array<std::uint8_t, 3> serialNumber{};
+    std::array<std::uint8_t, 3> serialNumber{};  // the station's one, shared with the programmer side
     std::array<std::uint8_t, 4> processorDate{};
     std::array<std::uint8_t, 8> dac{};  // R0..R7
     std::uint8_t refl = 0;
@@ -69,7 +69,8 @@ public:
     bool busy() const override { return exchange_ != Exchange::None; }
     Reply onByte(std::uint8_t byte) override;
     void reset() override;
-    // State file section "Tuner".
+    // State file section "Tuner"; the serial number is the station's one entry
+    // (section "Programmer", key "SerialNumber").
     void loadState(const IniDocument& state) override;
     void saveState(IniDocument& state) const override;
 
