@@ -66,7 +66,7 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
 };
 
-// plan -> image -> what the station sends back -> decode -> plan -> image:
+// plan -> check, image -> what the station sends back -> decode -> plan -> image:
 // the same bytes, for every channel count in every profile.
 TEST_F(CliPlan, EveryChannelCountInEveryProfileRoundTrips) {
     for (const StationProfile* profile : kProfiles) {
@@ -80,6 +80,10 @@ TEST_F(CliPlan, EveryChannelCountInEveryProfileRoundTrips) {
             ASSERT_TRUE(RunDataCheck(state, moduleTicks(state.ModuleType)).passed);
             const std::vector<std::uint8_t> image = writeStream(state.image);
             ASSERT_EQ(image.size(), static_cast<std::size_t>(26 + 18 * n));
+
+            const CliRun checked = t17k({QStringLiteral("check"), plan});
+            ASSERT_EQ(checked.code, 0) << checked.out.toStdString();
+            ASSERT_EQ(checked.out, QStringLiteral("Все данные введены верно.\n"));
 
             const CliRun printed = t17k({QStringLiteral("image"), plan});
             ASSERT_EQ(printed.code, 0) << printed.err.toStdString();
