@@ -64,9 +64,9 @@ TEST(CalibrationHeader, ReadFromTheOptionsFileOrDefault) {
 
 TEST(CalibrationHeader, TheStationReadsTheSameSetting) {
     const char* const settings[] = {
-        "9,8,7,6,5,4,3,2", " 1, 2 ,3,4,5,6,7, 255 ", "0001,2,3,4,5,6,7,008", "1,2,3,4,5,6,7,256",
-        "1,2,3,4,5,6,7,+8", "1,2,3,4,5,6,7,-1",      "1,2,3,4,5,6,7",        "1,2,3,4,5,6,7,0x8",
-        "",
+        "9,8,7,6,5,4,3,2",   " 1, 2 ,3,4,5,6,7, 255 ", "0001,2,3,4,5,6,7,008",
+        "1,2,3,4,5,6,7,256", "1,2,3,4,5,6,7,+8",       "1,2,3,4,5,6,7,-1",
+        "1,2,3,4,5,6,7",     "1,2,3,4,5,6,7,0x8",      "",
     };
     for (const char* setting : settings) {
         ScopedConfigFolder config;
