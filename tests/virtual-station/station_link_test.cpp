@@ -9,9 +9,12 @@
 #include "tools/virtual-station/programmer_responder.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vstation;
 
@@ -267,4 +270,49 @@ TEST(StationLink, BothSidesAnswerTheStationsOneSerialNumber) {
         EXPECT_EQ(saved->readString(QStringLiteral("Programmer"), QStringLiteral("SerialNumber"), {}),
                   QString::fromLatin1(c.stateText ? "0A0B0C" : "170001"));
     }
+}
+
+TEST(StationLink, ADeviceThatDoesNotOpenIsNamedWithTheReason) {
+    testApplication();
+    StationFixture station;
+    ASSERT_TRUE(station.ok());
+    auto holder = openLink(station.link());  // another program holds the station
+    QTemporaryDir dir;
+    const QString plainFile = dir.filePath(QStringLiteral("not-a-port"));
+    {
+        QFile f(plainFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* name;
+        QString device;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"missing", dir.filePath(QStringLiteral("ttyUSB9")), QStringLiteral("не найдено")},
+        {"held by another program", station.link(), QStringLiteral("занято другой программой")},
+        {"no serial device", plainFile, QStringLiteral("Не удалось открыть устройство")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto link = makeSerialLink();
+        EXPECT_FALSE(link->open(c.device, SerialSettings{}));
+        EXPECT_FALSE(link->isOpen());
+        EXPECT_TRUE(link->error().contains(c.device)) << link->error().toStdString();
+        EXPECT_TRUE(link->error().contains(c.reason)) << link->error().toStdString();
+    }
+}
+
+TEST(StationLink, ADeviceWithoutAccessGetsTheDialoutHint) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root opens every device; run the tests as a normal user to cover this";
+    testApplication();
+    StationFixture station;
+    ASSERT_TRUE(station.ok());
+    const QByteArray slave = QFile::encodeName(station->slavePath());
+    ASSERT_EQ(::chmod(slave.constData(), 0), 0);
+    auto link = makeSerialLink();
+    EXPECT_FALSE(link->open(station.link(), SerialSettings{}));
+    EXPECT_TRUE(link->error().contains(station.link())) << link->error().toStdString();
+    EXPECT_TRUE(link->error().contains(QStringLiteral("dialout"))) << link->error().toStdString();
+    ::chmod(slave.constData(), 0620);
 }
