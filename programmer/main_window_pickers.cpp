@@ -5,9 +5,13 @@
 #include "programmer/editor/picker_rules.h"
 #include "programmer/station/code_tables.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QStyle>
 #include <QTableWidget>
 
 namespace {
@@ -37,6 +41,12 @@ void TFormMain::buildPickers() {
         // A short scrolling list under the cell, not a menu as tall as the screen.
         combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
         combo->setMaxVisibleItems(16);
+        // The list is wider than a narrow column, so that "100,0" is not cut to "1…0".
+        const QFontMetrics metrics(combo->font());
+        int widest = 0;
+        for (const QString& text : itemsOf(number)) widest = qMax(widest, metrics.horizontalAdvance(text));
+        combo->view()->setMinimumWidth(widest + 2 * metrics.horizontalAdvance(QLatin1Char('0')) +
+                                       combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
         setTextColour(combo, kNavy, false);
         combo->hide();
         combo->installEventFilter(this);
@@ -84,7 +94,14 @@ void TFormMain::writeBackPicker(int number) {
 bool TFormMain::pickerFocusOut(QObject* watched, QFocusEvent* event) {
     // The open list of the picker and a switch to another window are no exit.
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return false;
-    for (int number = 1; number <= kPickerCount; ++number)
-        if (watched == picker(number)) comboBoxExit(number);
+    for (int number = 1; number <= kPickerCount; ++number) {
+        QComboBox* combo = picker(number);
+        if (watched != combo) continue;
+        // The first opening of a list hands the focus to the list itself.
+        if (combo->view()->isVisible()) return false;
+        for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (w == combo) return false;
+        comboBoxExit(number);
+    }
     return false;
 }

@@ -5,13 +5,16 @@
 #include "support/recording_dialogs.h"
 #include "support/test_env.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -184,6 +187,28 @@ TEST(GridPickerChange, WritesTheChosenItemAndClosesAtOnce) {
     EXPECT_EQ(w.focus(), w.grid());
     EXPECT_FALSE(w.form.state().DataChecked);
     EXPECT_EQ(w.form.state().table.rows[2][Column::PowerMax], QStringLiteral("3"));
+}
+
+TEST(GridPickerList, OpensOnTheFirstClickWideEnoughAndTakesTheChosenItem) {
+    GridWindow w;
+    w.ok("3");
+    w.click(2, 3);
+    QComboBox* combo = w.picker(1);
+    ASSERT_TRUE(combo->isVisible());
+    // The first opening of a picker's list moves the focus into the list: no exit.
+    QTest::mouseClick(combo, Qt::LeftButton);
+    ASSERT_TRUE(combo->view()->isVisible());
+    EXPECT_TRUE(combo->isVisible());
+    const QFontMetrics metrics(combo->view()->font());
+    for (int i = 0; i < combo->count(); ++i)
+        EXPECT_GT(combo->view()->viewport()->width(), metrics.horizontalAdvance(combo->itemText(i))) << i;
+
+    QTest::qWait(QApplication::doubleClickInterval() + 50);  // past the popup's guard against the opening click
+    const QRect item = combo->view()->visualRect(combo->model()->index(7, 0));
+    QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {}, item.center());
+    EXPECT_EQ(w.cell(2, 3), QStringLiteral("100,0"));
+    EXPECT_FALSE(combo->isVisible());
+    EXPECT_EQ(w.focus(), w.grid());
 }
 
 TEST(GridPickerChange, KeepsTheLastSelectionForACellWithoutAMatch) {
