@@ -127,6 +127,9 @@ TEST(ReportSheetXml, KeepsThePrefixOfAPrefixedSheet) {
         "<x:sheetData><x:row r=\"2\"><x:c r=\"A2\" t=\"inlineStr\"><x:is><x:t>K1</x:t></x:is></x:c></x:row>"
         "</x:sheetData>"));
     EXPECT_FALSE(rewritten->droppedFormula);
+    // Written without an XML declaration, copied without one, and still readable.
+    EXPECT_FALSE(rewritten->xml.contains("<?xml"));
+    EXPECT_EQ(read(rewritten->xml).texts, (std::map<int, QString>{{2, QStringLiteral("K1")}}));
 }
 
 TEST(ReportSheetXml, RefusesBrokenXml) {

@@ -5,6 +5,9 @@ namespace tuner {
 void XmlCopier::copyToken() {
     switch (r_.tokenType()) {
     case QXmlStreamReader::StartDocument:
+        // A part written without an XML declaration gets none either (an empty
+        // version would make the copy unreadable).
+        if (r_.documentVersion().isEmpty()) break;
         if (r_.isStandaloneDocument()) w_.writeStartDocument(r_.documentVersion().toString(), true);
         else w_.writeStartDocument(r_.documentVersion().toString());
         break;
