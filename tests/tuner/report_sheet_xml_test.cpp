@@ -132,6 +132,41 @@ TEST(ReportSheetXml, KeepsThePrefixOfAPrefixedSheet) {
     EXPECT_EQ(read(rewritten->xml).texts, (std::map<int, QString>{{2, QStringLiteral("K1")}}));
 }
 
+// A row may end with extension data of its own (extLst): it stays in its row,
+// after the cells, and the rows that follow are still found and written.
+TEST(ReportSheetXml, RowExtensionsStayInTheirRow) {
+    const QByteArray sheet =
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Конец теста</t></is></c></row>"
+        "<row r=\"2\"><c r=\"B2\"><v>1</v></c><extLst><ext uri=\"u\"><x/></ext></extLst></row>"
+        "<row r=\"3\"><extLst><ext uri=\"v\"/></extLst></row>"
+        "<row r=\"5\"><c r=\"A5\"><v>5</v></c></row>"
+        "</sheetData></worksheet>";
+    const SheetColumn1 before = read(sheet);
+    EXPECT_EQ(before.lastRow, 5);
+    EXPECT_EQ(before.texts.at(5), QStringLiteral("5"));
+
+    QString error;
+    const auto rewritten =
+        rewriteSheetColumn1(sheet, {{2, QStringLiteral("K2")}, {3, QStringLiteral("K3")}, {4, QStringLiteral("K4")}},
+                            &error);
+    ASSERT_TRUE(rewritten) << error.toStdString();
+    const QString xml = QString::fromUtf8(rewritten->xml);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>K2</t></is></c>"
+                                            "<c r=\"B2\"><v>1</v></c><extLst><ext uri=\"u\"><x/></ext></extLst></row>")))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>K3</t></is></c>"
+                                            "<extLst><ext uri=\"v\"/></extLst></row><row r=\"4\">")))
+        << xml.toStdString();
+    const SheetColumn1 after = read(rewritten->xml);
+    const std::map<int, QString> expected = {{1, QStringLiteral("Конец теста")},
+                                             {2, QStringLiteral("K2")},
+                                             {3, QStringLiteral("K3")},
+                                             {4, QStringLiteral("K4")},
+                                             {5, QStringLiteral("5")}};
+    EXPECT_EQ(after.texts, expected);
+}
+
 TEST(ReportSheetXml, RefusesBrokenXml) {
     const QByteArray broken = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"></row></sheetData></worksheet>";
     QString error;

@@ -187,6 +187,8 @@ private:
                 } else {
                     copier_.copyElement();
                 }
+            } else if (reader_.isStartElement()) {
+                copier_.copyElement();
             } else {
                 copier_.copyToken();
             }
@@ -222,6 +224,13 @@ private:
                     placed = true;
                     continue;
                 }
+                if (!placed) {
+                    writeTextCell(row, QString());
+                    placed = true;
+                }
+                copier_.copyElement();
+            } else if (reader_.isStartElement()) {
+                // The row's extension data comes after its cells.
                 if (!placed) {
                     writeTextCell(row, QString());
                     placed = true;
