@@ -124,6 +124,8 @@ private:
     bool gridKeyPress(QKeyEvent* event);
     bool pickerFocusOut(QObject* watched, QFocusEvent* event);
     void openPickerOver(int column, int row);
+    void placePickerOver(QComboBox* combo, int column, int row);
+    void keepPickerOverItsCell();  // after the grid has scrolled
     QCheckBox* checkBoxAt(Column column, int row) const;
     void addCheckBoxes(BoxColumn& family);
     void cleanBoxes(BoxColumn& family);

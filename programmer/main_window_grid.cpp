@@ -104,7 +104,10 @@ void TFormMain::buildGrid() {
         if (clicked == currentBeforePress_ && pickerNumberOfColumn(column) != 0 && openPicker_ == 0)
             StringGrid1SelectCell(column, row + 1);
     });
-    connect(StringGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { alignAllBoxes(); });
+    connect(StringGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        alignAllBoxes();
+        keepPickerOverItsCell();
+    });
     connect(StringGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (fillingGrid_) return;
         const auto row = static_cast<std::size_t>(item->row());

@@ -55,13 +55,32 @@ void TFormMain::buildPickers() {
     }
 }
 
+void TFormMain::placePickerOver(QComboBox* combo, int column, int row) {
+    const QRect cell = StringGrid1->visualRect(StringGrid1->model()->index(row - 1, column));
+    const QPoint topLeft = StringGrid1->viewport()->mapTo(Panel1, cell.topLeft());
+    combo->setGeometry(topLeft.x(), topLeft.y(), cell.width() + 1, cell.height() + 1);
+}
+
+void TFormMain::keepPickerOverItsCell() {
+    if (openPicker_ == 0) return;
+    QComboBox* combo = picker(openPicker_);
+    const QRect cell = StringGrid1->visualRect(StringGrid1->model()->index(selectedRow_ - 1, selectedColumn_));
+    if (cell.intersects(StringGrid1->viewport()->rect())) {
+        placePickerOver(combo, selectedColumn_, selectedRow_);
+        return;
+    }
+    // Its cell has scrolled out of view: the picker closes and the cell keeps its text.
+    openPicker_ = 0;
+    combo->hidePopup();
+    combo->hide();
+    StringGrid1->setFocus(Qt::OtherFocusReason);
+}
+
 void TFormMain::openPickerOver(int column, int row) {
     const int number = pickerNumberOfColumn(column);
     if (number == 0) return;
     QComboBox* combo = picker(number);
-    const QRect cell = StringGrid1->visualRect(StringGrid1->model()->index(row - 1, column));
-    const QPoint topLeft = StringGrid1->viewport()->mapTo(Panel1, cell.topLeft());
-    combo->setGeometry(topLeft.x(), topLeft.y(), cell.width() + 1, cell.height() + 1);
+    placePickerOver(combo, column, row);
 
     const Preselection pre = preselectItem(static_cast<Picker>(number), itemsOf(combo), cellText(row, column));
     if (pre.kind == Preselection::Kind::ConversionError) {

@@ -211,6 +211,30 @@ TEST(GridPickerList, OpensOnTheFirstClickWideEnoughAndTakesTheChosenItem) {
     EXPECT_EQ(w.focus(), w.grid());
 }
 
+TEST(GridPickerScroll, StaysOverItsCellAndClosesWhenTheCellLeavesTheView) {
+    GridWindow w;
+    w.ok("30");
+    w.setCell(3, 7, QStringLiteral("11"));  // no item: leaving would write an empty text
+    w.click(3, 7);
+    QComboBox* combo = w.picker(3);
+    ASSERT_TRUE(combo->isVisible());
+    const auto expectedGeometry = [&] {
+        const QRect cell = w.grid()->visualRect(w.grid()->model()->index(2, 7));
+        return QRect(w.grid()->viewport()->mapTo(w.form.Panel1, cell.topLeft()), cell.size() + QSize(1, 1));
+    };
+    w.grid()->verticalScrollBar()->setValue(1);
+    EXPECT_TRUE(combo->isVisible());
+    EXPECT_EQ(combo->geometry(), expectedGeometry());
+    w.grid()->scrollToBottom();
+    EXPECT_FALSE(combo->isVisible());
+    EXPECT_EQ(w.cell(3, 7), QStringLiteral("11"));
+    EXPECT_EQ(w.focus(), w.grid());
+    // The next cell opens its picker as usual.
+    w.click(30, 9);
+    EXPECT_TRUE(w.picker(4)->isVisible());
+    EXPECT_EQ(w.picker(4)->currentIndex(), 0);
+}
+
 TEST(GridPickerChange, KeepsTheLastSelectionForACellWithoutAMatch) {
     GridWindow w;
     w.ok("3");
