@@ -14,7 +14,8 @@ namespace {
 FileDialogRequest planFileRequest() {
     FileDialogRequest request;
     request.folder = QDir::homePath();
-    request.filter = QStringLiteral("Файлы(*.ini) (*.ini)");
+    // Shown as "Файлы(*.ini)"; Qt takes the pattern from the brackets.
+    request.filter = QStringLiteral("Файлы(*.ini)");
     request.defaultSuffix = QStringLiteral("ini");
     return request;
 }

@@ -7,8 +7,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -132,7 +134,17 @@ TEST(MenuPlanFile, SaveAndLoadGiveThePlanBack) {
     const FileDialogRequest& save = w.dialogs.fileRequests[0];
     EXPECT_EQ(save.title, QStringLiteral("Сохранение данных радиостанции на диск"));
     EXPECT_EQ(save.proposedName, QStringLiteral("T17K_10.ini"));
-    EXPECT_EQ(save.filter, QStringLiteral("Файлы(*.ini) (*.ini)"));
+    EXPECT_EQ(save.filter, QStringLiteral("Файлы(*.ini)"));
+    {
+        // Qt's own dialog shows that one entry as it reads and filters by "*.ini".
+        QFileDialog shown;
+        shown.setOption(QFileDialog::DontUseNativeDialog);
+        shown.setNameFilter(save.filter);
+        const auto* types = shown.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        EXPECT_EQ(types->count(), 1);
+        EXPECT_EQ(types->itemText(0), QStringLiteral("Файлы(*.ini)"));
+    }
     EXPECT_EQ(save.defaultSuffix, QStringLiteral("ini"));
     EXPECT_EQ(save.folder, QDir::homePath());
     EXPECT_TRUE(save.confirmOverwrite);
