@@ -94,7 +94,8 @@ void TForm1::openFromMenu() {
     if (auto* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
     show();
     shell_.minimiseMain();
-    if (state_.PortNumber != 0) return;
+    // A search under way settles the port itself when it ends.
+    if (state_.PortNumber != 0 || busy()) return;
     const auto options = loadIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)));
     const int port = options ? options->readInteger(QStringLiteral("All"), QStringLiteral("Port"), 2) : 2;
     state_.PortNumber = static_cast<std::uint8_t>(port);

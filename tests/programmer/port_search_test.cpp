@@ -121,3 +121,34 @@ TEST(PortSearch, APortHeldByAnotherProgramIsSkipped) {
     EXPECT_FALSE(second->open(station.link(), SerialSettings{}));
     EXPECT_TRUE(second->error().contains(station.link())) << second->error().toStdString();
 }
+
+TEST(PortSearch, OpeningTheWindowAgainDuringASearchLeavesThePortToIt) {
+    testApplication();
+    ScopedConfigFolder config;
+    StationFixture station;  // COM1 opens but stays silent: the search takes a second
+    ASSERT_TRUE(station.ok());
+    vstation::Faults silent;
+    silent.silent = true;
+    station->setFaults(silent);
+    station.mapToPort(1);
+    for (int port = 2; port <= 7; ++port)
+        writeOption(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(port), missingDevicePath());
+    ProgrammerState state;
+    TransferShellDouble shell;
+    RecordingDialogs dialogs;
+    TForm1 form(state, shell, dialogs);
+    QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
+    ASSERT_TRUE(form.busy());
+    form.openFromMenu();  // "Запись/Чтение данных" from the restored main window
+    EXPECT_EQ(state.PortNumber, 0);
+    EXPECT_FALSE(form.RadioButton1->isChecked());
+    EXPECT_FALSE(form.RadioButton2->isChecked());
+    QElapsedTimer t;
+    t.start();
+    while (form.busy() && t.elapsed() < 5000) QTest::qWait(10);
+    ASSERT_FALSE(form.busy());
+    EXPECT_EQ(form.BitBtn4->text(), QStringLiteral("Не Подключились"));
+    EXPECT_EQ(state.PortNumber, 0);
+    EXPECT_FALSE(form.RadioButton1->isChecked());
+    EXPECT_FALSE(form.RadioButton2->isChecked());
+}
