@@ -112,6 +112,61 @@ INSTANTIATE_TEST_SUITE_P(
                "Введенная частота не соответствует частотному диапазону, частотный диапазон 140-174 МГц", false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(GridLook, HeadersSizesColoursAndPickerItems) {
+    GridWindow w;
+    w.ok("3");
+    const QStringList headers = {"№ кан.", " Rx, кГц", " Tx, кГц", "CTC_Rx", "CTC_Tx", "DCS_Rx",
+                                 "DCS_Tx", "Тон_Rx",  "Тон_Tx",   "  ШП",   "P_max",  "P_min",
+                                 "Скан.",  "  SW",    "Id_Тон",   "Tx_Off", "Время",  "Акт"};
+    const std::vector<int> widths = {40, 55, 55, 48, 47, 47, 46, 44, 42, 33, 38, 35, 33, 34, 39, 40, 41, 32};
+    ASSERT_EQ(w.grid()->columnCount(), 18);
+    for (int c = 0; c < 18; ++c) {
+        EXPECT_EQ(w.grid()->horizontalHeaderItem(c)->text(), headers[c]) << c;
+        EXPECT_EQ(w.grid()->columnWidth(c), widths[static_cast<std::size_t>(c)]) << c;
+    }
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(w.grid()->rowHeight(row), 20);
+    EXPECT_EQ(w.grid()->palette().color(QPalette::Base), QColor(255, 204, 204));
+    EXPECT_EQ(w.grid()->palette().color(QPalette::Text), QColor(0, 0, 128));
+    EXPECT_EQ(w.form.Memo1->palette().color(QPalette::Base), QColor(180, 105, 255));
+    for (const QCheckBox* box : w.boxes()) {
+        EXPECT_TRUE(box->text().isEmpty());
+        EXPECT_EQ(box->palette().color(box->backgroundRole()), QColor(80, 127, 255));
+    }
+
+    // The row of the selected cell stands out; the other rows keep the grid's colour.
+    w.click(2, 1);
+    w.app.processEvents();
+    const QImage painted = w.grid()->viewport()->grab().toImage();
+    const auto background = [&](int row, int column) {
+        const QRect cell = w.grid()->visualRect(w.grid()->model()->index(row - 1, column));
+        return painted.pixelColor(cell.right() - 3, cell.bottom() - 3);
+    };
+    EXPECT_EQ(background(2, 1), QColor(80, 127, 255));  // the current cell
+    EXPECT_EQ(background(2, 10), QColor(80, 127, 255));
+    EXPECT_EQ(background(1, 10), QColor(255, 204, 204));
+    EXPECT_EQ(background(3, 1), QColor(255, 204, 204));
+
+    const auto items = [&](int n) {
+        QStringList list;
+        for (int i = 0; i < w.picker(n)->count(); ++i) list << w.picker(n)->itemText(i);
+        return list;
+    };
+    EXPECT_EQ(items(1).size(), 56);
+    EXPECT_EQ(items(1).mid(32, 4), QStringList({"241,8", "250,3", "67,0", "71,9"}));
+    EXPECT_EQ(items(1).last(), QStringLiteral("254,1"));
+    EXPECT_EQ(items(2).size(), 85);
+    EXPECT_EQ(items(2).first(), QStringLiteral("Нет"));
+    EXPECT_EQ(items(2).last(), QStringLiteral("754"));
+    EXPECT_EQ(items(3), QStringList({"Нет", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    EXPECT_EQ(items(4), QStringList({"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(items(5), QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(items(6), QStringList({"12,5", "25"}));
+    EXPECT_EQ(items(7), QStringList({"Нет", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13",
+                                     "14", "15"}));
+    EXPECT_EQ(items(8), QStringList({"Норм", "RSSI", "OFF"}));
+    for (int n = 1; n <= 8; ++n) EXPECT_FALSE(w.picker(n)->isEditable()) << n;
+}
+
 TEST(GridBoxes, FollowTheirCellsAndKeepTheFlags) {
     GridWindow w;
     w.ok("30");

@@ -158,6 +158,12 @@ TEST(MenuPlanFile, SaveAndLoadGiveThePlanBack) {
     other.dialogs.fileAnswers.push_back(path);
     other.menu("N4");
     EXPECT_TRUE(other.dialogs.messages.isEmpty()) << other.dialogs.lastMessage().toStdString();
+    ASSERT_EQ(other.dialogs.fileRequests.size(), 1u);
+    const FileDialogRequest& open = other.dialogs.fileRequests[0];
+    EXPECT_TRUE(open.title.isEmpty());
+    EXPECT_EQ(open.filter, save.filter);
+    EXPECT_EQ(open.defaultSuffix, save.defaultSuffix);
+    EXPECT_EQ(open.folder, QDir::homePath());
     const ProgrammerState& s = other.form.state();
     EXPECT_FALSE(s.DataChecked);
     EXPECT_EQ(s.BandCode, 3);

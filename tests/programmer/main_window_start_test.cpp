@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -41,6 +42,9 @@ TEST_F(MainWindowStart, ShowsOnlyTheMenuBarWithTheDesignedDefaults) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Сорвел ТМ-17"));
     EXPECT_EQ(form.centralWidget()->size(), QSize(797, 397));
     EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());  // not resizable
+    const QRect screen = form.screen()->availableGeometry();
+    EXPECT_LE((form.frameGeometry().center() - screen.center()).manhattanLength(), 2);
     EXPECT_TRUE(form.menuBar()->isVisible());
     EXPECT_FALSE(form.Panel1->isVisibleTo(&form));
     EXPECT_TRUE(item("N3063")->isChecked());
