@@ -95,6 +95,10 @@ TEST_P(GridOk, MakesTheTableOrRefusesWithoutTouchingIt) {
     EXPECT_EQ(w.boxes().size(), 3 * c.frequencies.size());
     EXPECT_TRUE(w.form.Memo1->isVisibleTo(w.form.Panel1));
     EXPECT_TRUE(w.grid()->isVisibleTo(w.form.Panel1));
+    const QStringList memo = w.form.Memo1->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_EQ(memo.size(), 26);
+    EXPECT_EQ(memo.value(0), QStringLiteral("[Общие установки]"));
+    EXPECT_EQ(memo.value(25), QStringLiteral("СК=1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -288,6 +292,22 @@ TEST(GridPickerScroll, StaysOverItsCellAndClosesWhenTheCellLeavesTheView) {
     w.click(30, 9);
     EXPECT_TRUE(w.picker(4)->isVisible());
     EXPECT_EQ(w.picker(4)->currentIndex(), 0);
+}
+
+TEST(GridPickerProfile, ChangingTheStationTypeClosesAnOpenPicker) {
+    GridWindow w;
+    w.ok("3");
+    w.click(2, 9);
+    QComboBox* combo = w.picker(4);
+    ASSERT_TRUE(combo->isVisible());
+    w.form.findChild<QAction*>(QStringLiteral("N3062"))->trigger();
+    w.form.findChild<QAction*>(QStringLiteral("N2"))->trigger();
+    EXPECT_FALSE(combo->isVisibleTo(w.form.Panel1));
+    EXPECT_EQ(w.cell(2, 9), QStringLiteral("1"));
+    // The next table opens its pickers as usual.
+    w.ok("3", "30000");
+    w.click(3, 9);
+    EXPECT_TRUE(combo->isVisible());
 }
 
 TEST(GridPickerChange, KeepsTheLastSelectionForACellWithoutAMatch) {
