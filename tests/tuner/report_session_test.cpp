@@ -9,8 +9,10 @@
 #include "tuner/report/report_session.h"
 #include "tuner/report/spreadsheet_program.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -25,8 +27,20 @@ TEST(ReportSession, OpenDialogOffersBothFormatsAndACancelChangesNothing) {
     EXPECT_FALSE(session.chooseAndOpen());
     EXPECT_FALSE(session.hasReport());
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
-    EXPECT_EQ(dialogs.fileRequests[0].filter, QStringLiteral("Файлы (*.xls *.xlsx) (*.xls *.xlsx)"));
+    EXPECT_EQ(dialogs.fileRequests[0].filter, QStringLiteral("Файлы(*.xls *.xlsx)"));
     EXPECT_EQ(dialogs.fileRequests[0].folder, QDir::homePath());
+    {
+        // Qt's own dialog shows the one entry as it reads and filters by both patterns.
+        testApplication();
+        QFileDialog shown;
+        shown.setOption(QFileDialog::DontUseNativeDialog);
+        shown.setNameFilter(dialogs.fileRequests[0].filter);
+        const auto* types = shown.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        ASSERT_EQ(types->count(), 1);
+        EXPECT_EQ(types->itemText(0), QStringLiteral("Файлы(*.xls *.xlsx)"));
+        EXPECT_EQ(shown.selectedNameFilter(), QStringLiteral("Файлы(*.xls *.xlsx)"));
+    }
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(QString::fromUtf8(kReportOpenedText).size(), 11);
 }

@@ -2,7 +2,7 @@
 // The report controls of the tuning window, without the widgets:
 //
 //   SpeedButton1 "..."   -> chooseAndOpen(): open dialog (home folder, filter
-//                           kReportFileFilter "Файлы (*.xls *.xlsx) (*.xls *.xlsx)");
+//                           kReportFileFilter "Файлы(*.xls *.xlsx)");
 //                           true: a report is chosen -> set Edit20 to
 //                           kReportOpenedText ("Файл открыт") and enable BitBtn24.
 //   BitBtn24 "Запись"    -> writeSeries(ParameterBlock): reopens the chosen report,
@@ -25,7 +25,8 @@ namespace tuner {
 static_assert(kSeriesValueCount == kParameterCount);
 
 inline constexpr const char* kReportOpenedText = "Файл открыт";
-inline constexpr const char* kReportFileFilter = "Файлы (*.xls *.xlsx) (*.xls *.xlsx)";
+// Shown as it reads; Qt takes the patterns from the brackets.
+inline constexpr const char* kReportFileFilter = "Файлы(*.xls *.xlsx)";
 
 class ReportSession {
 public:
