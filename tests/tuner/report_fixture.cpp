@@ -90,6 +90,11 @@ QString convertWith(const QString& input, const QString& target, const QString& 
     QDir().mkpath(outFolder);
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    // Sheet names become parts of the CSV file names; under the C locale of a bare
+    // build machine LibreOffice writes them as "?????".
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
     p.start(officeProgram(), {QStringLiteral("--headless"), QStringLiteral("--norestore"),
                               QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
                               QStringLiteral("--convert-to"), target, QStringLiteral("--outdir"), outFolder, input});
