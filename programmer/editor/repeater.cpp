@@ -5,18 +5,19 @@
 
 namespace {
 
-struct Direction {
+struct ModeColumns {
     Column markerColumn;    // the column that gets the marker
     Column restoreColumn;   // the column whose marker gives way to its frequency
-    const QString* marker;
-    const QString* restoreMarker;
+    QString marker;
+    QString restoreMarker;
 };
 
 // Which column of the row each mode touches, and which memory holds what.
-Direction directionOf(RepeaterMode mode) {
-    if (mode == RepeaterMode::Receive)
-        return {Column::Tx, Column::Rx, &kRepeaterTxMarker, &kRepeaterRxMarker};
-    return {Column::Rx, Column::Tx, &kRepeaterRxMarker, &kRepeaterTxMarker};
+ModeColumns columnsOf(RepeaterMode mode) {
+    const QString rx = QString::fromUtf8(kRepeaterRxMarker);
+    const QString tx = QString::fromUtf8(kRepeaterTxMarker);
+    if (mode == RepeaterMode::Receive) return {Column::Tx, Column::Rx, tx, rx};
+    return {Column::Rx, Column::Tx, rx, tx};
 }
 
 std::map<int, QString>& memoryOf(RepeaterMemory& memory, Column column) {
@@ -43,10 +44,10 @@ RepeaterOutcome RunRepeaterSetup(ProgrammerState& state, RepeaterMemory& memory,
     if (position > static_cast<int>(state.table.rows.size())) return {};  // a smaller table since the check
 
     ChannelRow& row = state.table.rows[position - 1];
-    const Direction d = directionOf(mode);
+    const ModeColumns d = columnsOf(mode);
 
     // The other mode's marker gives way to the frequency kept for this row.
-    if (row[d.restoreColumn] == *d.restoreMarker) {
+    if (row[d.restoreColumn] == d.restoreMarker) {
         auto& kept = memoryOf(memory, d.restoreColumn);
         const auto it = kept.find(position);
         row[d.restoreColumn] = it == kept.end() ? QString() : it->second;
@@ -54,8 +55,8 @@ RepeaterOutcome RunRepeaterSetup(ProgrammerState& state, RepeaterMemory& memory,
     }
     // A marker is never kept as a frequency: a second "Запись" in the same
     // mode keeps the frequency of the first.
-    if (row[d.markerColumn] != *d.marker) memoryOf(memory, d.markerColumn)[position] = row[d.markerColumn];
-    row[d.markerColumn] = *d.marker;
+    if (row[d.markerColumn] != d.marker) memoryOf(memory, d.markerColumn)[position] = row[d.markerColumn];
+    row[d.markerColumn] = d.marker;
     row.scan = false;
     return {QString(), position};
 }

@@ -3,13 +3,12 @@
 // to a marker, and the frequency is kept so that the other mode can give it
 // back.
 
+#include "programmer/station/frequency_code.h"  // kRepeaterRxMarker (column 1), kRepeaterTxMarker (column 2)
+
 #include <QString>
 #include <map>
 
 struct ProgrammerState;
-
-inline const QString kRepeaterRxMarker = QStringLiteral("РЕТР_ПП");  // column 1
-inline const QString kRepeaterTxMarker = QStringLiteral("РЕТР_ПР");  // column 2
 
 // "Прием" puts the marker into the transmit column, "Передача" into the
 // receive column.

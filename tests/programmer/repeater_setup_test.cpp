@@ -121,11 +121,11 @@ INSTANTIATE_TEST_SUITE_P(Refusals, RepeaterRefusal,
 TEST(RepeaterSetup, MarkerWithNothingKeptLeavesAnEmptyCell) {
     // A plan file may bring a marker in: there is no frequency to give back.
     ProgrammerState state = checkedPlan({1});
-    state.table.rows[0][Column::Rx] = kRepeaterRxMarker;
+    state.table.rows[0][Column::Rx] = QString::fromUtf8(kRepeaterRxMarker);
     RepeaterMemory memory;
     RunRepeaterSetup(state, memory, QStringLiteral("1"), Rx);
     EXPECT_EQ(state.table.rows[0][Column::Rx], QString());
-    EXPECT_EQ(state.table.rows[0][Column::Tx], kRepeaterTxMarker);
+    EXPECT_EQ(state.table.rows[0][Column::Tx], QString::fromUtf8(kRepeaterTxMarker));
 }
 
 }  // namespace
