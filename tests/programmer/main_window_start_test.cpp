@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
+#include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -66,6 +68,62 @@ TEST_F(MainWindowStart, ShowsOnlyTheMenuBarWithTheDesignedDefaults) {
                              "Memo1", "Panel3", "Label4", "Label5", "Label6", "Edit4", "RadioButton1",
                              "RadioButton2", "BitBtn2", "BitBtn3", "StringGrid1", "ComboBox1", "ComboBox8"})
         EXPECT_NE(form.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST_F(MainWindowStart, ComponentsSitWhereTheDesignPutsThem) {
+    struct Place {
+        const char* name;
+        const char* parent;
+        QRect rect;
+        const char* text;
+    };
+    // Labels may grow to the right so that their texts are never cut.
+    const Place places[] = {
+        {"Panel1", "ClientArea", {0, 0, 797, 396}, nullptr},
+        {"Panel2", "Panel1", {4, 26, 241, 99}, nullptr},
+        {"Label1", "Panel2", {59, 9, 94, 13}, "Кол-во каналов"},
+        {"Edit1", "Panel2", {4, 5, 47, 21}, "10"},
+        {"Label2", "Panel2", {78, 41, 144, 13}, "Начальная частота, кГц"},
+        {"Edit2", "Panel2", {4, 36, 64, 21}, "140000"},
+        {"Label3", "Panel2", {78, 71, 92, 13}, "Смещение, кГц"},
+        {"Edit3", "Panel2", {3, 66, 64, 21}, "1000"},
+        {"BitBtn1", "Panel2", {184, 64, 52, 25}, "Ok"},
+        {"Memo1", "Panel1", {251, 6, 280, 145}, nullptr},
+        {"Panel3", "Panel1", {537, 6, 252, 143}, nullptr},
+        {"StringGrid1", "Panel1", {5, 155, 787, 235}, nullptr},
+        {"Label6", "Panel3", {4, 10, 244, 13}, "НАСТРОЙКА РАБОТЫ РЕТРАНСЛЯТОРА"},
+        {"Label4", "Panel3", {46, 35, 86, 13}, "Номер канала"},
+        {"Edit4", "Panel3", {137, 32, 65, 21}, ""},
+        {"Label5", "Panel3", {42, 64, 179, 13}, "Рерим работы ретранслятора"},
+        {"RadioButton1", "Panel3", {45, 79, 65, 17}, "Прием"},
+        {"RadioButton2", "Panel3", {133, 79, 81, 17}, "Передача"},
+        {"BitBtn2", "Panel3", {37, 107, 85, 25}, "Запись"},
+        {"BitBtn3", "Panel3", {137, 107, 85, 25}, "Закрыть"},
+    };
+    for (const Place& p : places) {
+        const auto* widget = form.findChild<QWidget*>(QString::fromLatin1(p.name));
+        ASSERT_NE(widget, nullptr) << p.name;
+        EXPECT_EQ(widget->parentWidget()->objectName(), QString::fromLatin1(p.parent)) << p.name;
+        EXPECT_EQ(widget->pos(), p.rect.topLeft()) << p.name;
+        if (qobject_cast<const QLabel*>(widget)) {
+            EXPECT_GE(widget->width(), p.rect.width()) << p.name;
+            EXPECT_EQ(widget->height(), p.rect.height()) << p.name;
+        } else {
+            EXPECT_EQ(widget->size(), p.rect.size()) << p.name;
+        }
+        if (!p.text) continue;
+        QString text;
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) text = label->text();
+        else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) text = edit->text();
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) text = button->text();
+        EXPECT_EQ(text, QString::fromUtf8(p.text)) << p.name;
+    }
+    EXPECT_TRUE(form.findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->isChecked());
+    EXPECT_FALSE(form.Panel3->isVisibleTo(form.Panel1));
+    EXPECT_FALSE(form.Memo1->isVisibleTo(form.Panel1));
+    EXPECT_FALSE(form.StringGrid1->isVisibleTo(form.Panel1));
+    EXPECT_TRUE(form.Panel2->isVisibleTo(form.Panel1));
+    EXPECT_EQ(form.BitBtn1->cursor().shape(), Qt::PointingHandCursor);
 }
 
 // The menu as the user sees it: captions in order, "-" for separators.
