@@ -122,6 +122,7 @@ void TFormMain::setGridVisible(bool visible) {
 void TFormMain::showSettingsFromState() { Memo1->setPlainText(state_.generalSettings.join(QLatin1Char('\n'))); }
 
 void TFormMain::takeViewIntoState() {
+    commitCellEditor();
     state_.generalSettings = Memo1->toPlainText().split(QLatin1Char('\n'));
     for (int c = 0; c < kColumnCount; ++c) {
         const QTableWidgetItem* header = StringGrid1->horizontalHeaderItem(c);

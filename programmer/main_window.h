@@ -132,6 +132,8 @@ private:
     void alignBoxes(BoxColumn& family);
     void alignAllBoxes();
     bool boxesMissing() const;
+    // A cell being typed into counts with the text it shows.
+    void commitCellEditor();
     void writeRowToGrid(int row);
     void setCellText(int row, int column, const QString& text);
     QString cellText(int row, int column) const;

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -27,6 +28,18 @@ bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 class GridCellDelegate : public QStyledItemDelegate {
 public:
     GridCellDelegate(TFormMain* form, QTableWidget* grid) : QStyledItemDelegate(grid), form_(form), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        editor_ = editor;
+        return editor;
+    }
+
+    // Puts the text being typed into its cell; the editor stays open.
+    void commitOpenEditor() {
+        if (editor_) emit commitData(editor_);
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const bool current = index == grid_->currentIndex() && grid_->hasFocus();
@@ -57,6 +70,7 @@ protected:
 private:
     TFormMain* form_;
     QTableWidget* grid_;
+    mutable QPointer<QWidget> editor_;
 };
 
 }  // namespace
@@ -114,6 +128,10 @@ void TFormMain::buildGrid() {
         if (row < state_.table.rows.size())
             state_.table.rows[row].cells[static_cast<std::size_t>(item->column())] = item->text();
     });
+}
+
+void TFormMain::commitCellEditor() {
+    static_cast<GridCellDelegate*>(StringGrid1->itemDelegate())->commitOpenEditor();
 }
 
 QString TFormMain::cellText(int row, int column) const {

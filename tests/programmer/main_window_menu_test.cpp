@@ -1,6 +1,7 @@
 // The menu commands of the main window end to end: the check, the plan file
 // round trip, the repeater panel, and the key filters of the input fields.
 
+#include "common/ini_document.h"
 #include "programmer/main_window.h"
 #include "support/recording_dialogs.h"
 #include "support/test_env.h"
@@ -97,6 +98,31 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"SpecialChannelMustExist", [](MenuWindow& w) { replaceInMemo(w, "СК=1", "СК=9"); },
                   "Ошибка в номере спец. канала!!! В радиостанции нет такого номера канала", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MenuCheckTyping, ACellStillBeingTypedIntoCountsWithItsText) {
+    QTemporaryDir dir;
+    MenuWindow w;
+    w.ok("3");
+    QTableWidget* grid = w.form.StringGrid1;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+    // Each key goes to the widget that has the focus: the first one opens the cell editor.
+    for (const char ch : std::string("139000")) QTest::keyClick(QApplication::focusWidget(), ch);  // no Enter
+    ASSERT_NE(QApplication::focusWidget(), grid);  // the cell editor
+    w.check();
+    ASSERT_EQ(w.dialogs.messages.size(), 1);
+    EXPECT_TRUE(w.dialogs.messages[0].startsWith(QStringLiteral("Ошибка в канале №2 частотный диапазон 140-174")))
+        << w.dialogs.messages[0].toStdString();
+    EXPECT_FALSE(w.form.state().DataChecked);
+
+    QTest::keyClick(QApplication::focusWidget(), '5');
+    const QString path = dir.filePath(QStringLiteral("typed.ini"));
+    w.dialogs.fileAnswers.push_back(path);
+    w.menu("N3");
+    const std::optional<IniDocument> saved = loadIniFile(path);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->readString(QStringLiteral("2"), QStringLiteral("Rx"), {}), QStringLiteral("1390005"));
+    EXPECT_EQ(w.cell(2, 1), QStringLiteral("1390005"));
+}
 
 TEST(MenuCheckImage, TakesBoxesAndTheTickedModuleIntoTheImage) {
     MenuWindow w;
