@@ -7,8 +7,12 @@
 #include "support/test_env.h"
 
 #include "common/serial_link.h"
+#include "programmer/main_windows.h"
 #include "programmer/station/transfer_window.h"
 
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -223,4 +227,43 @@ TEST(TransferWindow, ClosingTheProgramDuringAWriteStopsItWithThePortClosed) {
     EXPECT_EQ(station->received().size(), sent);
     auto probe = makeSerialLink();
     EXPECT_TRUE(probe->open(station.link(), SerialSettings{})) << probe->error().toStdString();
+}
+
+TEST(TransferWindow, ReadThroughTheMainWindowTicksTheModuleAndAppliesTheBand) {
+    testApplication();
+    ScopedConfigFolder config;
+    StationFixture station;
+    ASSERT_TRUE(station.ok());
+    station->setMemory(stationOf(8, kProfile400to486, 2));
+    station.mapToPort(2);
+    RecordingDialogs dialogs;
+    ProgramWindows windows(dialogs);
+    TFormMain& main = windows.formMain;
+    main.show();
+    auto item = [&](const char* name) { return main.findChild<QAction*>(QString::fromLatin1(name)); };
+    ASSERT_NE(item("N17"), nullptr);
+    item("N17")->trigger();  // "Запись/Чтение данных"
+    TForm1& form = windows.form1;
+    ASSERT_TRUE(form.isVisible());
+    EXPECT_EQ(main.state().PortNumber, 2);
+    QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+    QElapsedTimer t;
+    t.start();
+    while (form.busy() && t.elapsed() < 10000) QTest::qWait(5);
+    ASSERT_FALSE(form.busy());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastMessage().toStdString();
+    EXPECT_EQ(form.StaticText1->text(), QStringLiteral("- -"));
+    EXPECT_TRUE(item("N12")->isChecked());  // "Модуль Ловис"
+    EXPECT_TRUE(item(kProfile400to486.menuItem)->isChecked());
+    EXPECT_EQ(main.state().profile.ifOffset, -45000);
+    EXPECT_EQ(main.StringGrid1->rowCount(), 8);
+    EXPECT_EQ(main.StringGrid1->item(0, 1)->text(), QStringLiteral("401000,00"));
+
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);  // "Выход"
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(main.isMinimized());
+    EXPECT_TRUE(main.Panel1->isVisibleTo(&main));
+    EXPECT_TRUE(main.Memo1->isVisibleTo(&main));
+    EXPECT_TRUE(main.StringGrid1->isVisibleTo(&main));
 }
