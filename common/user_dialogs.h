@@ -10,7 +10,7 @@ struct FileDialogRequest {
     QString title;          // empty: the dialog's own title
     QString folder;         // initial folder
     QString proposedName;   // proposed file name (save)
-    QString filter;         // Qt filter text, e.g. "Файлы(*.ini) (*.ini)"
+    QString filter;         // Qt filter text, e.g. "Файлы(*.ini)" (its pattern in brackets)
     QString defaultSuffix;  // without the dot, e.g. "ini"
     bool confirmOverwrite = false;  // save: ask before replacing a file
     bool confirmCreate = false;     // save: ask before creating a new file
