@@ -2,7 +2,6 @@
 
 #include "cli/commands.h"
 #include "cli/plan_session.h"
-#include "programmer/planfile/plan_file.h"
 #include "programmer/station/image_decode.h"
 
 #include <QFile>
@@ -76,17 +75,5 @@ int runDecode(const QStringList& args) {
         printErr(*fault);
         return 1;
     }
-    if (!output.isEmpty()) {
-        const IniFileResult saved =
-            savePlanFile(output, state.table, state.generalSettings, state.BandCode, state.ModuleType);
-        if (!saved.ok) {
-            printErr(saved.error);
-            return 2;
-        }
-        return 0;
-    }
-    printOut(planDocument(state.table, state.generalSettings, state.BandCode, state.ModuleType)
-                 .lines()
-                 .join(QLatin1Char('\n')));
-    return 0;
+    return writePlanOutput(state, output);
 }

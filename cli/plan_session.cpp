@@ -34,3 +34,19 @@ void printErr(const QString& text) {
 bool wantsHelp(const QStringList& args) {
     return args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"));
 }
+
+int writePlanOutput(const ProgrammerState& state, const QString& output) {
+    if (!output.isEmpty()) {
+        const IniFileResult saved =
+            savePlanFile(output, state.table, state.generalSettings, state.BandCode, state.ModuleType);
+        if (!saved.ok) {
+            printErr(saved.error);
+            return 2;
+        }
+        return 0;
+    }
+    printOut(planDocument(state.table, state.generalSettings, state.BandCode, state.ModuleType)
+                 .lines()
+                 .join(QLatin1Char('\n')));
+    return 0;
+}

@@ -15,6 +15,10 @@ std::optional<QString> loadPlanIntoState(const QString& path, ProgrammerState& s
 // The module menu check marks a ModuleType stands for (none for 6 and up).
 std::array<bool, 6> moduleTicks(std::uint8_t moduleType);
 
+// Writes the state's plan as "Запись в файл" would: into the file when output
+// names one (exit status 2 when that fails), else to stdout as UTF-8.
+int writePlanOutput(const ProgrammerState& state, const QString& output);
+
 void printOut(const QString& text);  // stdout, UTF-8, with a newline
 void printErr(const QString& text);  // stderr, UTF-8, with a newline
 // True when args hold --help or -h.

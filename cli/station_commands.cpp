@@ -4,7 +4,6 @@
 #include "cli/plan_session.h"
 #include "common/serial_link.h"
 #include "programmer/editor/data_check.h"
-#include "programmer/planfile/plan_file.h"
 #include "programmer/station/link_transfer.h"
 
 #include <QRegularExpression>
@@ -169,17 +168,5 @@ int runRead(const QStringList& args) {
     if (result.end != TransferEnd::Done) return reportEnd(result.end, result.message, false);
     ProgrammerState state;
     applyReadResult(result, state);
-    if (!output.isEmpty()) {
-        const IniFileResult saved =
-            savePlanFile(output, state.table, state.generalSettings, state.BandCode, state.ModuleType);
-        if (!saved.ok) {
-            printErr(saved.error);
-            return 2;
-        }
-        return 0;
-    }
-    printOut(planDocument(state.table, state.generalSettings, state.BandCode, state.ModuleType)
-                 .lines()
-                 .join(QLatin1Char('\n')));
-    return 0;
+    return writePlanOutput(state, output);
 }
