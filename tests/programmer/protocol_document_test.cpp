@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -245,7 +246,8 @@ TEST_F(ProtocolDocument, LibreOfficePrintsNinetyNineChannelsOnLandscapePages) {
     const QString docx = writeDocx(dir, input(99, 99), "protocol99.docx");
     QProcess office;
     office.start("/usr/bin/soffice",
-                 {"-env:UserInstallation=file://" + dir.filePath("lo-profile"), "--headless", "--convert-to", "pdf",
+                 {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("lo-profile")).toString(QUrl::FullyEncoded),
+                  "--headless", "--convert-to", "pdf",
                   "--outdir", dir.path(), docx});
     ASSERT_TRUE(office.waitForFinished(240000));
     const QString pdf = dir.filePath("protocol99.pdf");
