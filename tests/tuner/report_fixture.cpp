@@ -96,7 +96,7 @@ QString convertWith(const QString& input, const QString& target, const QString& 
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     p.setProcessEnvironment(env);
     p.start(officeProgram(), {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                              QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                              QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(QUrl::FullyEncoded),
                               QStringLiteral("--convert-to"), target, QStringLiteral("--outdir"), outFolder, input});
     if (!p.waitForStarted() || !p.waitForFinished(180000)) return {};
     const QString out = QDir(outFolder).filePath(QFileInfo(input).completeBaseName() + u'.' + target.section(u':', 0, 0));
