@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace tuner;
@@ -141,4 +143,43 @@ TEST(ReportSession, FailedConversionBackLeavesTheXlsAsItWas) {
     EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("не записан"))) << dialogs.lastMessage().toStdString();
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.xls*")}, QDir::Files).size(), 1) << "no leftovers";
+}
+
+namespace {
+
+// Running, neither gone nor a zombie waiting to be reaped.
+bool processRunning(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray fields = stat.readAll();
+    const qsizetype close = fields.lastIndexOf(')');
+    return close > 0 && fields.mid(close + 2, 1) != "Z";
+}
+
+}  // namespace
+
+// A spreadsheet program that hangs is ended after the time-out, together with
+// the process it handed the work to (as soffice hands it to soffice.bin).
+TEST(ReportSession, HungConversionIsEndedWithTheProcessesItStarted) {
+    if (!QFile::exists(QStringLiteral("/proc/self/stat"))) GTEST_SKIP() << "needs /proc";
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("worker.pid"));
+    const QString program = dir.filePath(QStringLiteral("hanging-office.sh"));
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nsleep 300 &\necho $! > '%1'\nwait\n").arg(pidFile).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString input = dir.filePath(QStringLiteral("отчет.xls"));
+    QFile(input).open(QIODevice::WriteOnly);
+
+    const Conversion converted = convertWorkbook(program, input, QStringLiteral("xlsx"), dir.path(), 1500);
+    EXPECT_TRUE(converted.output.isEmpty());
+    EXPECT_TRUE(converted.error.contains(QStringLiteral("не ответила"))) << converted.error.toStdString();
+    const QByteArray pidText = fileBytes(pidFile).trimmed();
+    ASSERT_FALSE(pidText.isEmpty()) << "the stand-in did not start its worker";
+    const qint64 worker = pidText.toLongLong();
+    for (int i = 0; i < 50 && processRunning(worker); ++i) QThread::msleep(100);
+    EXPECT_FALSE(processRunning(worker)) << "the worker " << worker << " was left running";
+    if (processRunning(worker)) QProcess::execute(QStringLiteral("kill"), {QString::number(worker)});
 }

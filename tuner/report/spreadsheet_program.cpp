@@ -10,6 +10,12 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
 namespace tuner {
 
 namespace {
@@ -55,7 +61,7 @@ ProgramLookup locateSpreadsheetProgram(const QString& setting) {
 }
 
 Conversion convertWorkbook(const QString& program, const QString& input, const QString& target,
-                           const QString& outputFolder) {
+                           const QString& outputFolder, int timeoutMs) {
     const QString suffix = target.section(u':', 0, 0);
     const QString output = QDir(outputFolder).filePath(QFileInfo(input).completeBaseName() + u'.' + suffix);
     QFile::remove(output);
@@ -66,6 +72,11 @@ Conversion convertWorkbook(const QString& program, const QString& input, const Q
 
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+#ifdef Q_OS_UNIX
+    // soffice hands the work to a soffice.bin of its own: a group of their own
+    // lets a hung run be ended whole instead of leaving soffice.bin behind.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
     process.start(program, {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
                             QStringLiteral("--nolockcheck"),
                             QStringLiteral("-env:UserInstallation=") +
@@ -75,12 +86,15 @@ Conversion convertWorkbook(const QString& program, const QString& input, const Q
         return {QString(), QStringLiteral("не удалось запустить программу электронных таблиц «%1»: %2. %3")
                                .arg(program, process.errorString(), howToMend())};
     }
-    if (!process.waitForFinished(kConversionTimeoutMs)) {
+    if (!process.waitForFinished(timeoutMs)) {
+#ifdef Q_OS_UNIX
+        if (const qint64 pid = process.processId(); pid > 0) ::kill(-static_cast<pid_t>(pid), SIGKILL);
+#endif
         process.kill();
         process.waitForFinished();
         return {QString(), QStringLiteral("программа электронных таблиц «%1» не ответила за %2 с")
                                .arg(program)
-                               .arg(kConversionTimeoutMs / 1000)};
+                               .arg(timeoutMs / 1000)};
     }
     const QString log = QString::fromLocal8Bit(process.readAll()).trimmed();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !QFileInfo(output).isFile() ||

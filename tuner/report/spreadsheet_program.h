@@ -33,7 +33,8 @@ struct Conversion {
 // Converts `input` into `outputFolder` with --convert-to `target` (e.g. "xlsx"
 // or "xls:MS Excel 97"). Each run gets a profile folder of its own, and the
 // converted file must exist: LibreOffice ends with code 0 even when it failed.
+// A run that outlasts timeoutMs is ended together with the processes it started.
 Conversion convertWorkbook(const QString& program, const QString& input, const QString& target,
-                           const QString& outputFolder);
+                           const QString& outputFolder, int timeoutMs = kConversionTimeoutMs);
 
 }  // namespace tuner
