@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace report_test {
 
 namespace {
@@ -95,10 +99,16 @@ QString convertWith(const QString& input, const QString& target, const QString& 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     p.setProcessEnvironment(env);
+    // A group of its own, so that a run that hangs is ended with its soffice.bin.
+    p.setChildProcessModifier([] { ::setpgid(0, 0); });
     p.start(officeProgram(), {QStringLiteral("--headless"), QStringLiteral("--norestore"),
                               QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(QUrl::FullyEncoded),
                               QStringLiteral("--convert-to"), target, QStringLiteral("--outdir"), outFolder, input});
-    if (!p.waitForStarted() || !p.waitForFinished(180000)) return {};
+    if (!p.waitForStarted()) return {};
+    if (!p.waitForFinished(180000)) {
+        if (p.processId() > 0) ::kill(-static_cast<pid_t>(p.processId()), SIGKILL);
+        return {};
+    }
     const QString out = QDir(outFolder).filePath(QFileInfo(input).completeBaseName() + u'.' + target.section(u':', 0, 0));
     return QFileInfo::exists(out) ? out : QString();
 }
