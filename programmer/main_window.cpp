@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTableWidget>
@@ -104,6 +105,11 @@ void TFormMain::restoreMain() {
     Panel1->show();
     Memo1->show();
     setGridVisible(true);
+}
+
+void TFormMain::setPlanInputEnabled(bool enabled) {
+    menuBar()->setEnabled(enabled);
+    Panel1->setEnabled(enabled);
 }
 
 void TFormMain::setGridVisible(bool visible) {

@@ -55,6 +55,7 @@ public:
     void applyProfileWindowSteps(const StationProfile& profile) override;
     void tickModuleItem(std::uint8_t moduleType) override;
     void setGridVisible(bool visible) override;
+    void setPlanInputEnabled(bool enabled) override;
 
     // Makes a profile current: the state's steps, then the window's.
     void ApplyProfile(const StationProfile& profile);

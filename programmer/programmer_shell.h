@@ -23,4 +23,7 @@ public:
     // Ticks the module menu item of a ModuleType value; others mark nothing.
     virtual void tickModuleItem(std::uint8_t moduleType) = 0;
     virtual void setGridVisible(bool visible) = 0;
+    // While the station is being written or read the plan must stay as it is:
+    // the main window takes no input (its menu and work area are disabled).
+    virtual void setPlanInputEnabled(bool /*enabled*/) {}
 };

@@ -158,6 +158,7 @@ void TForm1::setControlsEnabled(bool enabled) {
     for (QWidget* w : {static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(BitBtn2),
                        static_cast<QWidget*>(BitBtn3), static_cast<QWidget*>(Panel1)})
         w->setEnabled(enabled);
+    shell_.setPlanInputEnabled(enabled);
 }
 
 void TForm1::runInBackground(std::function<void()> job, std::function<void()> done) {

@@ -10,6 +10,7 @@
 #include "programmer/main_windows.h"
 #include "programmer/station/transfer_window.h"
 
+#include <QMenuBar>
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -247,11 +248,16 @@ TEST(TransferWindow, ReadThroughTheMainWindowTicksTheModuleAndAppliesTheBand) {
     ASSERT_TRUE(form.isVisible());
     EXPECT_EQ(main.state().PortNumber, 2);
     QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+    // The plan cannot be changed under a running read.
+    EXPECT_FALSE(main.menuBar()->isEnabled());
+    EXPECT_FALSE(main.Panel1->isEnabled());
     QElapsedTimer t;
     t.start();
     while (form.busy() && t.elapsed() < 10000) QTest::qWait(5);
     ASSERT_FALSE(form.busy());
     QCoreApplication::processEvents();
+    EXPECT_TRUE(main.menuBar()->isEnabled());
+    EXPECT_TRUE(main.Panel1->isEnabled());
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastMessage().toStdString();
     EXPECT_EQ(form.StaticText1->text(), QStringLiteral("- -"));
     EXPECT_TRUE(item("N12")->isChecked());  // "Модуль Ловис"
