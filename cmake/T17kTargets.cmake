@@ -17,7 +17,7 @@ endfunction()
 
 # One GoogleTest executable per *_test.cpp under DIR. Other .cpp files under DIR
 # form a support library linked into each of them. Every test runs with the
-# offscreen platform and its own configuration folder.
+# offscreen platform.
 function(t17k_add_test_folder dir)
   cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -42,6 +42,6 @@ function(t17k_add_test_folder dir)
     set_tests_properties(${target} PROPERTIES
       LABELS ${ARG_LABEL}
       TIMEOUT 600
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;T17K_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
 endfunction()
