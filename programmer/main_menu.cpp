@@ -7,13 +7,6 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#if __has_include("programmer/station/transfer_window.h")
-#define T17K_HAS_TRANSFER_WINDOW 1
-#endif
-#if __has_include("programmer/protocol/protocol_window.h")
-#define T17K_HAS_PROTOCOL_WINDOW 1
-#endif
-
 namespace {
 
 enum class Group { None, Module, StationType };
@@ -67,13 +60,9 @@ const MenuEntry kMenu[] = {
     {"N11", "Ретранслятор", nullptr, 6, "", &F::N11Click},
     {"N19", "Контроль", nullptr, 8, "Проверка введенных данных", &F::N19Click},
     {"N16", "Станция", nullptr, 5, "", nullptr, true},
-#ifdef T17K_HAS_PROTOCOL_WINDOW
     {"N22", "Создать протокол", "N16", 11, "", &F::N22Click},
     {"N21", "-", "N16", -1, "", nullptr},
-#endif
-#ifdef T17K_HAS_TRANSFER_WINDOW
     {"N17", "Запись/Чтение данных", "N16", 12, "", &F::N17Click},
-#endif
     {"N8", "Тип радиостанции", "N16", 5, "", nullptr, true},
     {"N3062", "30-60 МГц", "N8", -1, "", &F::N3062Click, false, Group::StationType},
     {"N3063", "144-174 МГц", "N8", -1, "", &F::N3063Click, false, Group::StationType},
