@@ -132,7 +132,6 @@ Reply TunerResponder::start(std::uint8_t b) {
         case kProcessorDate:
             return {{state_.processorDate.begin(), state_.processorDate.end()}, 0};
         default:
-            if (contains(kSilentCommands, b)) lastControl_ = b;
             return {};
     }
 }

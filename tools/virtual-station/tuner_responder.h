@@ -83,8 +83,6 @@ public:
 
     int completedBlockWrites() const { return completedBlockWrites_; }
     int parameterWrites() const { return parameterWrites_; }
-    // The last front-panel or disconnect command, 0 before any.
-    std::uint8_t lastControlCommand() const { return lastControl_; }
 
 private:
     enum class Exchange { None, SendParameter, ModelSelect, Query, SerialByte, BlockWrite };
@@ -100,7 +98,6 @@ private:
     TunerBlock incoming_{};
     int completedBlockWrites_ = 0;
     int parameterWrites_ = 0;
-    std::uint8_t lastControl_ = 0;
 };
 
 std::unique_ptr<Responder> makeTunerResponder();

@@ -150,13 +150,6 @@ int VirtualStation::completedWrites() const {
     return programmer_ ? programmer_->completedWrites() : 0;
 }
 
-IniDocument VirtualStation::stateDocument() const {
-    std::lock_guard lock(mutex_);
-    IniDocument doc;
-    for (const auto& r : responders_) r->saveState(doc);
-    return doc;
-}
-
 void VirtualStation::loadStateDocument(const IniDocument& state) {
     std::lock_guard lock(mutex_);
     for (const auto& r : responders_) r->loadState(state);

@@ -77,8 +77,7 @@ public:
     void setReadStreamOverride(std::optional<std::vector<std::uint8_t>> stream);
     int completedWrites() const;
 
-    // The whole state as the state file holds it, and back.
-    IniDocument stateDocument() const;
+    // The whole state from a document of the state file.
     void loadStateDocument(const IniDocument& state);
     bool saveState(QString* error = nullptr) const;
 
