@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -58,8 +59,6 @@ DocxParagraph paragraph(const QString& text, DocxAlign align, bool bold, double 
 }
 
 }  // namespace
-
-const std::array<ProtocolColumn, kProtocolColumnCount>& protocolColumns() { return kColumns; }
 
 ProtocolInput protocolInputFromState(const ProgrammerState& state, const QString& serialNumber) {
     return ProtocolInput{serialNumber, state.generalSettings, state.table, state.image.ChannelCount};

@@ -8,7 +8,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <vector>
 
 struct ProgrammerState;
@@ -29,7 +28,6 @@ struct ProtocolColumn {
     Column source;  // the table column printed; a box column prints "+" or "-"
 };
 inline constexpr int kProtocolColumnCount = 18;
-const std::array<ProtocolColumn, kProtocolColumnCount>& protocolColumns();
 
 inline constexpr double kProtocolTitleSizePt = 20;
 inline constexpr double kProtocolTextSizePt = 12;
