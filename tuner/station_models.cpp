@@ -34,10 +34,6 @@ const BandLabelSet* findSet(const QString& model) {
 
 }  // namespace
 
-const StationModelItem& stationModelItem(int index) {
-    return kItems.at(static_cast<std::size_t>(index));
-}
-
 QStringList stationModelItemTexts() {
     QStringList texts;
     for (const auto& item : kItems) texts << QString::fromUtf8(item.itemText);

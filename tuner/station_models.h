@@ -17,7 +17,6 @@ struct StationModelItem {
 };
 
 // In list order; item 5 is the empty line.
-const StationModelItem& stationModelItem(int index);
 QStringList stationModelItemTexts();
 
 inline const QString kModelListPrompt = QStringLiteral("Выбор станции");

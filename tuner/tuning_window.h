@@ -149,7 +149,6 @@ private:
     void showBlock();
     void paintFieldSelection(int position);
     int tuningStep() const;
-    std::array<std::uint8_t, kParameterCount> blockBytes() const;
 
     UserDialogs& dialogs_;
     OptionsFile options_;

@@ -41,7 +41,6 @@ public:
     bool openReport(const QString& path);
 
     bool hasReport() const { return !path_.isEmpty(); }
-    QString reportPath() const { return path_; }
 
     bool writeSeries(const SeriesValues& values);
     bool writeSeries(const ParameterBlock& block) { return writeSeries(block.values); }
