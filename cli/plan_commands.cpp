@@ -3,24 +3,9 @@
 #include "cli/commands.h"
 #include "cli/plan_session.h"
 #include "common/hex_byte.h"
-#include "programmer/editor/data_check.h"
 #include "programmer/station/image_streams.h"
 
 #include <QFile>
-
-namespace {
-
-// The plan loaded and checked; exit code and the outcome.
-int loadAndCheck(const QString& path, ProgrammerState& state, CheckOutcome& outcome) {
-    if (auto error = loadPlanIntoState(path, state)) {
-        printErr(*error);
-        return 2;
-    }
-    outcome = RunDataCheck(state, moduleTicks(state.ModuleType));
-    return outcome.passed ? 0 : 1;
-}
-
-}  // namespace
 
 int runCheck(const QStringList& args) {
     if (wantsHelp(args)) {
@@ -37,7 +22,7 @@ int runCheck(const QStringList& args) {
     }
     ProgrammerState state;
     CheckOutcome outcome;
-    const int code = loadAndCheck(args[0], state, outcome);
+    const int code = loadAndCheckPlan(args[0], state, outcome);
     if (code != 2) printOut(outcome.message);
     return code;
 }
@@ -67,7 +52,7 @@ int runImage(const QStringList& args) {
     }
     ProgrammerState state;
     CheckOutcome outcome;
-    if (const int code = loadAndCheck(plan, state, outcome); code != 0) {
+    if (const int code = loadAndCheckPlan(plan, state, outcome); code != 0) {
         if (code == 1) printErr(outcome.message);
         return code;
     }

@@ -17,6 +17,15 @@ std::array<bool, 6> moduleTicks(std::uint8_t moduleType) {
     return ticks;
 }
 
+int loadAndCheckPlan(const QString& path, ProgrammerState& state, CheckOutcome& outcome) {
+    if (auto error = loadPlanIntoState(path, state)) {
+        printErr(*error);
+        return 2;
+    }
+    outcome = RunDataCheck(state, moduleTicks(state.ModuleType));
+    return outcome.passed ? 0 : 1;
+}
+
 namespace {
 void print(std::FILE* stream, const QString& text) {
     const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();

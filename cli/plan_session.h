@@ -2,6 +2,7 @@
 // Helpers the subcommands share: a plan loaded as "Чтение файла" does, and
 // UTF-8 output.
 
+#include "programmer/editor/data_check.h"
 #include "programmer/programmer_state.h"
 
 #include <QString>
@@ -14,6 +15,10 @@
 std::optional<QString> loadPlanIntoState(const QString& path, ProgrammerState& state);
 // The module menu check marks a ModuleType stands for (none for 6 and up).
 std::array<bool, 6> moduleTicks(std::uint8_t moduleType);
+// The plan loaded and run through "Контроль" with the ticks of its module:
+// 0 passed, 1 refused (the outcome holds the message), 2 not loaded (the
+// reason went to stderr).
+int loadAndCheckPlan(const QString& path, ProgrammerState& state, CheckOutcome& outcome);
 
 // Writes the state's plan as "Запись в файл" would: into the file when output
 // names one (exit status 2 when that fails), else to stdout as UTF-8.

@@ -2,7 +2,6 @@
 
 #include "cli/commands.h"
 #include "cli/plan_session.h"
-#include "programmer/editor/data_check.h"
 #include "programmer/protocol/protocol_document.h"
 #include "programmer/protocol/protocol_saving.h"
 
@@ -46,14 +45,10 @@ int runProtocol(const QStringList& args) {
         return 2;
     }
     ProgrammerState state;
-    if (auto error = loadPlanIntoState(a.plan, state)) {
-        printErr(*error);
-        return 2;
-    }
-    const CheckOutcome outcome = RunDataCheck(state, moduleTicks(state.ModuleType));
-    if (!outcome.passed) {
-        printErr(outcome.message);
-        return 1;
+    CheckOutcome outcome;
+    if (const int code = loadAndCheckPlan(a.plan, state, outcome); code != 0) {
+        if (code == 1) printErr(outcome.message);
+        return code;
     }
     const ZipResult docx = protocolDocx(protocolInputFromState(state, a.serial));
     if (!docx.ok()) {

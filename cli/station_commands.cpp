@@ -3,7 +3,6 @@
 #include "cli/commands.h"
 #include "cli/plan_session.h"
 #include "common/serial_link.h"
-#include "programmer/editor/data_check.h"
 #include "programmer/station/link_transfer.h"
 
 #include <QRegularExpression>
@@ -113,14 +112,10 @@ int runWrite(const QStringList& args) {
         return 2;
     }
     ProgrammerState state;
-    if (auto error = loadPlanIntoState(plan, state)) {
-        printErr(*error);
-        return 2;
-    }
-    const CheckOutcome check = RunDataCheck(state, moduleTicks(state.ModuleType));
-    if (!check.passed) {
-        printErr(check.message);
-        return 1;
+    CheckOutcome check;
+    if (const int code = loadAndCheckPlan(plan, state, check); code != 0) {
+        if (code == 1) printErr(check.message);
+        return code;
     }
     auto link = makeSerialLink();
     ProgressLine progress;
