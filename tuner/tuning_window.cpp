@@ -171,15 +171,17 @@ void TForm1::ApplyModelLabels(const QString& model) {
 }
 
 void TForm1::EnableWorkControls() {
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{Panel1, Panel3, Panel4, Panel5, GroupBox1, BitBtn1, BitBtn2})
-        w->setEnabled(true);
+    setWorkControlsEnabled(true);
 }
 
 void TForm1::DisableWorkControls() {
+    setWorkControlsEnabled(false);
+}
+
+void TForm1::setWorkControlsEnabled(bool enabled) {
     for (QWidget* w :
          std::initializer_list<QWidget*>{Panel1, Panel3, Panel4, Panel5, GroupBox1, BitBtn1, BitBtn2})
-        w->setEnabled(false);
+        w->setEnabled(enabled);
 }
 
 void TForm1::RadioButton1Click() {

@@ -140,6 +140,7 @@ private:
     void connectCalibrationHandlers();
     void connectReportHandlers();
     void start();
+    void setWorkControlsEnabled(bool enabled);
     bool FormKeyDown(int key, bool alt);
     void runKeyDecision(const KeyDecision& decision);
     void stepSelected(bool up);
