@@ -8,7 +8,6 @@
 #include "tuner/report/spreadsheet_program.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 

@@ -3,7 +3,6 @@
 #include "calibration/parameter_descriptors.h"
 
 #include <QFileInfo>
-#include <QStringList>
 #include <optional>
 
 namespace tuner {

@@ -4,7 +4,6 @@
 #include "string_grid.h"
 #include "tuning_window.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 

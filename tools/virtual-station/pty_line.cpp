@@ -1,7 +1,6 @@
 #include "pty_line.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>

@@ -3,7 +3,6 @@
 // byte it receives to the responder that is in the middle of an exchange, or
 // else to the first one that accepts the byte as the start of an exchange.
 
-#include <QString>
 #include <cstdint>
 #include <vector>
 
