@@ -1,6 +1,7 @@
 // t17k write / t17k read against the virtual station, and t17k-station run as
 // a program.
 
+#include "cli/cli_run.h"
 #include "programmer/transfer_plans.h"
 #include "support/station_fixture.h"
 #include "support/test_env.h"
@@ -17,21 +18,6 @@
 using namespace transfer_test;
 
 namespace {
-
-struct CliRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-CliRun t17k(const QStringList& args) {
-    QProcess p;
-    p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());  // XDG_CONFIG_HOME of the test
-    p.start(QStringLiteral(T17K_PATH_T17K), args);
-    if (!p.waitForFinished(60000)) return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
 
 QString savePlan(const QString& path, const ProgrammerState& s) {
     EXPECT_TRUE(savePlanFile(path, s.table, s.generalSettings, s.BandCode, s.ModuleType).ok);
