@@ -2,10 +2,10 @@
 
 #include "common/number_text.h"
 #include "programmer/programmer_state.h"
+#include "programmer/station/cancellable_pause.h"
 #include "programmer/station/image_decode.h"
 #include "programmer/station/station_profile.h"
 
-#include <QThread>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -31,17 +31,6 @@ struct Report {
         if (e.memoLine) e.memoLine(line);
     }
 };
-
-bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
-
-// Sleeps in short steps so that closing the program is not held up.
-bool pause(int ms, const std::atomic<bool>* cancel) {
-    for (int left = ms; left > 0; left -= 20) {
-        if (cancelled(cancel)) return false;
-        QThread::msleep(static_cast<unsigned long>(std::min(left, 20)));
-    }
-    return !cancelled(cancel);
-}
 
 void endLink(SerialLink& link) {
     if (link.isOpen()) {
@@ -79,7 +68,7 @@ WriteResult writeImage(SerialLink& link, const QString& device, const StationIma
 
     // AwaitAck after each byte; false ends the write with the port closed.
     auto sendAcknowledged = [&](std::uint8_t byte) {
-        if (cancelled(cancel)) {
+        if (transferCancelled(cancel)) {
             result.end = TransferEnd::Cancelled;
             return false;
         }
@@ -115,7 +104,7 @@ WriteResult writeImage(SerialLink& link, const QString& device, const StationIma
             if (!sendAcknowledged(general[static_cast<std::size_t>(position)])) return fail();
         report.gauge(step.gauge);
     }
-    if (!pause(kPauseBeforeRecordsMs, cancel)) {
+    if (!transferPause(kPauseBeforeRecordsMs, cancel)) {
         result.end = TransferEnd::Cancelled;
         return fail();
     }
@@ -165,7 +154,7 @@ ReadResult readImage(SerialLink& link, const QString& device, const TransferEven
         return result;
     };
     auto receive = [&](std::vector<std::uint8_t>& into, int timeoutMs) {
-        if (cancelled(cancel)) return std::optional<TransferEnd>(TransferEnd::Cancelled);
+        if (transferCancelled(cancel)) return std::optional<TransferEnd>(TransferEnd::Cancelled);
         const auto byte = link.waitByte(timeoutMs);
         if (!byte) {
             if (!link.isOpen()) result.message = link.error();

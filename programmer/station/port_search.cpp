@@ -1,11 +1,11 @@
 #include "programmer/station/port_search.h"
 
 #include "common/serial_link.h"
+#include "programmer/station/cancellable_pause.h"
 
 #include <QFile>
 #include <QSerialPort>
 #include <QThread>
-#include <algorithm>
 
 
 namespace {
@@ -50,22 +50,12 @@ private:
     QSerialPort port_;
 };
 
-// ---------------------------------------------------------------------------
-
-bool wait(int ms, const std::atomic<bool>* cancel) {
-    for (int left = ms; left > 0; left -= 20) {
-        if (cancel && cancel->load()) return false;
-        QThread::msleep(static_cast<unsigned long>(std::min(left, 20)));
-    }
-    return !(cancel && cancel->load());
-}
-
 }  // namespace
 
 int searchStationPort(const std::function<QString(int)>& deviceForPort, const std::atomic<bool>* cancel,
                       std::vector<PortSearchStep>* steps) {
     for (int port = 1; port <= kSearchPortCount; ++port) {
-        if (cancel && cancel->load()) return 0;
+        if (transferCancelled(cancel)) return 0;
         PortSearchStep step;
         step.port = port;
         step.device = deviceForPort ? deviceForPort(port) : devicePathForPort(port);
@@ -73,7 +63,7 @@ int searchStationPort(const std::function<QString(int)>& deviceForPort, const st
         step.opened = device.open(step.device);
         if (step.opened) {
             device.setLine();
-            const bool waited = wait(kSearchSettleMs, cancel);
+            const bool waited = transferPause(kSearchSettleMs, cancel);
             if (waited) {
                 device.send(kSearchProbe);
                 QThread::msleep(kSearchAnswerWaitMs);
