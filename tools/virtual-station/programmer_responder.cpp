@@ -35,11 +35,7 @@ Reply ProgrammerResponder::onByte(std::uint8_t b) {
         if (position_ == kWriteGeneralBytes) {
             phase_ = Phase::Records;
             position_ = 0;
-            if (general_[general::ChannelCount] == 0) {
-                memory_ = storeWrite(memory_, general_, records_);
-                ++completedWrites_;
-                phase_ = Phase::Idle;
-            }
+            if (general_[general::ChannelCount] == 0) storeCompletedWrite();
         }
         return ack;
     case Phase::Records: {
@@ -49,16 +45,18 @@ Reply ProgrammerResponder::onByte(std::uint8_t b) {
             std::copy(recordBytes_.begin(), recordBytes_.end(), r.begin());
             records_.push_back(r);
             recordBytes_.clear();
-            if (static_cast<int>(records_.size()) == general_[general::ChannelCount]) {
-                memory_ = storeWrite(memory_, general_, records_);
-                ++completedWrites_;
-                phase_ = Phase::Idle;
-            }
+            if (static_cast<int>(records_.size()) == general_[general::ChannelCount]) storeCompletedWrite();
         }
         return ack;
     }
     }
     return {};
+}
+
+void ProgrammerResponder::storeCompletedWrite() {
+    memory_ = storeWrite(memory_, general_, records_);
+    ++completedWrites_;
+    phase_ = Phase::Idle;
 }
 
 void ProgrammerResponder::reset() {

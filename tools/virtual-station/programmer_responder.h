@@ -37,6 +37,8 @@ public:
 
 private:
     enum class Phase { Idle, General, Records };
+    void storeCompletedWrite();
+
     Phase phase_ = Phase::Idle;
     int position_ = 0;
     std::array<std::uint8_t, kWriteGeneralBytes> general_{};
