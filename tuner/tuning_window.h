@@ -150,6 +150,8 @@ private:
     void showBlock();
     void paintFieldSelection(int position);
     int tuningStep() const;
+    // The 34 values of block_ after the header of the options file.
+    TunerLink::Result writeBlock(const TunerLink::StopRule& stopOnMissing);
 
     UserDialogs& dialogs_;
     OptionsFile options_;

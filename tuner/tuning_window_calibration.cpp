@@ -157,6 +157,13 @@ void TForm1::BitBtn11Click() {
     timer_.startAfterCommand();
 }
 
+TunerLink::Result TForm1::writeBlock(const TunerLink::StopRule& stopOnMissing) {
+    const BlockWriteHeader header = readBlockWriteHeader(options_.document());
+    const auto bytes = blockWriteBytes(block_);
+    BusyScope busy(linkBusy_);
+    return link_.run(blockWriteSequence(header, kParameterCount), bytes, stopOnMissing);
+}
+
 void TForm1::BitBtn15Click() {
     BitBtn15->setEnabled(false);
     ParameterTexts texts = screenTexts();
@@ -172,15 +179,9 @@ void TForm1::BitBtn15Click() {
         dialogs_.showMessage(outcome.text);
         return;
     }
-    const BlockWriteHeader header = readBlockWriteHeader(options_.document());
-    const auto bytes = blockWriteBytes(block_);
-    TunerLink::Result result;
-    {
-        BusyScope busy(linkBusy_);
-        result = link_.run(blockWriteSequence(header, kParameterCount), bytes, [](int replyIndex) {
-            return blockWriteStopsOnMissing(BlockWriteKind::RewriteColumn, replyIndex);
-        });
-    }
+    const TunerLink::Result result = writeBlock([](int replyIndex) {
+        return blockWriteStopsOnMissing(BlockWriteKind::RewriteColumn, replyIndex);
+    });
     BitBtn15->setEnabled(true);
     if (result.completed) timer_.start();
 }
@@ -194,14 +195,7 @@ void TForm1::BitBtn1Click() {
         dialogs_.showMessage(outcome.text);
         return;
     }
-    const BlockWriteHeader header = readBlockWriteHeader(options_.document());
-    const auto bytes = blockWriteBytes(block_);
-    {
-        BusyScope busy(linkBusy_);
-        const auto result =
-            link_.run(blockWriteSequence(header, kParameterCount), bytes, TunerLink::stopAtFirstMissing);
-        if (!result.completed) return;  // stays disabled until the next connect
-    }
+    if (!writeBlock(TunerLink::stopAtFirstMissing).completed) return;  // stays disabled until the next connect
     BitBtn1->setEnabled(true);
     if (auto error = writeOprosFile(block_)) dialogs_.showMessage(*error);
 }
