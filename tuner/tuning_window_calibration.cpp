@@ -195,7 +195,8 @@ void TForm1::BitBtn1Click() {
         dialogs_.showMessage(outcome.text);
         return;
     }
-    if (!writeBlock(TunerLink::stopAtFirstMissing).completed) return;  // stays disabled until the next connect
+    // A write the station did not take leaves the button disabled until the next connect.
+    if (!writeBlock(TunerLink::stopAtFirstMissing).completed) return;
     BitBtn1->setEnabled(true);
     if (auto error = writeOprosFile(block_)) dialogs_.showMessage(*error);
 }
