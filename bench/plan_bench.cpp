@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     {
         OkResult ok = BuildChannelTable(QStringLiteral("99"), QStringLiteral("150000"),
                                         QStringLiteral("12,5"), CurrentProfile{});
-        if (!ok.ok || !savePlanFile(plan, ok.table, ok.settings, 0, 0).ok) {
+        if (!ok.ok || !savePlanFile(plan, ok.table, ok.settings, 0, 0).ok()) {
             std::fprintf(stderr, "could not make the plan\n");
             return 1;
         }
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         allPassed &= RunDataCheck(state, ticks).passed;
         sink += writeStream(state.image).size();
         allPassed &=
-            savePlanFile(saved, state.table, state.generalSettings, state.BandCode, state.ModuleType).ok;
+            savePlanFile(saved, state.table, state.generalSettings, state.BandCode, state.ModuleType).ok();
     });
     if (!allPassed) {
         std::fprintf(stderr, "the plan did not pass\n");
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
         sink += writeStream(state.image).size();
     });
     const double save = medianMicros(runs, [&] {
-        savePlanFile(saved, state.table, state.generalSettings, state.BandCode, state.ModuleType);
+        (void)savePlanFile(saved, state.table, state.generalSettings, state.BandCode, state.ModuleType);
     });
     std::printf("    of which load %.1f us, check + encode %.1f us, atomic save %.1f us\n", load, check,
                 save);

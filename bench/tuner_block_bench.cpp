@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     }
     IniDocument ini;
     ini.writeString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(kPort), station.linkPath());
-    saveIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)), ini);
+    (void)saveIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)), ini);
 
     tuner::TunerLink link;
     int lost = 0;

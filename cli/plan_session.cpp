@@ -46,10 +46,10 @@ bool wantsHelp(const QStringList& args) {
 
 int writePlanOutput(const ProgrammerState& state, const QString& output) {
     if (!output.isEmpty()) {
-        const IniFileResult saved =
+        const Result<> saved =
             savePlanFile(output, state.table, state.generalSettings, state.BandCode, state.ModuleType);
-        if (!saved.ok) {
-            printErr(saved.error);
+        if (!saved.ok()) {
+            printErr(saved.error());
             return 2;
         }
         return 0;

@@ -1,7 +1,17 @@
 # Helpers shared by the folders' CMakeLists.
 
-# A static library made of every .cpp under the given folders (new files are
-# picked up at the next build), except the program entry points main.cpp.
+# A static library of the listed sources. Includes are written from the source
+# root ("common/ini_document.h"). Core libraries link Qt Core (and Serial Port
+# where they talk to a line); only window libraries link Qt Widgets or Gui.
+function(t17k_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# Transitional: a static library of every .cpp under the given folders, except
+# the program entry points main.cpp.
 function(t17k_add_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
   set(sources)
@@ -14,7 +24,6 @@ function(t17k_add_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
-
 # One GoogleTest executable per *_test.cpp under DIR. Other .cpp files under DIR
 # form a support library linked into each of them. Every test runs with the
 # offscreen platform.

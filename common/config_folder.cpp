@@ -1,15 +1,24 @@
-#include "config_folder.h"
+#include "common/config_folder.h"
 
 #include <QDir>
 
-QString configFolder() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.config");
+namespace {
+
+QString productFolder(const char* variable, const char* fallback) {
+    QString base = qEnvironmentVariable(variable);
+    if (base.isEmpty()) base = QDir::homePath() + QLatin1String(fallback);
     return base + QStringLiteral("/sorvel-t17k");
 }
 
-QString configFilePath(const QString& fileName) {
-    const QString folder = configFolder();
+QString pathIn(const QString& folder, const QString& name) {
     QDir().mkpath(folder);
-    return folder + QLatin1Char('/') + fileName;
+    return folder + QLatin1Char('/') + name;
 }
+
+}  // namespace
+
+QString configFolder() { return productFolder("XDG_CONFIG_HOME", "/.config"); }
+QString configFilePath(const QString& fileName) { return pathIn(configFolder(), fileName); }
+
+QString dataFolder() { return productFolder("XDG_DATA_HOME", "/.local/share"); }
+QString dataFilePath(const QString& name) { return pathIn(dataFolder(), name); }

@@ -1,9 +1,10 @@
-#include "ini_document.h"
+#include "common/ini_document.h"
+
+#include "common/atomic_file.h"
 
 #include "cp1251.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -159,14 +160,9 @@ std::optional<IniDocument> loadIniFile(const QString& path, QString* error) {
     return IniDocument::fromBytes(file.readAll());
 }
 
-IniFileResult saveIniFile(const QString& path, const IniDocument& doc) {
+Result<> saveIniFile(const QString& path, const IniDocument& doc) {
     const auto bytes = doc.toBytes();
     if (!bytes)
-        return {false, QStringLiteral("Файл \"%1\" не записан: текст содержит символы, которых нет в кодировке Windows-1251.").arg(path)};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, QStringLiteral("Не удается записать файл \"%1\": %2").arg(path, file.errorString())};
-    if (file.write(*bytes) != bytes->size() || !file.commit())
-        return {false, QStringLiteral("Не удается записать файл \"%1\": %2").arg(path, file.errorString())};
-    return {true, {}};
+        return Failure{QStringLiteral("Файл \"%1\" не записан: текст содержит символы, которых нет в кодировке Windows-1251.").arg(path)};
+    return saveFileAtomically(path, *bytes);
 }

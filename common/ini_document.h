@@ -10,6 +10,8 @@
 // Lines that are not entries (comments, blank lines, text before the first
 // section) are kept as they are.
 
+#include "common/result.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -62,9 +64,5 @@ private:
 
 // Reads and writes whole INI files. A write goes to a temporary file beside the
 // target, which then replaces it, so a failed write leaves the old file whole.
-struct IniFileResult {
-    bool ok = false;
-    QString error;  // why it failed, for the user
-};
 std::optional<IniDocument> loadIniFile(const QString& path, QString* error = nullptr);
-IniFileResult saveIniFile(const QString& path, const IniDocument& doc);
+Result<> saveIniFile(const QString& path, const IniDocument& doc);

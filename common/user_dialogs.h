@@ -1,6 +1,6 @@
 #pragma once
 // Everything a window shows the user modally goes through this: message boxes,
-// beeps and file dialogs. The programs use QtUserDialogs; the tests give the
+// beeps and file dialogs. The programs use QtUserDialogs (common/widgets); the tests give the
 // windows a recording one that answers for the user.
 
 #include <QString>
@@ -30,20 +30,4 @@ public:
     // The chosen path, or nothing when the user cancels.
     virtual std::optional<QString> chooseSaveFile(const FileDialogRequest& request) = 0;
     virtual std::optional<QString> chooseOpenFile(const FileDialogRequest& request) = 0;
-};
-
-// The real dialogs: QMessageBox, QFileDialog, QApplication::beep().
-class QtUserDialogs : public UserDialogs {
-public:
-    explicit QtUserDialogs(class QWidget* parent = nullptr) : parent_(parent) {}
-    void setParent(class QWidget* parent) { parent_ = parent; }
-    void showMessage(const QString& text) override;
-    bool askYesNo(const QString& text) override;
-    void errorBeep() override;
-    void defaultBeep() override;
-    std::optional<QString> chooseSaveFile(const FileDialogRequest& request) override;
-    std::optional<QString> chooseOpenFile(const FileDialogRequest& request) override;
-
-private:
-    class QWidget* parent_;
 };

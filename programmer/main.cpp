@@ -1,6 +1,6 @@
 // P_T17K: the channel programmer.
 
-#include "common/user_dialogs.h"
+#include "common/widgets/qt_user_dialogs.h"
 #include "programmer/main_windows.h"
 
 #include <QApplication>

@@ -31,9 +31,9 @@ void TFormMain::N3Click() {
     const std::optional<QString> path = dialogs_.chooseSaveFile(request);
     if (!path) return;
     takeViewIntoState();
-    const IniFileResult saved =
+    const Result<> saved =
         savePlanFile(*path, state_.table, state_.generalSettings, state_.BandCode, state_.ModuleType);
-    if (!saved.ok) dialogs_.showMessage(saved.error);
+    if (!saved.ok()) dialogs_.showMessage(saved.error());
 }
 
 void TFormMain::N4Click() {

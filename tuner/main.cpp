@@ -2,7 +2,7 @@
 
 #include "tuning_window.h"
 
-#include "common/user_dialogs.h"
+#include "common/widgets/qt_user_dialogs.h"
 
 #include <QApplication>
 

@@ -22,12 +22,12 @@ int OptionsFile::readInteger(const QString& section, const QString& key, int def
     return document().readInteger(section, key, def);
 }
 
-IniFileResult OptionsFile::writeString(const QString& section, const QString& key, const QString& value) {
+Result<> OptionsFile::writeString(const QString& section, const QString& key, const QString& value) {
     IniDocument doc;
     if (QFileInfo::exists(path_)) {
         QString error;
         auto loaded = loadIniFile(path_, &error);
-        if (!loaded) return {false, error};
+        if (!loaded) return Failure{error};
         doc = *loaded;
     }
     doc.writeString(section, key, value);

@@ -26,7 +26,7 @@ public:
     QString readString(const QString& section, const QString& key, const QString& def) const;
     int readInteger(const QString& section, const QString& key, int def) const;
     // Replaces the value in place or adds it; the whole file is saved again.
-    IniFileResult writeString(const QString& section, const QString& key, const QString& value);
+    Result<> writeString(const QString& section, const QString& key, const QString& value);
 
     // The file as it is now; empty when missing or unreadable.
     IniDocument document() const;

@@ -197,9 +197,9 @@ void TForm1::BitBtn22Click() {
     const std::uint8_t value = static_cast<std::uint8_t>(index & 0xFF);
     BusyScope busy(linkBusy_);
     link_.run(modelSelectSequence(), std::span(&value, 1), TunerLink::neverStop);
-    const IniFileResult written = options_.writeString(kAllSection, kModelKey, stationModel_);
-    if (!written.ok) {
-        dialogs_.showMessage(written.error);
+    const Result<> written = options_.writeString(kAllSection, kModelKey, stationModel_);
+    if (!written.ok()) {
+        dialogs_.showMessage(written.error());
         return;
     }
     LoadPreset();

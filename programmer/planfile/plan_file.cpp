@@ -71,7 +71,7 @@ IniDocument planDocument(const ChannelTable& table, const QStringList& settingsL
     return doc;
 }
 
-IniFileResult savePlanFile(const QString& path, const ChannelTable& table, const QStringList& settingsLines,
+Result<> savePlanFile(const QString& path, const ChannelTable& table, const QStringList& settingsLines,
                            std::uint8_t bandCode, std::uint8_t moduleType) {
     return saveIniFile(path, planDocument(table, settingsLines, bandCode, moduleType));
 }

@@ -24,7 +24,7 @@ struct LoadedPlan {
 IniDocument planDocument(const ChannelTable& table, const QStringList& settingsLines, std::uint8_t bandCode,
                          std::uint8_t moduleType);
 // Saves atomically: on failure the old file stays whole.
-IniFileResult savePlanFile(const QString& path, const ChannelTable& table, const QStringList& settingsLines,
+Result<> savePlanFile(const QString& path, const ChannelTable& table, const QStringList& settingsLines,
                            std::uint8_t bandCode, std::uint8_t moduleType);
 
 // The plan from a document / a file (read access is enough); a message when

@@ -41,9 +41,9 @@ QString makePlan(const QString& path, const StationProfile& profile, int n) {
     ok.table.rows[0][Column::DcsRx] = QStringLiteral("754");
     ok.table.rows[n - 1][Column::CtcTx] = QStringLiteral("254,1");
     ok.table.rows[n - 1][Column::Time] = QStringLiteral("15");
-    const IniFileResult saved =
+    const Result<> saved =
         savePlanFile(path, ok.table, ok.settings, profile.bandCode, static_cast<std::uint8_t>(n % 6));
-    return saved.ok ? QString() : saved.error;
+    return saved.ok() ? QString() : saved.error();
 }
 
 class CliPlan : public ::testing::Test {
@@ -101,7 +101,7 @@ TEST_F(CliPlan, CheckPrintsTheProgramsMessages) {
     // A plan with P_min 4 on channel 2 is refused with the check's message.
     auto loaded = std::get<LoadedPlan>(loadPlanFile(plan));
     loaded.table.rows[1][Column::PowerMin] = QStringLiteral("4");
-    ASSERT_TRUE(savePlanFile(plan, loaded.table, loaded.settingsLines, 0, 0).ok);
+    ASSERT_TRUE(savePlanFile(plan, loaded.table, loaded.settingsLines, 0, 0).ok());
     run = t17k({QStringLiteral("check"), plan});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, QStringLiteral("Не желательно использовать в минимальной мощности 4 уровень\n"));

@@ -43,7 +43,7 @@ QString writePlan(const QTemporaryDir& dir, int n, const QString& name,
     if (edit) edit(made.settings);
     if (n > 0) made.table.rows[0].idTone = true;
     const QString path = dir.filePath(name);
-    EXPECT_TRUE(savePlanFile(path, made.table, made.settings, 0, 0).ok);
+    EXPECT_TRUE(savePlanFile(path, made.table, made.settings, 0, 0).ok());
     return path;
 }
 

@@ -20,7 +20,7 @@ using namespace transfer_test;
 namespace {
 
 QString savePlan(const QString& path, const ProgrammerState& s) {
-    EXPECT_TRUE(savePlanFile(path, s.table, s.generalSettings, s.BandCode, s.ModuleType).ok);
+    EXPECT_TRUE(savePlanFile(path, s.table, s.generalSettings, s.BandCode, s.ModuleType).ok());
     return path;
 }
 

@@ -40,7 +40,7 @@ TEST(IniDocument, FileRoundTripIsWindows1251WithCrLf) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plan.ini"));
     auto doc = IniDocument::fromLines({QStringLiteral("[Общие установки]"), QStringLiteral("ВУ=-")});
-    ASSERT_TRUE(saveIniFile(path, doc).ok);
+    ASSERT_TRUE(saveIniFile(path, doc).ok());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -54,13 +54,13 @@ TEST(IniDocument, FileRoundTripIsWindows1251WithCrLf) {
 TEST(IniDocument, FailedSaveLeavesTheOldFileWhole) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plan.ini"));
-    ASSERT_TRUE(saveIniFile(path, IniDocument::fromLines({QStringLiteral("[A]"), QStringLiteral("k=1")})).ok);
+    ASSERT_TRUE(saveIniFile(path, IniDocument::fromLines({QStringLiteral("[A]"), QStringLiteral("k=1")})).ok());
     // A character outside Windows-1251 cannot be written: the old file stays.
     const auto result = saveIniFile(path, IniDocument::fromLines({QStringLiteral("[A]"), QStringLiteral("k=\u4e2d")}));
-    EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_FALSE(result.ok());
+    EXPECT_FALSE(result.error().isEmpty());
     EXPECT_EQ(loadIniFile(path)->readString(QStringLiteral("A"), QStringLiteral("k"), {}), QStringLiteral("1"));
     // An unwritable folder gives a message, not a crash.
-    EXPECT_FALSE(saveIniFile(dir.filePath(QStringLiteral("missing/dir/plan.ini")), IniDocument()).ok);
+    EXPECT_FALSE(saveIniFile(dir.filePath(QStringLiteral("missing/dir/plan.ini")), IniDocument()).ok());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("plan.ini")});
 }

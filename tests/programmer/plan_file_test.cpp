@@ -48,7 +48,7 @@ TEST_F(PlanFile, SaveWritesTheOriginalLayoutByteForByte) {
     const ChannelTable table = threeChannels();
     QStringList memo = settingsTemplate();
     memo << QStringLiteral("Заметка без ключа");  // any line is kept as it is
-    ASSERT_TRUE(savePlanFile(path("p.ini"), table, memo, 3, 2).ok);
+    ASSERT_TRUE(savePlanFile(path("p.ini"), table, memo, 3, 2).ok());
 
     // The memo, then the two type keys, then one section a channel, as the
     // profile functions of the original platform leave the file.
@@ -107,10 +107,10 @@ TEST_F(PlanFile, SaveWritesTheOriginalLayoutByteForByte) {
 
 TEST_F(PlanFile, TypeKeysGoWhereTheProfileFunctionsPutThem) {
     const ChannelTable empty;
-    ASSERT_TRUE(savePlanFile(path("a.ini"), empty, {"[общие установки]", "Тип=7", "СК=1"}, 0, 5).ok);
+    ASSERT_TRUE(savePlanFile(path("a.ini"), empty, {"[общие установки]", "Тип=7", "СК=1"}, 0, 5).ok());
     EXPECT_EQ(readAll(path("a.ini")),
               QByteArray(*encodeCp1251(QStringLiteral("[общие установки]\r\nТип=0\r\nСК=1\r\nТипВУ=5\r\n"))));
-    ASSERT_TRUE(savePlanFile(path("b.ini"), empty, {"Громкость=3"}, 1, 0).ok);
+    ASSERT_TRUE(savePlanFile(path("b.ini"), empty, {"Громкость=3"}, 1, 0).ok());
     EXPECT_EQ(readAll(path("b.ini")), QByteArray(*encodeCp1251(QStringLiteral(
                                           "Громкость=3\r\n[Общие установки]\r\nТип=1\r\nТипВУ=0\r\n"))));
 }
@@ -118,7 +118,7 @@ TEST_F(PlanFile, TypeKeysGoWhereTheProfileFunctionsPutThem) {
 TEST_F(PlanFile, RoundTripKeepsCellsBoxesAndTypes) {
     const ChannelTable table = threeChannels();
     for (std::uint8_t band : {0, 1, 3}) {
-        ASSERT_TRUE(savePlanFile(path("r.ini"), table, settingsTemplate(), band, 4).ok);
+        ASSERT_TRUE(savePlanFile(path("r.ini"), table, settingsTemplate(), band, 4).ok());
         const LoadedPlan plan = loaded(path("r.ini"));
         EXPECT_EQ(plan.bandCode, band);
         EXPECT_EQ(plan.moduleType, 4);
@@ -239,7 +239,7 @@ TEST_F(PlanFile, EdgesOfTheFile) {
 }
 
 TEST_F(PlanFile, ReadOnlyFileIsAValidPlan) {
-    ASSERT_TRUE(savePlanFile(path("ro.ini"), threeChannels(), settingsTemplate(), 0, 0).ok);
+    ASSERT_TRUE(savePlanFile(path("ro.ini"), threeChannels(), settingsTemplate(), 0, 0).ok());
     QFile::setPermissions(path("ro.ini"), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     EXPECT_EQ(loaded(path("ro.ini")).table.rows.size(), 3u);
     QFile::setPermissions(path("ro.ini"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -260,15 +260,15 @@ TEST_F(PlanFile, MoreThanNinetyNineChannelsAreRefused) {
 }
 
 TEST_F(PlanFile, FailedSaveLeavesTheOldFileWhole) {
-    ASSERT_TRUE(savePlanFile(path("keep.ini"), threeChannels(), settingsTemplate(), 0, 0).ok);
+    ASSERT_TRUE(savePlanFile(path("keep.ini"), threeChannels(), settingsTemplate(), 0, 0).ok());
     const QByteArray before = readAll(path("keep.ini"));
     QStringList memo = settingsTemplate();
     memo << QStringLiteral("Заметка ★");  // no such character in Windows-1251
-    const IniFileResult r = savePlanFile(path("keep.ini"), threeChannels(), memo, 0, 0);
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.error.isEmpty());
+    const Result<> r = savePlanFile(path("keep.ini"), threeChannels(), memo, 0, 0);
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(r.error().isEmpty());
     EXPECT_EQ(readAll(path("keep.ini")), before);
-    EXPECT_FALSE(savePlanFile(dir.filePath("no/such/folder/x.ini"), {}, settingsTemplate(), 0, 0).ok);
+    EXPECT_FALSE(savePlanFile(dir.filePath("no/such/folder/x.ini"), {}, settingsTemplate(), 0, 0).ok());
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ void writeOption(const QString& section, const QString& key, const QString& valu
     if (QFileInfo::exists(path))
         if (auto old = loadIniFile(path)) doc = *old;
     doc.writeString(section, key, value);
-    saveIniFile(path, doc);
+    (void)saveIniFile(path, doc);
 }
 
 QString missingDevicePath() {

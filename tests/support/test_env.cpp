@@ -18,11 +18,13 @@ QApplication& testApplication() {
 ScopedConfigFolder::ScopedConfigFolder()
     : previous_(qgetenv("XDG_CONFIG_HOME")), hadPrevious_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
     qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (dir_.path() + QStringLiteral("/data")).toLocal8Bit());
 }
 
 ScopedConfigFolder::~ScopedConfigFolder() {
     if (hadPrevious_) qputenv("XDG_CONFIG_HOME", previous_);
     else qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
 }
 
 QString ScopedConfigFolder::file(const QString& name) const { return configFilePath(name); }

@@ -10,7 +10,8 @@
 // The one QApplication of a test program (offscreen platform under CTest).
 QApplication& testApplication();
 
-// Points $XDG_CONFIG_HOME at a fresh temporary folder for its lifetime.
+// Points $XDG_CONFIG_HOME (and $XDG_DATA_HOME, under it as "data") at a
+// fresh temporary folder for its lifetime.
 class ScopedConfigFolder {
 public:
     ScopedConfigFolder();

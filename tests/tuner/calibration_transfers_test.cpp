@@ -56,7 +56,7 @@ TEST(CalibrationHeader, ReadFromTheOptionsFileOrDefault) {
         if (c.fileText) {
             const auto saved = saveIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)),
                                            IniDocument::fromText(QString::fromLatin1(c.fileText)));
-            ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+            ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
         }
         EXPECT_EQ(readBlockWriteHeader(), c.expected) << (c.fileText ? c.fileText : "no file");
     }
@@ -73,7 +73,7 @@ TEST(CalibrationHeader, TheStationReadsTheSameSetting) {
         const auto saved =
             saveIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)),
                         IniDocument::fromText(QStringLiteral("[All]\r\nBlockWriteHeader=") + setting));
-        ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+        ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
         const BlockWriteHeader tool = readBlockWriteHeader();
         const vstation::TunerHeader station = vstation::readTunerHeader();
         EXPECT_TRUE(std::equal(tool.begin(), tool.end(), station.begin(), station.end())) << setting;

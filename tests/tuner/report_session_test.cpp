@@ -102,7 +102,7 @@ TEST(ReportSession, MissingSpreadsheetProgramIsNamedForXls) {
     // Once given directly, once through the options file.
     IniDocument options;
     options.writeString(QStringLiteral("All"), QStringLiteral("SpreadsheetProgram"), missing);
-    ASSERT_TRUE(saveIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)), options).ok);
+    ASSERT_TRUE(saveIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)), options).ok());
     for (const QString& given : {missing, QString()}) {
         RecordingDialogs dialogs;
         ReportSession session(dialogs, given);

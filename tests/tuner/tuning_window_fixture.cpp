@@ -14,7 +14,7 @@ QString optionsFilePath() {
 }
 
 void writeOptionsFile(const QString& text) {
-    saveIniFile(optionsFilePath(), IniDocument::fromText(text));
+    (void)saveIniFile(optionsFilePath(), IniDocument::fromText(text));
 }
 
 tuner::TForm1& WindowBench::open() {

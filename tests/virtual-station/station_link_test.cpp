@@ -246,7 +246,7 @@ TEST(StationLink, BothSidesAnswerTheStationsOneSerialNumber) {
         StationFixtureOptions keep;
         keep.statePath = dir.filePath(QStringLiteral("station.ini"));
         if (c.stateText) {
-            ASSERT_TRUE(saveIniFile(keep.statePath, IniDocument::fromText(QString::fromLatin1(c.stateText))).ok);
+            ASSERT_TRUE(saveIniFile(keep.statePath, IniDocument::fromText(QString::fromLatin1(c.stateText))).ok());
         }
         {
             StationFixture station(keep);

@@ -176,7 +176,7 @@ TEST(TunerResponder, HeaderComesFromTheOptionsFile) {
         if (c.value)
             options.writeString(QStringLiteral("All"), QStringLiteral("BlockWriteHeader"),
                                 QString::fromLatin1(c.value));
-        ASSERT_TRUE(saveIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)), options).ok);
+        ASSERT_TRUE(saveIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)), options).ok());
         TunerResponder r;
         EXPECT_EQ(r.header(), c.header) << (c.value ? c.value : "no key");
         EXPECT_TRUE(r.accepts(c.header[0]));

@@ -165,8 +165,8 @@ bool VirtualStation::saveState(QString* error) const {
         for (const auto& r : responders_) r->saveState(doc);
     }
     const auto result = saveIniFile(options_.statePath, doc);
-    if (!result.ok && error) *error = result.error;
-    return result.ok;
+    if (!result.ok() && error) *error = result.error();
+    return result.ok();
 }
 
 void VirtualStation::dropLine() {

@@ -1,4 +1,4 @@
-#include "user_dialogs.h"
+#include "common/widgets/qt_user_dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>

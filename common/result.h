@@ -1,0 +1,50 @@
+#pragma once
+// The one way a core says that something failed: a value, or a message for
+// the user. `return Failure{text};` fails any Result; a Result<> is a plain
+// success or failure.
+
+#include <QString>
+#include <optional>
+#include <utility>
+
+struct Failure {
+    QString message;
+};
+
+template <class T = void>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : value_(std::move(value)) {}
+    Result(Failure failure) : error_(std::move(failure.message)) {}
+
+    bool ok() const { return value_.has_value(); }
+    explicit operator bool() const { return ok(); }
+    const T& value() const& { return *value_; }
+    T& value() & { return *value_; }
+    T&& value() && { return std::move(*value_); }
+    const T* operator->() const { return &*value_; }
+    T* operator->() { return &*value_; }
+    const T& operator*() const& { return *value_; }
+    T& operator*() & { return *value_; }
+    // The message of a failure (empty on success).
+    const QString& error() const { return error_; }
+
+private:
+    std::optional<T> value_;
+    QString error_;
+};
+
+template <>
+class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Failure failure) : failed_(true), error_(std::move(failure.message)) {}
+
+    bool ok() const { return !failed_; }
+    explicit operator bool() const { return ok(); }
+    const QString& error() const { return error_; }
+
+private:
+    bool failed_ = false;
+    QString error_;
+};
