@@ -5,8 +5,8 @@
 #include "common/serial_link.h"
 #include "programmer/editor/data_check.h"
 #include "programmer/editor/table_builder.h"
-#include "programmer/programmer_state.h"
-#include "programmer/station/link_transfer.h"
+#include "programmer/plan/programmer_state.h"
+#include "programmer/link/link_transfer.h"
 #include "tools/virtual-station/virtual_station.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 
 #include "programmer/editor/data_check.h"
 #include "programmer/editor/table_builder.h"
-#include "programmer/planfile/plan_file.h"
-#include "programmer/programmer_state.h"
+#include "programmer/plan/plan_file.h"
+#include "programmer/plan/programmer_state.h"
 #include "programmer/station/image_streams.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/plan_session.h"
-#include "programmer/station/image_decode.h"
+#include "programmer/plan/image_decode.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "cli/plan_session.h"
 
-#include "programmer/planfile/plan_file.h"
+#include "programmer/plan/plan_file.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 // UTF-8 output.
 
 #include "programmer/editor/data_check.h"
-#include "programmer/programmer_state.h"
+#include "programmer/plan/programmer_state.h"
 
 #include <QString>
 #include <array>

@@ -1,6 +1,7 @@
 // t17k protocol: the test protocol of a plan file, after "Контроль" passed.
 
 #include "cli/commands.h"
+#include "common/atomic_file.h"
 #include "cli/plan_session.h"
 #include "programmer/protocol/protocol_document.h"
 #include "programmer/protocol/protocol_saving.h"
@@ -55,8 +56,8 @@ int runProtocol(const QStringList& args) {
         printErr(QStringLiteral("Не удалось создать протокол: %1").arg(docx.error));
         return 2;
     }
-    if (const QString error = saveFileAtomically(a.output, docx.bytes); !error.isEmpty()) {
-        printErr(error);
+    if (const auto saved = saveFileAtomically(a.output, docx.bytes); !saved) {
+        printErr(saved.error());
         return 2;
     }
     return 0;

@@ -3,7 +3,7 @@
 #include "cli/commands.h"
 #include "cli/plan_session.h"
 #include "common/serial_link.h"
-#include "programmer/station/link_transfer.h"
+#include "programmer/link/link_transfer.h"
 
 #include <QRegularExpression>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // P_T17K: the channel programmer.
 
 #include "common/widgets/qt_user_dialogs.h"
-#include "programmer/main_windows.h"
+#include "programmer/windows/main_windows.h"
 
 #include <QApplication>
 

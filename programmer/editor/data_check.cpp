@@ -1,8 +1,8 @@
 #include "programmer/editor/data_check.h"
 
 #include "common/number_text.h"
-#include "programmer/editor/general_settings.h"
-#include "programmer/programmer_state.h"
+#include "programmer/plan/general_settings.h"
+#include "programmer/plan/programmer_state.h"
 #include "programmer/station/code_tables.h"
 #include "programmer/station/frequency_code.h"
 

@@ -1,7 +1,7 @@
 #include "programmer/editor/repeater.h"
 
 #include "common/number_text.h"
-#include "programmer/programmer_state.h"
+#include "programmer/plan/programmer_state.h"
 
 namespace {
 

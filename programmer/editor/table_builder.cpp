@@ -1,7 +1,7 @@
 #include "programmer/editor/table_builder.h"
 
 #include "common/number_text.h"
-#include "programmer/editor/general_settings.h"
+#include "programmer/plan/general_settings.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // "Ok": a new channel table from a channel count, a start frequency and a
 // step, with the settings template.
 
-#include "programmer/editor/channel_table.h"
+#include "programmer/plan/channel_table.h"
 #include "programmer/station/station_profile.h"
 
 #include <QString>

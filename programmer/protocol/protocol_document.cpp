@@ -1,6 +1,6 @@
 #include "programmer/protocol/protocol_document.h"
 
-#include "programmer/programmer_state.h"
+#include "programmer/plan/programmer_state.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -2,7 +2,7 @@
 // The test protocol of a checked channel plan: title, serial number, the
 // general settings and the table of all channels, as a .docx document.
 
-#include "programmer/editor/channel_table.h"
+#include "programmer/plan/channel_table.h"
 #include "programmer/protocol/docx_document.h"
 #include "programmer/protocol/docx_package.h"
 

@@ -1,10 +1,8 @@
 #include "programmer/protocol/protocol_saving.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -66,12 +64,3 @@ SavedFile saveNewProtocolFile(const QString& folder, const QString& serialNumber
     }
     return {{}, QStringLiteral("В папке %1 нет свободного имени для протокола").arg(where)};
 }
-
-QString saveFileAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-    return {};
-}
-
-bool openWithDesktop(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }

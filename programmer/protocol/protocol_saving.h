@@ -1,6 +1,7 @@
 #pragma once
 // Where a protocol goes: a new file under a clear name in the user's documents
-// folder, never over an earlier one, then opened by the desktop.
+// folder, never over an earlier one, then opened by the desktop. A protocol
+// written to a path of the user's choice goes through saveFileAtomically.
 
 #include <QByteArray>
 #include <QString>
@@ -25,9 +26,5 @@ struct SavedFile {
 // protocol stays as it was. On failure no file of the protocol is left behind.
 SavedFile saveNewProtocolFile(const QString& folder, const QString& serialNumber, const QByteArray& bytes);
 
-// Writes the bytes to the path, replacing it only once they are all written.
-QString saveFileAtomically(const QString& path, const QByteArray& bytes);
-
 // Opens a file with the desktop's default application; false when none can.
 using DocumentOpener = std::function<bool(const QString& path)>;
-bool openWithDesktop(const QString& path);

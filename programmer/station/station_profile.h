@@ -26,13 +26,6 @@ struct CurrentProfile {
     std::int32_t ifOffset = 45000;
 };
 
-struct ProgrammerState;
-
-// The state steps of ApplyProfile: limits, P, IF offset and BandCode. The
-// window adds its own steps (caption, hiding the work area, check marks, Edit2).
-void ApplyProfileState(ProgrammerState& state, const StationProfile& profile);
-
-// Stores code into BandCode, then applies the profile the code maps to
-// (0 -> 144-174, 1 and 2 -> 30-60, 3 -> 400-486) and returns it, so that the
-// window can run its steps too; returns nullptr for any other code.
-const StationProfile* SelectProfileByBandCode(ProgrammerState& state, std::uint8_t code);
+// The profile a received band code stands for: 0 -> 144-174, 1 and 2 ->
+// 30-60, 3 -> 400-486; nullptr for any other code.
+const StationProfile* profileForBandCode(std::uint8_t code);

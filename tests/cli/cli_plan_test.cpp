@@ -2,9 +2,9 @@
 #include "cli/plan_session.h"
 #include "common/cp1251.h"
 #include "programmer/editor/data_check.h"
-#include "programmer/editor/general_settings.h"
+#include "programmer/plan/general_settings.h"
 #include "programmer/editor/table_builder.h"
-#include "programmer/planfile/plan_file.h"
+#include "programmer/plan/plan_file.h"
 #include "programmer/station/image_streams.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // t17k protocol: a plan file in, a protocol document out, only after a passed check.
 
 #include "programmer/editor/table_builder.h"
-#include "programmer/planfile/plan_file.h"
+#include "programmer/plan/plan_file.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "support/test_env.h"
 
 #include "common/ini_document.h"
-#include "programmer/planfile/plan_file.h"
+#include "programmer/plan/plan_file.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "programmer/editor/data_check.h"
 #include "programmer/editor/table_builder.h"
-#include "programmer/programmer_state.h"
+#include "programmer/plan/programmer_state.h"
 
 #include <gtest/gtest.h>
 

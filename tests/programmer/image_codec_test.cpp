@@ -1,6 +1,6 @@
-#include "programmer/programmer_state.h"
+#include "programmer/plan/programmer_state.h"
 #include "programmer/station/code_tables.h"
-#include "programmer/station/image_decode.h"
+#include "programmer/plan/image_decode.h"
 #include "programmer/station/image_streams.h"
 
 #include <gtest/gtest.h>

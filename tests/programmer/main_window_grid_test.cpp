@@ -1,7 +1,7 @@
 // The channel grid as the user drives it: "Ok" and its refusals, the check
 // boxes, the pickers over the cells, typing and the Enter shortcut.
 
-#include "programmer/main_window.h"
+#include "programmer/windows/main_window.h"
 #include "support/recording_dialogs.h"
 #include "support/test_env.h"
 

@@ -2,7 +2,7 @@
 // round trip, the repeater panel, and the key filters of the input fields.
 
 #include "common/ini_document.h"
-#include "programmer/main_window.h"
+#include "programmer/windows/main_window.h"
 #include "support/recording_dialogs.h"
 #include "support/test_env.h"
 

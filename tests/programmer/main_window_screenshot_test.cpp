@@ -4,7 +4,7 @@
 // screen is taken with ImageMagick's "import", elsewhere the window draws
 // itself into the file.
 
-#include "programmer/main_window.h"
+#include "programmer/windows/main_window.h"
 #include "support/recording_dialogs.h"
 #include "support/test_env.h"
 

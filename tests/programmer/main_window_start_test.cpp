@@ -1,6 +1,6 @@
 // The main window at start, its menu, and switching station type and module.
 
-#include "programmer/main_windows.h"
+#include "programmer/windows/main_windows.h"
 #include "support/recording_dialogs.h"
 #include "support/test_env.h"
 

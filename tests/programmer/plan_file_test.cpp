@@ -1,6 +1,6 @@
-#include "programmer/planfile/plan_file.h"
+#include "programmer/plan/plan_file.h"
 #include "common/cp1251.h"
-#include "programmer/editor/general_settings.h"
+#include "programmer/plan/general_settings.h"
 #include "programmer/editor/table_builder.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "support/station_fixture.h"
 #include "support/test_env.h"
 
-#include "programmer/programmer_state.h"
-#include "programmer/station/port_search.h"
-#include "programmer/station/transfer_window.h"
+#include "programmer/plan/programmer_state.h"
+#include "programmer/link/port_search.h"
+#include "programmer/windows/transfer_window.h"
 
 #include "common/serial_link.h"
 

@@ -1,4 +1,4 @@
-#include "programmer/programmer_state.h"
+#include "programmer/plan/programmer_state.h"
 #include "programmer/station/station_profile.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Where protocols are written: clear names, never over an earlier file, and
 // nothing half-written left behind.
 
+#include "common/atomic_file.h"
 #include "programmer/protocol/protocol_saving.h"
 
 #include <gtest/gtest.h>
@@ -100,11 +101,11 @@ TEST(ProtocolSaving, FailureSaysWhyAndLeavesNoFile) {
 TEST(ProtocolSaving, ExplicitPathIsReplacedOnlyWhenComplete) {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.docx");
-    EXPECT_TRUE(saveFileAtomically(path, "one").isEmpty());
-    EXPECT_TRUE(saveFileAtomically(path, "two").isEmpty());
+    EXPECT_TRUE(saveFileAtomically(path, "one").ok());
+    EXPECT_TRUE(saveFileAtomically(path, "two").ok());
     EXPECT_EQ(readAll(path), "two");
     const QString missing = dir.filePath("no/such/folder/out.docx");
-    const QString error = saveFileAtomically(missing, "x");
+    const QString error = saveFileAtomically(missing, "x").error();
     EXPECT_TRUE(error.contains("out.docx")) << error.toStdString();
     EXPECT_FALSE(QFile::exists(missing));
     EXPECT_EQ(filesIn(dir.path()), QStringList{"out.docx"});

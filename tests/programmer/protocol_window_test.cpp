@@ -1,9 +1,9 @@
 // "Создание протокола" driven like a user: the two refusals, a protocol
 // written into a test folder, and the way back to the main window.
 
-#include "programmer/programmer_shell.h"
-#include "programmer/programmer_state.h"
-#include "programmer/protocol/protocol_window.h"
+#include "programmer/windows/programmer_shell.h"
+#include "programmer/plan/programmer_state.h"
+#include "programmer/windows/protocol_window.h"
 #include "support/recording_dialogs.h"
 #include "support/test_env.h"
 

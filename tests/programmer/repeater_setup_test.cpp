@@ -2,7 +2,7 @@
 // every channel getting its own frequency back.
 
 #include "programmer/editor/repeater.h"
-#include "programmer/programmer_state.h"
+#include "programmer/plan/programmer_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "programmer/editor/general_settings.h"
+#include "programmer/plan/general_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "programmer/editor/table_builder.h"
-#include "programmer/editor/general_settings.h"
+#include "programmer/plan/general_settings.h"
 
 #include <gtest/gtest.h>
 

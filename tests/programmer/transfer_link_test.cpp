@@ -6,9 +6,9 @@
 #include "support/test_env.h"
 
 #include "common/serial_link.h"
-#include "programmer/editor/general_settings.h"
-#include "programmer/station/image_decode.h"
-#include "programmer/station/link_transfer.h"
+#include "programmer/plan/general_settings.h"
+#include "programmer/plan/image_decode.h"
+#include "programmer/link/link_transfer.h"
 
 #include "common/number_text.h"
 

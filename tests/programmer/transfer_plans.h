@@ -2,9 +2,9 @@
 // Plans and stations for the transfer tests.
 
 #include "programmer/editor/data_check.h"
-#include "programmer/editor/general_settings.h"
+#include "programmer/plan/general_settings.h"
 #include "programmer/editor/table_builder.h"
-#include "programmer/programmer_state.h"
+#include "programmer/plan/programmer_state.h"
 #include "programmer/station/image_streams.h"
 #include "tools/virtual-station/station_memory.h"
 

@@ -2,7 +2,7 @@
 // A main window stand-in for the transfer window tests: records what the
 // transfer window asks of it.
 
-#include "programmer/programmer_shell.h"
+#include "programmer/windows/programmer_shell.h"
 #include "programmer/station/station_profile.h"
 
 #include <QString>

@@ -7,8 +7,8 @@
 #include "support/test_env.h"
 
 #include "common/serial_link.h"
-#include "programmer/main_windows.h"
-#include "programmer/station/transfer_window.h"
+#include "programmer/windows/main_windows.h"
+#include "programmer/windows/transfer_window.h"
 
 #include <QMenuBar>
 #include <QAction>

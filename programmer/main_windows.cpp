@@ -1,9 +1,0 @@
-#include "programmer/main_windows.h"
-
-ProgramWindows::ProgramWindows(UserDialogs& dialogs)
-    : formMain(dialogs),
-      form1(formMain.state(), formMain, dialogs),
-      formProtokol(formMain.state(), formMain, dialogs) {
-    formMain.setTransferOpener([this] { form1.openFromMenu(); });
-    formMain.setProtocolOpener([this] { formProtokol.openFromMenu(); });
-}

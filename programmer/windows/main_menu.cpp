@@ -1,0 +1,134 @@
+#include "programmer/windows/main_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QIcon>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+enum class Group { None, Module, StationType };
+
+struct MenuEntry {
+    const char* name;
+    const char* caption;  // "-": separator
+    const char* under;    // nullptr: the menu bar
+    int picture;          // index into kPictures, -1 for none
+    const char* hint;
+    void (TFormMain::*handler)();
+    bool submenu = false;
+    Group group = Group::None;
+    int moduleType = -1;
+    bool enabled = true;
+};
+
+// The window's image list, by index, from the desktop's icon theme.
+const char* const kPictures[] = {
+    "application-exit",           // 0
+    "document-new",               // 1
+    "document-save",              // 2
+    "document-open",              // 3
+    "applications-engineering",   // 4
+    "network-wireless",           // 5
+    "network-transmit-receive",   // 6
+    "",                           // 7
+    "tools-check-spelling",       // 8
+    "",                           // 9
+    "",                           // 10
+    "document-print",             // 11
+    "mail-send-receive",          // 12
+    "document-properties",        // 13
+};
+
+using F = TFormMain;
+const MenuEntry kMenu[] = {
+    {"N1", "Каналы", nullptr, 13, "Программирование каналов радоистанции", nullptr, true},
+    {"N2", "Создать шаблон", "N1", 1, "", &F::N2Click},
+    {"N6", "-", "N1", -1, "", nullptr},
+    {"N3", "Запись в файл", "N1", 2, "", &F::N3Click},
+    {"N4", "Чтение файла", "N1", 3, "", &F::N4Click},
+    {"N5", "Доп. оборудование", nullptr, 4, "", nullptr, true},
+    {"N7", "Модули ", "N5", 1, "", nullptr, true},
+    {"N10", "Нет модуля", "N7", -1, "", nullptr, false, Group::Module, 0},
+    {"N31011", "Маскиратор КВ-310", "N7", -1, "", nullptr, false, Group::Module, 1},
+    {"N12", "Модуль Ловис", "N7", -1, "", nullptr, false, Group::Module, 2},
+    {"N9", "Маскиратор Ферон", "N7", -1, "", nullptr, false, Group::Module, 3},
+    {"N13", "Маскиратор типа \"Велар\"", "N7", -1, "", nullptr, false, Group::Module, 4},
+    {"N14", "Маскиратор КВ-520", "N7", -1, "", nullptr, false, Group::Module, 5},
+    {"N11", "Ретранслятор", nullptr, 6, "", &F::N11Click},
+    {"N19", "Контроль", nullptr, 8, "Проверка введенных данных", &F::N19Click},
+    {"N16", "Станция", nullptr, 5, "", nullptr, true},
+    {"N22", "Создать протокол", "N16", 11, "", &F::N22Click},
+    {"N21", "-", "N16", -1, "", nullptr},
+    {"N17", "Запись/Чтение данных", "N16", 12, "", &F::N17Click},
+    {"N8", "Тип радиостанции", "N16", 5, "", nullptr, true},
+    {"N3062", "30-60 МГц", "N8", -1, "", &F::N3062Click, false, Group::StationType},
+    {"N3063", "144-174 МГц", "N8", -1, "", &F::N3063Click, false, Group::StationType},
+    {"N3064", "300-345 МГц", "N8", -1, "", nullptr, false, Group::StationType, -1, false},
+    {"N3065", "400-486 Мгц", "N8", -1, "", &F::N3065Click, false, Group::StationType},
+    {"N20", "Выход", nullptr, 0, "Закрытие программы", &F::N20Click},
+};
+
+QIcon picture(int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(kPictures)) || !*kPictures[index]) return {};
+    return QIcon::fromTheme(QString::fromLatin1(kPictures[index]));
+}
+
+}  // namespace
+
+void TFormMain::buildMenu() {
+    // Adwaita carries the pictures where the desktop's own theme lacks them.
+    const QString fallback = QIcon::fallbackThemeName();
+    if (fallback.isEmpty() || fallback == QLatin1String("hicolor")) QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+
+    moduleGroup = new QActionGroup(this);
+    moduleGroup->setObjectName(QStringLiteral("ModuleGroup"));
+    stationTypeGroup = new QActionGroup(this);
+    stationTypeGroup->setObjectName(QStringLiteral("StationTypeGroup"));
+
+    QMap<QString, QMenu*> menus;
+    for (const MenuEntry& entry : kMenu) {
+        QMenu* under = entry.under ? menus.value(QString::fromLatin1(entry.under)) : nullptr;
+        const QString caption = QString::fromUtf8(entry.caption);
+        QAction* action = nullptr;
+        if (caption == QLatin1String("-")) {
+            action = under->addSeparator();
+        } else if (entry.submenu) {
+            QMenu* menu = under ? under->addMenu(caption) : menuBar()->addMenu(caption);
+            menu->setObjectName(QString::fromLatin1(entry.name) + QStringLiteral("Menu"));
+            menus.insert(QString::fromLatin1(entry.name), menu);
+            action = menu->menuAction();
+        } else {
+            action = under ? under->addAction(caption) : menuBar()->addAction(caption);
+        }
+        action->setObjectName(QString::fromLatin1(entry.name));
+        // A menu bar shows a picture in place of the caption: pictures go
+        // only to the items of the drop-down menus.
+        if (under) action->setIcon(picture(entry.picture));
+        action->setToolTip(QString::fromUtf8(entry.hint));
+        action->setStatusTip(QString::fromUtf8(entry.hint));
+        action->setEnabled(entry.enabled);
+        if (entry.group != Group::None) {
+            action->setCheckable(true);
+            (entry.group == Group::Module ? moduleGroup : stationTypeGroup)->addAction(action);
+        }
+        if (entry.group == Group::Module) {
+            const auto moduleType = static_cast<std::uint8_t>(entry.moduleType);
+            moduleItems_[moduleType] = action;
+            connect(action, &QAction::triggered, this, [this, moduleType] { moduleItemClick(moduleType); });
+        } else if (entry.handler) {
+            connect(action, &QAction::triggered, this, entry.handler);
+        }
+    }
+    moduleItems_[0]->setChecked(true);
+}
+
+void TFormMain::N17Click() {
+    if (openTransfer_) openTransfer_();
+}
+
+void TFormMain::N22Click() {
+    if (openProtocol_) openProtocol_();
+}

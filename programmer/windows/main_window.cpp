@@ -1,0 +1,161 @@
+#include "programmer/windows/main_window.h"
+
+#include "programmer/station/station_profile.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTableWidget>
+
+namespace {
+
+// The client area of the design; the menu bar lies above it.
+constexpr QSize kClientSize{797, 397};
+
+}  // namespace
+
+TFormMain::TFormMain(UserDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                              Qt::MSWindowsFixedSizeDialogHint),
+      dialogs_(dialogs) {
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("Сорвел ТМ-17"));
+    buildMenu();  // first: it settles where the pictures come from
+    buildLayout();
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("network-wireless")));
+    installKeyFilters();
+    // The client area keeps its designed size; the menu bar comes on top.
+    centralWidget()->setFixedSize(kClientSize);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    FormCreate();
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::FormCreate() {
+    state_.DataChecked = false;
+    state_.PortNumber = 0;
+    state_.BandCode = 0;
+    state_.ModuleType = 0;
+    for (QAction* item : stationTypeGroup->actions())
+        if (item->objectName() == QLatin1String(kProfile144to174.menuItem)) item->setChecked(true);
+    state_.profile = CurrentProfile{};
+    Edit2->setText(QStringLiteral("140000"));
+}
+
+void TFormMain::ApplyProfile(const StationProfile& profile) {
+    ApplyProfileState(state_, profile);
+    applyProfileWindowSteps(profile);
+}
+
+void TFormMain::applyProfileWindowSteps(const StationProfile& profile) {
+    setWindowTitle(QString::fromUtf8(profile.caption));
+    Panel1->hide();
+    for (QAction* item : stationTypeGroup->actions())
+        if (item->objectName() == QLatin1String(profile.menuItem)) item->setChecked(true);
+    Edit2->setText(QString::number(profile.lowerLimit));
+    Memo1->hide();
+    StringGrid1->hide();
+    clean_previus_buffer();
+    clean_previus_buffer_1();
+    clean_previus_buffer_2();
+}
+
+void TFormMain::N3062Click() { ApplyProfile(kProfile30to60); }
+void TFormMain::N3063Click() { ApplyProfile(kProfile144to174); }
+void TFormMain::N3065Click() { ApplyProfile(kProfile400to486); }
+
+void TFormMain::moduleItemClick(std::uint8_t moduleType) {
+    state_.ModuleType = moduleType;
+    tickModuleItem(moduleType);
+}
+
+void TFormMain::tickModuleItem(std::uint8_t moduleType) {
+    if (moduleType < moduleItems_.size()) moduleItems_[moduleType]->setChecked(true);
+}
+
+std::array<bool, 6> TFormMain::moduleItemsTicked() const {
+    std::array<bool, 6> ticked{};
+    for (std::size_t i = 0; i < moduleItems_.size(); ++i) ticked[i] = moduleItems_[i]->isChecked();
+    return ticked;
+}
+
+void TFormMain::N2Click() {
+    Panel1->show();
+    Edit1->setFocus();
+    Edit2->setText(QString::number(state_.profile.lowerLimit));
+}
+
+void TFormMain::N20Click() { close(); }
+
+void TFormMain::minimiseMain() { showMinimized(); }
+
+void TFormMain::restoreMain() {
+    showNormal();
+    Panel1->show();
+    Memo1->show();
+    setGridVisible(true);
+}
+
+void TFormMain::setPlanInputEnabled(bool enabled) {
+    menuBar()->setEnabled(enabled);
+    Panel1->setEnabled(enabled);
+}
+
+void TFormMain::setGridVisible(bool visible) {
+    StringGrid1->setVisible(visible);
+    // A profile change took the boxes away; the grid never shows its rows
+    // without them, or the flags could not be seen or changed.
+    if (visible && boxesMissing()) {
+        AddCheckBoxes();
+        AddCheckBoxes_1();
+        AddCheckBoxes_2();
+        for (int row = 1; row <= static_cast<int>(state_.table.rows.size()); ++row) writeRowToGrid(row);
+    }
+    if (visible) alignAllBoxes();
+}
+
+void TFormMain::showSettingsFromState() { Memo1->setPlainText(state_.generalSettings.join(QLatin1Char('\n'))); }
+
+void TFormMain::takeViewIntoState() {
+    commitCellEditor();
+    state_.generalSettings = Memo1->toPlainText().split(QLatin1Char('\n'));
+    for (int c = 0; c < kColumnCount; ++c) {
+        const QTableWidgetItem* header = StringGrid1->horizontalHeaderItem(c);
+        state_.table.headers[static_cast<std::size_t>(c)] = header ? header->text() : QString();
+    }
+    state_.table.rows.resize(static_cast<std::size_t>(StringGrid1->rowCount()));
+    for (int row = 1; row <= StringGrid1->rowCount(); ++row) {
+        ChannelRow& channel = state_.table.rows[static_cast<std::size_t>(row - 1)];
+        for (int c = 0; c < kColumnCount; ++c) channel.cells[static_cast<std::size_t>(c)] = cellText(row, c);
+        // The box states follow every click into the state already; rows
+        // without boxes keep the flags they had.
+    }
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (centred_) return;
+    centred_ = true;
+    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    event->accept();
+    // The transfer and protocol windows end with the program.
+    QCoreApplication::quit();
+}

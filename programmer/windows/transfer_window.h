@@ -1,0 +1,72 @@
+#pragma once
+// TForm1 "Прием и передача информации в станцию": writes the checked image
+// into a station, reads a station's image back, and chooses the port. The
+// byte exchanges run on a worker thread; the window shows their progress live
+// and keeps its buttons disabled until they end.
+
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "programmer/link/link_transfer.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QThread;
+class ProgrammerShell;
+class UserDialogs;
+struct ProgrammerState;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    TForm1(ProgrammerState& state, ProgrammerShell& shell, UserDialogs& dialogs, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // N17Click: show this window, minimise the main one and settle PortNumber.
+    void openFromMenu();
+    // True while a transfer or a port search runs.
+    bool busy() const { return worker_ != nullptr; }
+
+    QProgressBar* Gauge1;
+    QLabel* StaticText1;
+    QPushButton* BitBtn1;  // "Выход"
+    QPushButton* BitBtn2;  // "Запись данных "
+    QPushButton* BitBtn3;  // "Чтение данных "
+    QWidget* Panel1;       // the port controls
+    QRadioButton* RadioButton1;
+    QRadioButton* RadioButton2;
+    QPushButton* BitBtn4;  // "USB"
+
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void RadioButton1Click();
+    void RadioButton2Click();
+
+signals:
+    void workFinished();
+
+protected:
+    void closeEvent(class QCloseEvent* event) override;
+
+private:
+    void buildWidgets();
+    TransferEvents liveEvents();
+    void setControlsEnabled(bool enabled);
+    // Runs job on a worker thread, then done on this one.
+    void runInBackground(std::function<void()> job, std::function<void()> done);
+    void stopWorker();
+    void finishRead(const ReadResult& result, const QStringList& settingsBefore);
+    void tick(QRadioButton* button, bool ticked);
+
+    ProgrammerState& state_;
+    ProgrammerShell& shell_;
+    UserDialogs& dialogs_;
+    QThread* worker_ = nullptr;
+    std::atomic<bool> cancel_{false};
+};
