@@ -1,6 +1,7 @@
 #pragma once
-// The subcommands of t17k. Each takes the arguments after its name and
-// returns the exit code: 0 done/passed, 1 refused, 2 usage or file error.
+// The commands of t17k. Each takes the arguments after its name and returns
+// the exit status: 0 done/passed, 1 refused, 2 usage or file error (a
+// command's --help names its own statuses).
 
 #include <QStringList>
 

@@ -1,23 +1,25 @@
 // t17k decode: a station's read stream into the plan file "Запись в файл" writes.
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "cli/plan_session.h"
 #include "programmer/plan/image_decode.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
-// Hex pairs separated by blanks (the form t17k image prints).
+// Hex pairs separated by blanks (the form t17k image prints): exactly two hex
+// digits a pair.
 std::optional<QByteArray> parseHexText(const QByteArray& text) {
-    const QList<QByteArray> parts = text.simplified().split(' ');
+    static const QRegularExpression pair(QStringLiteral("^[0-9A-Fa-f]{2}$"));
     QByteArray out;
-    for (const QByteArray& part : parts) {
+    for (const QByteArray& part : text.simplified().split(' ')) {
         if (part.isEmpty()) continue;
-        bool ok = false;
-        const uint value = part.toUInt(&ok, 16);
-        if (!ok || part.size() > 2 || value > 255) return std::nullopt;
-        out.append(static_cast<char>(value));
+        if (!pair.match(QString::fromLatin1(part)).hasMatch()) return std::nullopt;
+        out.append(static_cast<char>(part.toUInt(nullptr, 16)));
     }
     return out;
 }
@@ -25,41 +27,27 @@ std::optional<QByteArray> parseHexText(const QByteArray& text) {
 }  // namespace
 
 int runDecode(const QStringList& args) {
-    const QString usageText = QStringLiteral("usage: t17k decode DUMP [--hex] [-o PLAN.ini]");
-    if (wantsHelp(args)) {
-        printOut(usageText +
-                 QStringLiteral(
-                     "\nDUMP holds the bytes a station sends after command 30 (28 general bytes,\n"
-                     "18 a channel); with --hex it is a text of hex pairs instead. The read is\n"
-                     "applied as \"Чтение данных \" does (profile of the received band code, module\n"
-                     "of the received module type) and the plan file \"Запись в файл\" would write\n"
-                     "goes to PLAN.ini (Windows-1251, CR LF), or to stdout as UTF-8 lines without -o.\n"
-                     "Exit code: 0 done, 1 the image lies outside the data model, 2 usage or file error."));
-        return 0;
-    }
-    QString dump, output;
-    bool hex = false, bad = false;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("-o") && i + 1 < args.size())
-            output = args[++i];
-        else if (args[i] == QLatin1String("--hex"))
-            hex = true;
-        else if (dump.isEmpty() && !args[i].startsWith(QLatin1Char('-')))
-            dump = args[i];
-        else
-            bad = true;
-    }
-    if (bad || dump.isEmpty()) {
-        printErr(usageText);
-        return 2;
-    }
+    CommandLine cl(QStringLiteral("decode"), QStringLiteral("DUMP [--hex] [-o PLAN.ini]"),
+                   QStringLiteral(
+                       "DUMP holds the bytes a station sends after command 30 (28 general bytes,\n"
+                       "18 a channel); with --hex it is a text of hex pairs instead. The read is\n"
+                       "applied as \"Чтение данных \" does (profile of the received band code, module\n"
+                       "of the received module type) and the plan file \"Запись в файл\" would write\n"
+                       "goes to PLAN.ini (Windows-1251, CR LF), or to stdout as UTF-8 lines without -o.\n"
+                       "Exit status: 0 done, 1 the image lies outside the data model, 2 usage or file error."));
+    cl.addArgument(QStringLiteral("DUMP"), QStringLiteral("The received bytes."));
+    cl.addFlag({QStringLiteral("hex")}, QStringLiteral("DUMP is a text of hex pairs."));
+    cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("PLAN.ini"),
+                QStringLiteral("Write the plan file here instead of stdout."));
+    if (auto status = cl.parse(args, 1, 1)) return *status;
+    const QString dump = cl.argument(0);
     QFile file(dump);
     if (!file.open(QIODevice::ReadOnly)) {
         printErr(QStringLiteral("Не удается открыть файл \"%1\": %2").arg(dump, file.errorString()));
         return 2;
     }
     QByteArray bytes = file.readAll();
-    if (hex) {
+    if (cl.isSet(QStringLiteral("hex"))) {
         const auto parsed = parseHexText(bytes);
         if (!parsed) {
             printErr(QStringLiteral("Файл \"%1\" не является текстом шестнадцатеричных байтов").arg(dump));
@@ -75,5 +63,5 @@ int runDecode(const QStringList& args) {
         printErr(*fault);
         return 1;
     }
-    return writePlanOutput(state, output);
+    return writePlanOutput(state, cl.value(QStringLiteral("output")));
 }

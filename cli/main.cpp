@@ -1,20 +1,21 @@
 // t17k: the channel programmer's work without its window.
 
 #include "cli/commands.h"
-#include "cli/plan_session.h"
+#include "cli/output.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 namespace {
 
-struct Subcommand {
+struct Command {
     const char* name;
     int (*run)(const QStringList&);
     const char* summary;
 };
 
-constexpr Subcommand kSubcommands[] = {
+// One line a command.
+constexpr Command kCommands[] = {
     {"check", runCheck, "run \"Контроль\" on a plan file"},
     {"image", runImage, "the bytes \"Запись данных \" would send for a plan"},
     {"decode", runDecode, "turn a station's read stream into a plan file"},
@@ -23,32 +24,41 @@ constexpr Subcommand kSubcommands[] = {
     {"protocol", runProtocol, "make the test protocol of a plan"},
 };
 
-void usage(bool asked) {
-    QString text = QStringLiteral("usage: t17k COMMAND [ARGS]   (t17k COMMAND --help for more)\n");
-    for (const Subcommand& s : kSubcommands)
-        text +=
-            QStringLiteral("  %1 %2\n").arg(QString::fromUtf8(s.name), -9).arg(QString::fromUtf8(s.summary));
-    text.chop(1);
-    asked ? printOut(text) : printErr(text);
+QString usage() {
+    QString text = QStringLiteral("usage: t17k COMMAND [OPTIONS] [ARGS]   (t17k COMMAND --help for more)\n\nCommands:");
+    for (const Command& c : kCommands)
+        text += QStringLiteral("\n  %1 %2").arg(QString::fromUtf8(c.name), -9).arg(QString::fromUtf8(c.summary));
+    return text;
+}
+
+int dispatch(QStringList args) {
+    if (args.isEmpty()) {
+        printErr(usage());
+        return 2;
+    }
+    const QString name = args.takeFirst();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+        printOut(usage());
+        return 0;
+    }
+    if (name == QLatin1String("--version")) {
+        printOut(QStringLiteral("t17k ") + QCoreApplication::applicationVersion());
+        return 0;
+    }
+    for (const Command& c : kCommands)
+        if (name == QLatin1String(c.name)) return c.run(args);
+    printErr(QStringLiteral("t17k: unknown command \"%1\"").arg(name));
+    printErr(usage());
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    if (args.isEmpty()) {
-        usage(false);
-        return 2;
-    }
-    const QString name = args.takeFirst();
-    if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
-        usage(true);
-        return 0;
-    }
-    for (const Subcommand& s : kSubcommands)
-        if (name == QLatin1String(s.name)) return s.run(args);
-    printErr(QStringLiteral("t17k: unknown command \"%1\"").arg(name));
-    usage(false);
-    return 2;
+    QCoreApplication::setApplicationName(QStringLiteral("t17k"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(T17K_VERSION));
+    const int status = dispatch(app.arguments().mid(1));
+    if (!flushOutput()) return status == 0 ? 2 : status;
+    return status;
 }

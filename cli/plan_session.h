@@ -1,6 +1,6 @@
 #pragma once
-// Helpers the subcommands share: a plan loaded as "Чтение файла" does, and
-// UTF-8 output.
+// What the plan commands share: a plan loaded as "Чтение файла" does and run
+// through "Контроль", and the plan written as "Запись в файл" does.
 
 #include "programmer/editor/data_check.h"
 #include "programmer/plan/programmer_state.h"
@@ -8,11 +8,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <optional>
 
-// Loads the plan into the state: settings, BandCode and its profile,
-// ModuleType, the table; DataChecked clear. A message when it fails.
-std::optional<QString> loadPlanIntoState(const QString& path, ProgrammerState& state);
 // The module menu check marks a ModuleType stands for (none for 6 and up).
 std::array<bool, 6> moduleTicks(std::uint8_t moduleType);
 // The plan loaded and run through "Контроль" with the ticks of its module:
@@ -23,8 +19,3 @@ int loadAndCheckPlan(const QString& path, ProgrammerState& state, CheckOutcome& 
 // Writes the state's plan as "Запись в файл" would: into the file when output
 // names one (exit status 2 when that fails), else to stdout as UTF-8.
 int writePlanOutput(const ProgrammerState& state, const QString& output);
-
-void printOut(const QString& text);  // stdout, UTF-8, with a newline
-void printErr(const QString& text);  // stderr, UTF-8, with a newline
-// True when args hold --help or -h.
-bool wantsHelp(const QStringList& args);

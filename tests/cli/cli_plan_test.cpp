@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QProcess>
+#include <unistd.h>
 #include <QTemporaryDir>
 
 namespace {
@@ -62,8 +64,8 @@ TEST_F(CliPlan, EveryChannelCountInEveryProfileRoundTrips) {
             ASSERT_EQ(makePlan(plan, *profile, n), QString());
 
             ProgrammerState state;
-            ASSERT_EQ(loadPlanIntoState(plan, state), std::nullopt);
-            ASSERT_TRUE(RunDataCheck(state, moduleTicks(state.ModuleType)).passed);
+            CheckOutcome outcome;
+            ASSERT_EQ(loadAndCheckPlan(plan, state, outcome), 0);
             const std::vector<std::uint8_t> image = writeStream(state.image);
             ASSERT_EQ(image.size(), static_cast<std::size_t>(26 + 18 * n));
 
@@ -125,8 +127,8 @@ TEST_F(CliPlan, ShippedSamplePlanPasses) {
 TEST_F(CliPlan, DecodeToStdoutAndRefusals) {
     ProgrammerState state;
     ASSERT_EQ(makePlan(path(QStringLiteral("d.ini")), kProfile400to486, 2), QString());
-    ASSERT_EQ(loadPlanIntoState(path(QStringLiteral("d.ini")), state), std::nullopt);
-    ASSERT_TRUE(RunDataCheck(state, moduleTicks(state.ModuleType)).passed);
+    CheckOutcome outcome;
+    ASSERT_EQ(loadAndCheckPlan(path(QStringLiteral("d.ini")), state, outcome), 0);
     std::vector<std::uint8_t> stream = readStream(state.image);
     const QString dump = path(QStringLiteral("d.bin"));
     ASSERT_TRUE(writeBytes(dump, stream));
@@ -173,12 +175,88 @@ TEST_F(CliPlan, UsageAndFileErrors) {
         {{"decode"}, 2},
         {{"decode", missing}, 2},
         {{"decode", "--help"}, 0},
+        {{"check", "--frobnicate", "a.ini"}, 2},
+        {{"image", "a.ini", "-o"}, 2},
+        {{"decode", "--hex", "--hex2", "a.bin"}, 2},
+        {{"write", "a.ini"}, 2},
+        {{"write", "a.ini", "--port"}, 2},
+        {{"read", "stray", "--port", "1"}, 2},
+        {{"protocol", "a.ini"}, 2},
+        {{"write", "--help"}, 0},
+        {{"read", "--help"}, 0},
+        {{"protocol", "--help"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const CliRun run = t17k(c.args);
         EXPECT_EQ(run.code, c.code);
         EXPECT_FALSE((c.code == 0 ? run.out : run.err).isEmpty());
+    }
+}
+
+// A full disk under stdout is an error with a message, never a silent 0.
+TEST_F(CliPlan, OutputThatCannotBeWrittenFails) {
+    const QString plan = path(QStringLiteral("full.ini"));
+    ASSERT_EQ(makePlan(plan, kProfile144to174, 3), QString());
+    ProgrammerState state;
+    CheckOutcome outcome;
+    ASSERT_EQ(loadAndCheckPlan(plan, state, outcome), 0);
+    const QString dump = path(QStringLiteral("full.bin"));
+    ASSERT_TRUE(writeBytes(dump, readStream(state.image)));
+    const QStringList commands[] = {{"check", plan}, {"image", plan}, {"decode", dump}};
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QProcess p;
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        p.start(QStringLiteral(T17K_PATH_T17K), args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_NE(p.exitCode(), 0);
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("не записан")));
+    }
+}
+
+// "-o FILE" replaces the file in one step: the old file is never opened for
+// writing (a hard link to it keeps the old bytes), so a killed run cannot
+// leave it empty.
+TEST_F(CliPlan, ImageOutputReplacesTheFileWhole) {
+    const QString plan = path(QStringLiteral("i.ini"));
+    ASSERT_EQ(makePlan(plan, kProfile144to174, 2), QString());
+    const QString out = path(QStringLiteral("image.bin"));
+    const QString link = path(QStringLiteral("old.bin"));
+    ASSERT_TRUE(writeBytes(out, {1, 2, 3}));
+    ASSERT_EQ(::link(QFile::encodeName(out).constData(), QFile::encodeName(link).constData()), 0);
+    const CliRun run = t17k({QStringLiteral("image"), plan, QStringLiteral("-o"), out});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(fileBytes(out).size(), 26 + 2 * 18);
+    EXPECT_EQ(fileBytes(link), QByteArray("\x01\x02\x03", 3));
+}
+
+// Only two hex digits make a pair.
+TEST_F(CliPlan, HexPairsAreTwoDigits) {
+    struct Case {
+        const char* text;
+        bool accepted;
+    };
+    const Case cases[] = {{"+F", false}, {" f", false}, {"0f", true}, {"F", false}, {"-1", false}, {"0x1", false},
+                          {"1 2", false}, {"0G", false}, {"100", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // One general block and one record, all but the tested first byte
+        // from a sound image.
+        ProgrammerState state;
+        CheckOutcome outcome;
+        const QString plan = path(QStringLiteral("h.ini"));
+        ASSERT_EQ(makePlan(plan, kProfile144to174, 1), QString());
+        ASSERT_EQ(loadAndCheckPlan(plan, state, outcome), 0);
+        const std::vector<std::uint8_t> stream = readStream(state.image);
+        QString text = QString::fromLatin1(c.text);
+        text += ' ' + hexLine({stream.begin() + 1, stream.end()});
+        QFile f(path(QStringLiteral("h.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toLatin1());
+        f.close();
+        const CliRun run = t17k({QStringLiteral("decode"), QStringLiteral("--hex"), f.fileName()});
+        EXPECT_EQ(run.code == 0, c.accepted) << run.err.toStdString();
     }
 }
 

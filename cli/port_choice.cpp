@@ -1,0 +1,58 @@
+#include "cli/port_choice.h"
+
+#include "cli/output.h"
+
+#include <QRegularExpression>
+#include <cstdio>
+#include <unistd.h>
+
+PortChoice resolvePort(const QString& value) {
+    static const QRegularExpression number(QStringLiteral("^\\d+$"));
+    if (value.isEmpty()) return {{}, QStringLiteral("--port N|DEVICE is required")};
+    if (!number.match(value).hasMatch()) return {value, {}};
+    const int n = value.toInt();
+    if (n < 1 || n > 7) return {{}, QStringLiteral("--port takes 1..7 (COM1..COM7) or a device path")};
+    PortChoice choice;
+    choice.device = linkDeviceForPort(n, &choice.error);
+    return choice;
+}
+
+ProgressLine::ProgressLine() : on_(::isatty(STDERR_FILENO) == 1) {}
+
+TransferEvents ProgressLine::events() {
+    TransferEvents e;
+    e.gauge = [this](int v) {
+        gauge_ = v;
+        draw();
+    };
+    e.indicator = [this](const QString& t) {
+        indicator_ = t;
+        draw();
+    };
+    return e;
+}
+
+void ProgressLine::finish() {
+    if (on_ && drawn_) std::fputc('\n', stderr);
+    drawn_ = false;
+}
+
+void ProgressLine::draw() {
+    if (!on_) return;
+    const int filled = gauge_ * 30 / 100;
+    const QString line = QStringLiteral("\r[%1%2] %3% %4")
+                             .arg(QString(filled, QLatin1Char('#')), QString(30 - filled, QLatin1Char(' ')))
+                             .arg(gauge_, 3)
+                             .arg(indicator_, -3);
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+    drawn_ = true;
+}
+
+int reportEnd(TransferEnd end, const QString& message, bool write) {
+    if (!message.isEmpty()) printErr(message);
+    if (end == TransferEnd::NotOpened) return 2;
+    printErr(QStringLiteral("t17k: ") + transferEndText(end, write));
+    return 1;
+}

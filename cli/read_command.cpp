@@ -1,0 +1,41 @@
+// t17k read: the transfer window's "Чтение данных " from the command line.
+
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "cli/plan_session.h"
+#include "cli/port_choice.h"
+#include "common/serial_link.h"
+
+int runRead(const QStringList& args) {
+    CommandLine cl(QStringLiteral("read"), QStringLiteral("--port N|DEVICE [-o PLAN.ini]"),
+                   QStringLiteral(
+                       "Reads the station's image (command 30) and turns it into a plan, as\n"
+                       "\"Чтение данных \" does: the settings lines, the station type of the received\n"
+                       "band code, the channel table and the module. With -o the plan goes into\n"
+                       "PLAN.ini (Windows-1251, CR LF), else to stdout as UTF-8 lines.\n"
+                       "Exit status: 0 read, 1 the station stopped sending or sent an image outside\n"
+                       "the data model, 2 usage, file or port error."));
+    cl.addValue({QStringLiteral("port")}, QStringLiteral("N|DEVICE"),
+                QStringLiteral("Port number 1..7 (COM1..COM7) or a device path."));
+    cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("PLAN.ini"),
+                QStringLiteral("Write the plan file here instead of stdout."));
+    if (auto status = cl.parse(args, 0, 0)) return *status;
+    if (!cl.isSet(QStringLiteral("port"))) {
+        printErr(cl.usageLine());
+        return 2;
+    }
+    const PortChoice choice = resolvePort(cl.value(QStringLiteral("port")));
+    if (choice.device.isEmpty()) {
+        printErr(choice.error);
+        return 2;
+    }
+    auto link = makeSerialLink();
+    ProgressLine progress;
+    const ReadResult result = readImage(*link, choice.device, progress.events());
+    progress.finish();
+    if (result.end != TransferEnd::Done) return reportEnd(result.end, result.message, false);
+    ProgrammerState state;
+    applyReadResult(result, state);
+    return writePlanOutput(state, cl.value(QStringLiteral("output")));
+}
