@@ -2,7 +2,7 @@
 // What the station commands share: the port a "--port" names, a progress
 // line on a terminal, and the words for a transfer that did not finish.
 
-#include "programmer/link/link_transfer.h"
+#include "programmer/link/station_protocol.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 #include "cli/output.h"
 #include "cli/plan_session.h"
 #include "cli/port_choice.h"
-#include "common/serial_link.h"
+#include "programmer/link/station_protocol.h"
 
 int runRead(const QStringList& args) {
     CommandLine cl(QStringLiteral("read"), QStringLiteral("--port N|DEVICE [-o PLAN.ini]"),
@@ -30,9 +30,8 @@ int runRead(const QStringList& args) {
         printErr(choice.error);
         return 2;
     }
-    auto link = makeSerialLink();
     ProgressLine progress;
-    const ReadResult result = readImage(*link, choice.device, progress.events());
+    const ReadResult result = openStationProtocol(choice.device)->read(progress.events(), nullptr);
     progress.finish();
     if (result.end != TransferEnd::Done) return reportEnd(result.end, result.message, false);
     ProgrammerState state;

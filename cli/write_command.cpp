@@ -5,7 +5,7 @@
 #include "cli/output.h"
 #include "cli/plan_session.h"
 #include "cli/port_choice.h"
-#include "common/serial_link.h"
+#include "programmer/link/station_protocol.h"
 
 int runWrite(const QStringList& args) {
     CommandLine cl(QStringLiteral("write"), QStringLiteral("PLAN.ini --port N|DEVICE"),
@@ -35,9 +35,8 @@ int runWrite(const QStringList& args) {
         if (code == 1) printErr(check.message);
         return code;
     }
-    auto link = makeSerialLink();
     ProgressLine progress;
-    const WriteResult result = writeImage(*link, choice.device, state.image, progress.events());
+    const WriteResult result = openStationProtocol(choice.device)->write(state.image, progress.events(), nullptr);
     progress.finish();
     if (result.end != TransferEnd::Done) return reportEnd(result.end, result.message, true);
     printOut(QStringLiteral("Записано каналов: %1 (%2 байт)").arg(state.image.ChannelCount).arg(result.bytesSent));

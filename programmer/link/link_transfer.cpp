@@ -218,6 +218,14 @@ ReadApplied applyReadResult(const ReadResult& result, ProgrammerState& state) {
     if (result.end == TransferEnd::Refused || result.end == TransferEnd::Cancelled ||
         result.end == TransferEnd::NotOpened)
         return applied;
+    if (result.complete) {
+        std::vector<std::uint8_t> stream = result.general;
+        stream.insert(stream.end(), result.recordBytes.begin(), result.recordBytes.end());
+        if (decodeReadStream(stream, state)) return applied;  // refused while received: cannot happen
+        applied.changed = applied.sized = applied.complete = true;
+        applied.profile = profileForBandCode(state.BandCode);
+        return applied;
+    }
     applied.changed = true;
     state.generalSettings = result.memoLines;
 
@@ -235,21 +243,10 @@ ReadApplied applyReadResult(const ReadResult& result, ProgrammerState& state) {
     for (std::size_t i = 0; i < records; ++i) state.image.Channels[i / kRecordSize][i % kRecordSize] = result.recordBytes[i];
     if (!result.sized) return applied;
 
-    const int count = state.image.ChannelCount;
     applied.sized = true;
-    state.table.rows.resize(static_cast<std::size_t>(count));
+    state.table.rows.resize(static_cast<std::size_t>(state.image.ChannelCount));
     applied.profile = SelectProfileByBandCode(state, state.image.BandCode);
     state.image.BandCode = state.BandCode;
-    if (!result.complete) return applied;
-
-    applied.complete = true;
-    ChannelTable table;
-    table.headers = standardHeaders();
-    for (int i = 0; i < count; ++i)
-        table.rows.push_back(decodeChannelRecord(state.image.Channels[static_cast<std::size_t>(i)],
-                                                 state.image.DcsPolarity, state.profile));
-    state.table = std::move(table);
-    state.ModuleType = state.image.ModuleType;
     return applied;
 }
 

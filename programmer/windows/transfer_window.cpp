@@ -2,7 +2,6 @@
 
 #include "common/config_folder.h"
 #include "common/ini_document.h"
-#include "common/serial_link.h"
 #include "common/user_dialogs.h"
 #include "programmer/windows/programmer_shell.h"
 #include "programmer/plan/programmer_state.h"
@@ -203,8 +202,7 @@ void TForm1::BitBtn2Click() {
     const TransferEvents events = liveEvents();
     runInBackground(
         [=, this] {
-            auto link = makeSerialLink();
-            *result = writeImage(*link, device, image, events, &cancel_);
+            *result = protocolFactory_(device)->write(image, events, &cancel_);
         },
         [=, this] {
             if (result->end == TransferEnd::NotOpened) dialogs_.showMessage(result->message);
@@ -226,8 +224,7 @@ void TForm1::BitBtn3Click() {
     const TransferEvents events = liveEvents();
     runInBackground(
         [=, this] {
-            auto link = makeSerialLink();
-            *result = readImage(*link, device, events, &cancel_);
+            *result = protocolFactory_(device)->read(events, &cancel_);
         },
         [=, this] { finishRead(*result, settingsBefore); });
 }

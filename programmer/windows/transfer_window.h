@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "programmer/link/link_transfer.h"
+#include "programmer/link/station_protocol.h"
 
 class QLabel;
 class QProgressBar;
@@ -28,6 +28,8 @@ public:
 
     // N17Click: show this window, minimise the main one and settle PortNumber.
     void openFromMenu();
+    // The station's protocol on a device (the serial line by default).
+    void setProtocolFactory(StationProtocolFactory factory) { protocolFactory_ = std::move(factory); }
     // True while a transfer or a port search runs.
     bool busy() const { return worker_ != nullptr; }
 
@@ -69,4 +71,5 @@ private:
     UserDialogs& dialogs_;
     QThread* worker_ = nullptr;
     std::atomic<bool> cancel_{false};
+    StationProtocolFactory protocolFactory_ = openStationProtocol;
 };
