@@ -4,7 +4,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/plan_session.h"
-#include "programmer/plan/image_decode.h"
+#include "programmer/plan/station_read.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -59,8 +59,8 @@ int runDecode(const QStringList& args) {
     ProgrammerState state;
     const std::span<const std::uint8_t> stream(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                                static_cast<std::size_t>(bytes.size()));
-    if (auto fault = decodeReadStream(stream, state)) {
-        printErr(*fault);
+    if (const auto decoded = decodeReadStream(stream, state); !decoded) {
+        printErr(decoded.error());
         return 1;
     }
     return writePlanOutput(state, cl.value(QStringLiteral("output")));

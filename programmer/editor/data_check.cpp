@@ -5,8 +5,10 @@
 #include "programmer/plan/programmer_state.h"
 #include "programmer/station/code_tables.h"
 #include "programmer/station/frequency_code.h"
+#include "programmer/station/station_codec.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -55,6 +57,36 @@ int symbolValue(QChar c) {
     return 0;
 }
 
+// A picker column's value outside its list.
+Stop notInList(int r, Column column, const QString& text) {
+    return Stop{QStringLiteral("В строчке №%1 в колонке \"%2\" введено \"%3\": такого значения нет в списке")
+                    .arg(r)
+                    .arg(standardHeaders()[col(column)].trimmed(), text)};
+}
+
+// A picker column of numbers from..to: the platform's message for a text
+// that is no number, the list's for one outside it.
+std::optional<Stop> listedNumber(const ChannelRow& row, int r, Column column, int from, int to, std::uint8_t& out) {
+    int value = 0;
+    if (auto stop = cellInteger(row[column], value)) return stop;
+    if (value < from || value > to) return notInList(r, column, row[column]);
+    out = static_cast<std::uint8_t>(value);
+    return std::nullopt;
+}
+
+// "Нет" or a number from..to.
+std::optional<Stop> optionalNumber(const ChannelRow& row, int r, Column column, int from, int to,
+                                   std::optional<std::uint8_t>& out) {
+    if (row[column] == QStringLiteral("Нет")) {
+        out.reset();
+        return std::nullopt;
+    }
+    std::uint8_t value = 0;
+    if (auto stop = listedNumber(row, r, column, from, to, value)) return stop;
+    out = value;
+    return std::nullopt;
+}
+
 class Check {
 public:
     Check(ProgrammerState& state, const std::array<bool, 6>& ticks)
@@ -63,9 +95,9 @@ public:
     std::optional<Stop> run();
 
 private:
-    std::optional<Stop> general();
-    std::optional<Stop> channel(int r);
-    std::optional<Stop> frequency(const QString& text, int r, Direction dir, int offset, bool beep);
+    std::optional<Stop> general(GeneralValues& g);
+    std::optional<Stop> channel(int r, ChannelValues& v);
+    std::optional<Stop> frequency(const QString& text, int r, bool beep, std::optional<double>& out);
 
     ProgrammerState& s_;
     StationImage& img_;
@@ -75,41 +107,47 @@ private:
 
 std::optional<Stop> Check::run() {
     for (auto& rec : img_.Channels) rec.fill(0);
-    if (auto stop = general()) return stop;
-    img_.BandCode = s_.BandCode;
-    for (int r = 1; r <= img_.ChannelCount; ++r)
-        if (auto stop = channel(r)) return stop;
+    GeneralValues g;
+    if (auto stop = general(g)) return stop;
+    g.bandCode = s_.BandCode;
+    g.moduleType = s_.ModuleType;  // nothing ticked: as it was
     for (int i = 0; i < 6; ++i)
-        if (ticks_[i]) s_.ModuleType = static_cast<std::uint8_t>(i);
-    img_.ModuleType = s_.ModuleType;
+        if (ticks_[i]) g.moduleType = static_cast<std::uint8_t>(i);
+    for (int r = 1; r <= g.channelCount; ++r) {
+        ChannelValues v;
+        if (auto stop = channel(r, v)) return stop;
+        img_.Channels[r - 1] = encodeChannelRecord(v, s_.profile);
+    }
+    s_.ModuleType = g.moduleType;
+    encodeGeneralBlock(g, img_);
     return std::nullopt;
 }
 
-std::optional<Stop> Check::general() {
+std::optional<Stop> Check::general(GeneralValues& g) {
     const int brightness = readSettingInteger(doc_, "Яркость диодов", 0);
     if (brightness < 1 || brightness > 5) return Stop{QStringLiteral("Уровень яркости изм. 1-5")};
-    img_.Brightness = static_cast<std::uint8_t>(5 * brightness - 4);
+    g.brightness = brightness;
 
     const int volume = readSettingInteger(doc_, "Громкость", 0);
     if (volume < 1 || volume > 16) return Stop{QStringLiteral("Уровень громкости изм. 1-16")};
     s_.SettingsDigitCount += volume >= 10 ? 2 : 1;
-    img_.Volume = static_cast<std::uint8_t>(volume);
+    g.volume = static_cast<std::uint8_t>(volume);
 
     const auto& rows = s_.table.rows;
     if (rows.size() > static_cast<std::size_t>(kMaxChannels))
         return Stop{QStringLiteral("В таблице %1 каналов, в радиостанции помещается не больше %2")
                         .arg(rows.size())
                         .arg(kMaxChannels)};
-    img_.ChannelCount = static_cast<std::uint8_t>(rows.size());
+    g.channelCount = static_cast<std::uint8_t>(rows.size());
 
     const QString beep = readSettingText(doc_, "Пик_кнопок", "+");
     if (beep != QLatin1String("+") && beep != QLatin1String("-"))
         return Stop{QStringLiteral("Вводить в поле \"Пик_кнопок\" можно только + или -")};
-    img_.KeyBeep = beep == QLatin1String("+") ? 200 : 100;
+    g.keyBeep = beep == QLatin1String("+");
 
     const int special = readSettingInteger(doc_, "СК", 200);
     int index = -1;
-    for (int r = 0; r < img_.ChannelCount && index < 0; ++r) {
+    for (int r = 0; r < g.channelCount && index < 0; ++r) {
         int number = 0;
         if (auto stop = cellInteger(rows[r][Column::Number], number)) return stop;
         if (number == special) index = r;
@@ -118,7 +156,7 @@ std::optional<Stop> Check::general() {
         return Stop{
             QStringLiteral("Ошибка в номере спец. канала!!! В радиостанции нет такого номера канала")};
     s_.SettingsDigitCount += index >= 10 ? 2 : 1;
-    img_.SpecialChannelIndex = static_cast<std::uint8_t>(index);
+    g.specialChannelIndex = static_cast<std::uint8_t>(index);
 
     const QString fv = readSettingText(doc_, "ФВ", "100");
     if (fv.size() != 2) return Stop{QStringLiteral("Код поля \"ФВ\" должен быть двузначным")};
@@ -129,33 +167,37 @@ std::optional<Stop> Check::general() {
     const bool d2ok = d2 == 0 || d2 == 1 || d2 == 2 || d2 == 4 || d2 == 5;
     if (!d1ok || !d2ok) return Stop{QStringLiteral("В поле \"ФВ\" введен неправильный код")};
     s_.SettingsDigitCount += 2;
-    img_.FvCode = static_cast<std::uint8_t>(16 * d1 + d2);
+    g.fvHigh = static_cast<std::uint8_t>(d1);
+    g.fvLow = static_cast<std::uint8_t>(d2);
 
     const int minVolume = readSettingInteger(doc_, "МинГромкость", 10);
     if (minVolume < 0 || minVolume > 8)
         return Stop{QStringLiteral("Минимальный уровень громкости изменякться от 0 до 8")};
     s_.SettingsDigitCount += 1;
-    img_.MinVolume = static_cast<std::uint8_t>(minVolume);
-    if (minVolume > img_.Volume)
+    g.minVolume = static_cast<std::uint8_t>(minVolume);
+    if (minVolume > g.volume)
         return Stop{QStringLiteral("Громкость не д.б. меньше минимального уровня громкости")};
 
     const QString dcs = readSettingText(doc_, "Код_DCS", "+");
     if (dcs != QLatin1String("+") && dcs != QLatin1String("-"))
         return Stop{QStringLiteral("Вводить в поле \"Код_DCS\" можно только + или -")};
-    img_.DcsPolarity = dcs == QLatin1String("+") ? kDcsPolarityPlus : kDcsPolarityMinus;
+    g.dcsPlus = dcs == QLatin1String("+");
+    // The DCS cells of the records are read with this polarity.
+    img_.DcsPolarity = dcsPolarityByte(g.dcsPlus);
 
-    img_.FeatureFlags = 0;
     static constexpr struct {
         const char* key;
-        std::uint8_t bit;
-    } kFlags[] = {{"Ф_Скан", 0x02}, {"Ф_V", 0x04}, {"ВУ", 0x10}};
+        bool GeneralValues::*flag;
+    } kFlags[] = {{"Ф_Скан", &GeneralValues::featureScan},
+                  {"Ф_V", &GeneralValues::featureV},
+                  {"ВУ", &GeneralValues::featureVu}};
     for (const auto& flag : kFlags) {
         const QString value = readSettingText(doc_, flag.key, "i");
         if (value != QLatin1String("+") && value != QLatin1String("-"))
             return Stop{QStringLiteral("Вы не заполнили поле \"%1\" или ввели не тот символ. "
                                        "Вводимые символы  + или -")
                             .arg(QString::fromUtf8(flag.key))};
-        if (value == QLatin1String("+")) img_.FeatureFlags |= flag.bit;
+        g.*flag.flag = value == QLatin1String("+");
     }
 
     for (int n = 1; n <= 10; ++n) {
@@ -165,16 +207,16 @@ std::optional<Stop> Check::general() {
             return Stop{QStringLiteral("Ошибка в Тон") + QString::number(n) +
                         QStringLiteral(" диапазон от 700Гц до 2550Гц")};
         s_.SettingsDigitCount += tone >= 1000 ? 4 : 3;
-        img_.Tones[n - 1] = static_cast<std::uint8_t>(roundHalfEven(tone / 10.0));
+        g.tonesHz[n - 1] = tone;
     }
 
     const QString id = readSettingText(doc_, "Id_номер", "0");
     if (id.size() != 4) return Stop{QStringLiteral("Id_Tон должен быть четырехзначным. Например: 0001")};
-    img_.IdNumber = idNumberFromText(id);
+    g.idNumber = idNumberFromText(id);
     return std::nullopt;
 }
 
-std::optional<Stop> Check::frequency(const QString& text, int r, Direction dir, int offset, bool beep) {
+std::optional<Stop> Check::frequency(const QString& text, int r, bool beep, std::optional<double>& out) {
     const auto f = parseDecimal(text);
     if (!f) return Stop{invalidFloatMessage(text)};
     const CurrentProfile& p = s_.profile;
@@ -184,60 +226,34 @@ std::optional<Stop> Check::frequency(const QString& text, int r, Direction dir, 
                     mhz(p.upperLimit) + QStringLiteral(" MГц")};
     if (roundHalfEven(*f * 100.0) % 625 != 0)
         return Stop{QStringLiteral("Частота должна быть кратна 6,25кГц"), beep};
-    const FrequencyCode code = encodeFrequency(*f, dir, p);
-    std::copy(code.begin(), code.end(), img_.Channels[r - 1].begin() + offset);
+    out = *f;
     return std::nullopt;
 }
 
-std::optional<Stop> Check::channel(int r) {
+std::optional<Stop> Check::channel(int r, ChannelValues& v) {
     const ChannelRow& row = s_.table.rows[r - 1];
-    ChannelRecord& rec = img_.Channels[r - 1];
     const QString none = QStringLiteral("Нет");
-    std::uint8_t& flags = rec[record::Flags];
-    std::uint8_t& txOff = rec[record::TxOffFlags];
-    flags = 0;
-    txOff = 255;
+    v.active = row.active;
+    v.idTone = row.idTone;
+    v.scan = row.scan;
 
-    if (row.active) flags |= 0x04;
-    if (!row.idTone) flags |= 0x80;
-    if (row[Column::Spacing] == QLatin1String("12,5")) flags |= 0x40;
-    if (row.scan) flags |= 0x02;
-
-    const bool ctcss = row[Column::DcsRx] == none && row[Column::DcsTx] == none;
-    if (ctcss) flags |= 0x08;
+    v.ctcss = row[Column::DcsRx] == none && row[Column::DcsTx] == none;
     static constexpr struct {
         Column ctc;
         Column dcs;
-        int offset;
-    } kSquelch[] = {{Column::CtcRx, Column::DcsRx, record::RxSquelchCode},
-                    {Column::CtcTx, Column::DcsTx, record::TxSquelchCode}};
-    const auto headers = standardHeaders();
+        std::uint8_t ChannelValues::*code;
+    } kSquelch[] = {{Column::CtcRx, Column::DcsRx, &ChannelValues::rxSquelch},
+                    {Column::CtcTx, Column::DcsTx, &ChannelValues::txSquelch}};
     for (const auto& sq : kSquelch) {
-        const Column column = ctcss ? sq.ctc : sq.dcs;
+        const Column column = v.ctcss ? sq.ctc : sq.dcs;
         const QString& text = row[column];
-        const auto byte = ctcss ? ctcssByteOf(text) : dcsByteOf(text, img_.DcsPolarity);
-        if (!byte)
-            return Stop{QStringLiteral("В строчке №%1 в колонке \"%2\" введено \"%3\": такого "
-                                       "значения нет в списке")
-                            .arg(r)
-                            .arg(headers[col(column)], text)};
-        rec[sq.offset] = *byte;
+        const auto byte = v.ctcss ? ctcssByteOf(text) : dcsByteOf(text, img_.DcsPolarity);
+        if (!byte) return notInList(r, column, text);
+        v.*sq.code = *byte;
     }
 
-    static constexpr struct {
-        Column column;
-        int offset;
-        std::uint8_t bit;
-    } kTones[] = {{Column::ToneRx, record::RxTone, 0x10}, {Column::ToneTx, record::TxTone, 0x20}};
-    for (const auto& t : kTones) {
-        if (row[t.column] == none) {
-            flags |= t.bit;
-            continue;
-        }
-        int value = 0;
-        if (auto stop = cellInteger(row[t.column], value)) return stop;
-        rec[t.offset] = static_cast<std::uint8_t>(value);
-    }
+    if (auto stop = optionalNumber(row, r, Column::ToneRx, 1, 10, v.rxTone)) return stop;
+    if (auto stop = optionalNumber(row, r, Column::ToneTx, 1, 10, v.txTone)) return stop;
 
     const QString& numberText = row[Column::Number];
     if (numberText.isEmpty() || numberText.size() > 2)
@@ -245,59 +261,54 @@ std::optional<Stop> Check::channel(int r) {
                     QStringLiteral(" введен неправильный номер канала")};
     int number = 0;
     if (auto stop = cellInteger(numberText, number)) return stop;
-    rec[record::ChannelNumber] = static_cast<std::uint8_t>(number);
+    v.number = static_cast<std::uint8_t>(number);
 
     static constexpr struct {
         Column column;
-        Direction dir;
-        int offset;
+        std::optional<double> ChannelValues::*kHz;
         const char* marker;
-        std::uint8_t markerBit;
         const char* missing;
         bool beep;
     } kFrequencies[] = {
-        {Column::Rx, Direction::Receive, record::RxCode, kRepeaterRxMarker, 0x20,
-         " не введена частота приема", false},
-        {Column::Tx, Direction::Transmit, record::TxCode, kRepeaterTxMarker, 0x10,
-         " не введена частота передачи", true},
+        {Column::Rx, &ChannelValues::rxKHz, kRepeaterRxMarker, " не введена частота приема", false},
+        {Column::Tx, &ChannelValues::txKHz, kRepeaterTxMarker, " не введена частота передачи", true},
     };
     for (const auto& fq : kFrequencies) {
         const QString& text = row[fq.column];
         if (text.isEmpty())
-            return Stop{QStringLiteral("В канале №") + QString::number(rec[record::ChannelNumber]) +
-                        QString::fromUtf8(fq.missing)};
+            return Stop{QStringLiteral("В канале №") + QString::number(v.number) + QString::fromUtf8(fq.missing)};
         if (text == QString::fromUtf8(fq.marker)) {
-            for (int i = 0; i < 3; ++i) rec[fq.offset + i] = 0;
-            txOff &= static_cast<std::uint8_t>(~fq.markerBit);
+            (v.*fq.kHz).reset();
             continue;
         }
-        if (auto stop = frequency(text, r, fq.dir, fq.offset, fq.beep)) return stop;
+        if (auto stop = frequency(text, r, fq.beep, v.*fq.kHz)) return stop;
     }
 
-    int value = 0;
-    if (auto stop = cellInteger(row[Column::Squelch], value)) return stop;
-    rec[record::SquelchLevel] = static_cast<std::uint8_t>(value);
+    if (auto stop = listedNumber(row, r, Column::Squelch, 1, 6, v.squelchLevel)) return stop;
 
     if (row[Column::PowerMin] == QLatin1String("4"))
         return Stop{QStringLiteral("Не желательно использовать в минимальной мощности 4 уровень")};
-    if (auto stop = cellInteger(row[Column::PowerMin], value)) return stop;
-    rec[record::PowerMin] = static_cast<std::uint8_t>(value);
+    if (auto stop = listedNumber(row, r, Column::PowerMin, 1, 4, v.powerMin)) return stop;
 
     if (row[Column::PowerMax] == QLatin1String("1"))
         return Stop{QStringLiteral("Не желательно использовать в максимальной мощности 1 уровень")};
-    if (auto stop = cellInteger(row[Column::PowerMax], value)) return stop;
-    rec[record::PowerMax] = static_cast<std::uint8_t>(value);
+    if (auto stop = listedNumber(row, r, Column::PowerMax, 1, 4, v.powerMax)) return stop;
 
-    if (row[Column::TxOff] == QLatin1String("RSSI")) txOff &= ~0x01;
-    if (row[Column::TxOff] == QLatin1String("OFF")) txOff &= ~0x04;
+    const QString& spacing = row[Column::Spacing];
+    if (spacing != QLatin1String("12,5") && spacing != QLatin1String("25"))
+        return notInList(r, Column::Spacing, spacing);
+    v.narrow = spacing == QLatin1String("12,5");
 
-    if (row[Column::Time] != none) {
-        txOff &= ~0x08;
-        if (auto stop = cellInteger(row[Column::Time], value)) return stop;
-        rec[record::TimeValue] = static_cast<std::uint8_t>(value);
-    } else {
-        rec[record::TimeValue] = 0;
-    }
+    static constexpr struct {
+        const char* text;
+        TxOffMode mode;
+    } kTxOff[] = {{"Норм", TxOffMode::Normal}, {"RSSI", TxOffMode::Rssi}, {"OFF", TxOffMode::Off}};
+    const auto txOff = std::find_if(std::begin(kTxOff), std::end(kTxOff),
+                                    [&](const auto& t) { return row[Column::TxOff] == QString::fromUtf8(t.text); });
+    if (txOff == std::end(kTxOff)) return notInList(r, Column::TxOff, row[Column::TxOff]);
+    v.txOff = txOff->mode;
+
+    if (auto stop = optionalNumber(row, r, Column::Time, 1, 15, v.time)) return stop;
     return std::nullopt;
 }
 

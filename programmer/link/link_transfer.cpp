@@ -3,7 +3,9 @@
 #include "common/number_text.h"
 #include "programmer/plan/programmer_state.h"
 #include "programmer/link/cancellable_pause.h"
-#include "programmer/plan/image_decode.h"
+#include "programmer/plan/station_read.h"
+#include "programmer/plan/station_texts.h"
+#include "programmer/station/image_checks.h"
 #include "programmer/station/station_profile.h"
 
 #include <algorithm>
@@ -221,7 +223,7 @@ ReadApplied applyReadResult(const ReadResult& result, ProgrammerState& state) {
     if (result.complete) {
         std::vector<std::uint8_t> stream = result.general;
         stream.insert(stream.end(), result.recordBytes.begin(), result.recordBytes.end());
-        if (decodeReadStream(stream, state)) return applied;  // refused while received: cannot happen
+        if (!decodeReadStream(stream, state)) return applied;  // refused while received: cannot happen
         applied.changed = applied.sized = applied.complete = true;
         applied.profile = profileForBandCode(state.BandCode);
         return applied;

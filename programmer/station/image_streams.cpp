@@ -52,3 +52,19 @@ std::vector<std::uint8_t> readStream(const StationImage& image) {
 int readStreamSize(int channelCount) {
     return kReadGeneralSize + kRecordSize * channelCount;
 }
+
+void storeReadGeneral(std::span<const std::uint8_t, kReadGeneralSize> b, StationImage& image) {
+    for (int i = 0; i < 3; ++i) image.SerialNumber[i] = b[readpos::SerialNumber + i];
+    image.Brightness = b[readpos::Brightness];
+    image.Volume = b[readpos::Volume];
+    image.ChannelCount = b[readpos::ChannelCount];
+    image.KeyBeep = b[readpos::KeyBeep];
+    image.SpecialChannelIndex = b[readpos::SpecialChannelIndex];
+    for (int i = 0; i < 10; ++i) image.Tones[i] = b[readpos::Tones + i];
+    image.FvCode = b[readpos::FvCode];
+    image.MinVolume = b[readpos::MinVolume];
+    image.DcsPolarity = b[readpos::DcsPolarity];
+    image.FeatureFlags = b[readpos::FeatureFlags];
+    image.ModuleType = b[readpos::ModuleType];
+    image.BandCode = b[readpos::BandCode];
+}

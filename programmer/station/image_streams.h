@@ -13,6 +13,7 @@
 #include "programmer/station/station_image.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 inline constexpr int kWriteGeneralSize = 25;  // after the command byte
@@ -52,3 +53,7 @@ std::vector<std::uint8_t> readStream(const StationImage& image);
 
 // 28 + 18 * channelCount.
 int readStreamSize(int channelCount);
+
+// Stores the 28 general bytes of a read into the image: every field but
+// IdNumber, which keeps the value of the last check.
+void storeReadGeneral(std::span<const std::uint8_t, kReadGeneralSize> bytes, StationImage& image);

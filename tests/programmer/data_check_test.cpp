@@ -1,4 +1,5 @@
 #include "programmer/editor/data_check.h"
+#include "programmer/editor/picker_rules.h"
 #include "programmer/editor/table_builder.h"
 #include "programmer/plan/programmer_state.h"
 
@@ -340,6 +341,42 @@ TEST(DataCheck, ModuleTicksAndProfileChangesAfterwards) {
     EXPECT_TRUE(state.DataChecked);
     EXPECT_EQ(state.image.BandCode, 0);
     EXPECT_EQ(state.image.Channels[0], codes);
+}
+
+// Plan files are edited by hand: a picker column's value outside its list is
+// refused, never wrapped into another byte; everything a picker offers passes.
+TEST(DataCheck, PickerColumnsTakeOnlyTheirListedValues) {
+    struct Case {
+        Column column;
+        const char* text;
+        const char* header;
+    };
+    const Case refused[] = {
+        {Column::Squelch, "300", "ШП"},    {Column::Squelch, "0", "ШП"},     {Column::PowerMin, "-1", "P_min"},
+        {Column::PowerMax, "5", "P_max"},  {Column::ToneRx, "11", "Тон_Rx"}, {Column::ToneTx, "0", "Тон_Tx"},
+        {Column::Time, "16", "Время"},     {Column::Spacing, "20", "SW"},    {Column::TxOff, "Выкл", "Tx_Off"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.header) + "=" + c.text);
+        ProgrammerState state = passingState();
+        state.table.rows[1][c.column] = QString::fromUtf8(c.text);
+        const CheckOutcome out = RunDataCheck(state, {});
+        EXPECT_FALSE(out.passed);
+        EXPECT_EQ(out.message, QStringLiteral("В строчке №2 в колонке \"%1\" введено \"%2\": такого значения нет в списке")
+                                   .arg(QString::fromUtf8(c.header), QString::fromUtf8(c.text)));
+    }
+    const Column pickers[] = {Column::ToneRx, Column::ToneTx, Column::Squelch, Column::PowerMax,
+                              Column::PowerMin, Column::Spacing, Column::Time, Column::TxOff};
+    for (Column column : pickers) {
+        const Picker picker = static_cast<Picker>(pickerNumberOfColumn(col(column)));
+        for (const QString& item : fixedPickerItems(picker)) {
+            if ((column == Column::PowerMin && item == "4") || (column == Column::PowerMax && item == "1")) continue;
+            SCOPED_TRACE(item.toStdString());
+            ProgrammerState state = passingState();
+            state.table.rows[1][column] = item;
+            EXPECT_TRUE(RunDataCheck(state, {}).passed) << RunDataCheck(state, {}).message.toStdString();
+        }
+    }
 }
 
 TEST(DataCheck, IdSymbols) {

@@ -1,6 +1,8 @@
 #include "programmer/plan/programmer_state.h"
 #include "programmer/station/code_tables.h"
-#include "programmer/plan/image_decode.h"
+#include "programmer/plan/station_read.h"
+#include "programmer/plan/station_texts.h"
+#include "programmer/station/image_checks.h"
 #include "programmer/station/image_streams.h"
 
 #include <gtest/gtest.h>
@@ -164,7 +166,7 @@ TEST(ImageDecode, ChannelRecordToRow) {
     const ChannelRecord rec = {
         0x04 | 0x40 | 0x20,  42, 0x11, 0xE7, 0x81, 0x11, 0x77, 0x09, 8, 200, 3, 0, 2, 1, 4,
         255 & ~0x01 & ~0x04, 9,  0};
-    const ChannelRow row = decodeChannelRecord(rec, kDcsPolarityPlus, tm17);
+    const ChannelRow row = channelRowOfRecord(rec, kDcsPolarityPlus, tm17);
     const std::array<QString, kColumnCount> expected = {"42",  "150000,00", "150012,50", "Нет",  "Нет", "023",
                                                         "Нет", "3",         "Нет",       "2",    "4",   "1",
                                                         "",    "12,5",      "",          "RSSI", "9",   ""};
@@ -180,7 +182,7 @@ TEST(ImageDecode, WholeStreamAppliesTheRead) {
     ProgrammerState state;
     state.image.IdNumber = 0x0001;
     state.DataChecked = true;
-    ASSERT_EQ(decodeReadStream(stream, state), std::nullopt);
+    ASSERT_TRUE(decodeReadStream(stream, state).ok());
 
     EXPECT_EQ(state.image.IdNumber, 0x0001);  // only the line shows the received one
     EXPECT_EQ(state.generalSettings.value(2), QStringLiteral("Id_номер=12#*"));
@@ -202,7 +204,7 @@ TEST(ImageDecode, BandCodeTwoReadsAsThirtyToSixty) {
     sent.SpecialChannelIndex = 0;
     sent.BandCode = 2;
     ProgrammerState state;
-    ASSERT_EQ(decodeReadStream(readStream(sent), state), std::nullopt);
+    ASSERT_TRUE(decodeReadStream(readStream(sent), state).ok());
     EXPECT_EQ(state.BandCode, 1);
     EXPECT_EQ(state.profile.dividerFactor, 8);
 }
@@ -240,9 +242,9 @@ TEST(ImageDecode, ImagesOutsideTheDataModelAreRefused) {
         c.spoil(stream);
         ProgrammerState state;
         const ProgrammerState before = state;
-        const auto fault = decodeReadStream(stream, state);
-        ASSERT_TRUE(fault.has_value());
-        EXPECT_TRUE(fault->startsWith(QStringLiteral("Станция передала данные вне допустимых значений")));
+        const auto decoded = decodeReadStream(stream, state);
+        ASSERT_FALSE(decoded.ok());
+        EXPECT_TRUE(decoded.error().startsWith(QStringLiteral("Станция передала данные вне допустимых значений")));
         EXPECT_EQ(state.generalSettings, before.generalSettings);
         EXPECT_TRUE(state.table.rows.empty());
         EXPECT_EQ(state.BandCode, before.BandCode);
@@ -253,7 +255,7 @@ TEST(ImageDecode, ImagesOutsideTheDataModelAreRefused) {
     stream[rec0 + record::Flags] &= ~0x08;
     stream[rec0 + record::RxSquelchCode] = 0;
     ProgrammerState state;
-    EXPECT_EQ(decodeReadStream(stream, state), std::nullopt);
+    EXPECT_TRUE(decodeReadStream(stream, state).ok());
     EXPECT_EQ(state.table.rows[0][Column::DcsRx], QStringLiteral("Нет"));
 }
 

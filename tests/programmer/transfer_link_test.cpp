@@ -7,7 +7,9 @@
 
 #include "common/serial_link.h"
 #include "programmer/plan/general_settings.h"
-#include "programmer/plan/image_decode.h"
+#include "programmer/plan/station_read.h"
+#include "programmer/plan/station_texts.h"
+#include "programmer/station/image_checks.h"
 #include "programmer/link/link_transfer.h"
 
 #include "common/number_text.h"
