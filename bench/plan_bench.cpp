@@ -1,5 +1,6 @@
-// A 99-channel plan: load + check + encode + save against merely reading the
-// file's bytes, and the peak memory of `t17k image` on it.
+// A 99-channel plan: load + check + encode against merely reading the file's
+// bytes ("plan ratio"), the atomic save on its own, and the peak memory of
+// `t17k image` on it.
 
 #include "programmer/editor/data_check.h"
 #include "programmer/editor/table_builder.h"
@@ -73,15 +74,16 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const int runs = 200;
+    const int runs = 1000;
     std::size_t sink = 0;
-    const double readOnly = medianMicros(runs, [&] {
+    bool allPassed = true;
+    auto readBytes = [&] {
         QFile f(plan);
         f.open(QIODevice::ReadOnly);
         sink += static_cast<std::size_t>(f.readAll().size());
-    });
-    bool allPassed = true;
-    const double whole = medianMicros(runs, [&] {
+    };
+    // What t17k image and "Чтение файла" + "Контроль" do with the plan.
+    auto loadCheckEncode = [&] {
         ProgrammerState state;
         auto loaded = loadPlanFile(plan);
         allPassed &= std::holds_alternative<LoadedPlan>(loaded);
@@ -91,20 +93,21 @@ int main(int argc, char** argv) {
         if (state.ModuleType < ticks.size()) ticks[state.ModuleType] = true;
         allPassed &= RunDataCheck(state, ticks).passed;
         sink += writeStream(state.image).size();
-        allPassed &=
-            savePlanFile(saved, state.table, state.generalSettings, state.BandCode, state.ModuleType).ok();
-    });
+    };
+    // Both in turns, so that the machine's ups and downs fall on both alike.
+    std::vector<double> readTimes, wholeTimes;
+    for (int round = 0; round < 10; ++round) {
+        readTimes.push_back(medianMicros(runs / 10, readBytes));
+        wholeTimes.push_back(medianMicros(runs / 10, loadCheckEncode));
+    }
+    std::sort(readTimes.begin(), readTimes.end());
+    std::sort(wholeTimes.begin(), wholeTimes.end());
+    const double readOnly = readTimes[readTimes.size() / 2];
+    const double whole = wholeTimes[wholeTimes.size() / 2];
     if (!allPassed) {
         std::fprintf(stderr, "the plan did not pass\n");
         return 1;
     }
-    std::printf("plan of 99 channels, %lld bytes (median of %d runs)\n",
-                static_cast<long long>(QFileInfo(plan).size()), runs);
-    std::printf("  read the file's bytes:            %10.1f us\n", readOnly);
-    std::printf("  load + check + encode + save:     %10.1f us\n", whole);
-    std::printf("  ratio:                            %10.1f x\n", whole / readOnly);
-
-    // Where the time goes.
     ProgrammerState state;
     const double load = medianMicros(runs, [&] {
         auto loaded = loadPlanFile(plan);
@@ -114,11 +117,17 @@ int main(int argc, char** argv) {
         RunDataCheck(state, {true, false, false, false, false, false});
         sink += writeStream(state.image).size();
     });
+    // The save flushes to the disk: its time is the disk's, measured on its own.
     const double save = medianMicros(runs, [&] {
         (void)savePlanFile(saved, state.table, state.generalSettings, state.BandCode, state.ModuleType);
     });
-    std::printf("    of which load %.1f us, check + encode %.1f us, atomic save %.1f us\n", load, check,
-                save);
+    std::printf("plan of 99 channels, %lld bytes (median of %d runs)\n",
+                static_cast<long long>(QFileInfo(plan).size()), runs);
+    std::printf("  read the file's bytes:            %10.1f us\n", readOnly);
+    std::printf("  load + check + encode:            %10.1f us\n", whole);
+    std::printf("    of which load %.1f us, check + encode %.1f us\n", load, check);
+    std::printf("  atomic save (with fsync):         %10.1f us\n", save);
+    std::printf("plan ratio: %.1f\n", whole / readOnly);
 
     const QString program = t17kPath(argc, argv);
     const long peak = childPeakKiB(program, plan);

@@ -16,6 +16,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -26,8 +28,41 @@ public:
     static IniDocument fromLines(const QStringList& lines);
     static IniDocument fromBytes(const QByteArray& cp1251Bytes);
 
-    bool sectionExists(const QString& section) const;  // holds at least one key
+    bool sectionExists(QStringView section) const;  // holds at least one key
     std::optional<QString> value(const QString& section, const QString& key) const;
+    // The same without a copy; valid until the document changes.
+    std::optional<QStringView> valueView(QStringView section, QStringView key) const;
+
+    // For many look-ups (a plan's 99 sections of 18 keys): a section found
+    // once by its index, and a key name prepared once.
+    // An entry of a section as it stands: key and value trimmed.
+    struct EntryView {
+        QStringView key;
+        QStringView value;
+        std::uint32_t keyHash;
+    };
+    class Key {
+    public:
+        explicit Key(const QString& name);
+        const QString& name() const { return name_; }
+        std::uint32_t hash() const { return hash_; }
+        bool matches(const EntryView& entry) const;
+
+    private:
+        QString name_;
+        std::uint32_t hash_;
+    };
+    int sectionIndex(QStringView section) const { return findSectionIndex(section); }  // -1: none
+    // Every entry of the section in file order.
+    template <class F>
+    void forEachEntry(int sectionIndex, F&& f) const {
+        if (sectionIndex < 0 || static_cast<std::size_t>(sectionIndex) >= sections_.size()) return;
+        for (const Line& line : sections_[static_cast<std::size_t>(sectionIndex)].entries)
+            if (line.isEntry) f(EntryView{keyOf(line), valueOf(line), line.keyHash});
+    }
+    // position: where the key usually stands among the section's lines (the
+    // look-up starts there; any position finds the key).
+    std::optional<QStringView> valueView(int sectionIndex, const Key& key, std::size_t position = 0) const;
     QString readString(const QString& section, const QString& key, const QString& def) const;
     // Decimal, or hexadecimal after "0x"; anything else gives def.
     int readInteger(const QString& section, const QString& key, int def) const;
@@ -43,23 +78,44 @@ public:
     std::optional<QByteArray> toBytes() const;
 
 private:
-    struct Entry {
-        QString line;     // the raw line
-        QString keyFold;  // folded key, empty when the line is no entry
-        QString value;    // trimmed value of an entry
+    // Every line lives in text_ (offsets), or in owned_ once a write changed it.
+    struct Line {
+        qsizetype start = 0;
+        std::int32_t size = 0;
+        std::int32_t owned = -1;
+        std::uint32_t keyHash = 0;   // of the folded key
+        std::int32_t keyStart = 0;   // trimmed key and value, within the line
+        std::int32_t keySize = 0;
+        std::int32_t valueStart = 0;
+        std::int32_t valueSize = 0;
+        bool isEntry = false;
     };
     struct Section {
-        QString nameFold;        // empty for the lines before the first header
-        std::optional<QString> header;  // raw header line
-        std::vector<Entry> entries;
-        QHash<QString, int> firstKey;  // folded key -> index in entries
+        std::optional<Line> header;  // none for the lines before the first header
+        std::uint32_t nameHash = 0;
+        qsizetype nameStart = 0;     // the name, within the header line
+        qsizetype nameSize = 0;
+        std::vector<Line> entries;
+        bool hasKey = false;
     };
 
-    void addLine(const QString& line);
-    const Section* findSection(const QString& section) const;
+    QStringView viewOf(const Line& line) const;
+    QStringView keyOf(const Line& line) const { return viewOf(line).mid(line.keyStart, line.keySize); }
+    QStringView valueOf(const Line& line) const { return viewOf(line).mid(line.valueStart, line.valueSize); }
+    QStringView nameOf(const Section& section) const;
+    void splitLines();
+    void addStoredLine(qsizetype start, qsizetype size);
+    void parseEntry(Line& line, const Section& section, qsizetype firstNonBlank) const;
+    Line ownedLine(const QString& text);
+    const Section* findSection(QStringView section) const;
+    int findSectionIndex(QStringView section) const;
+    const Line* findKey(const Section& section, QStringView key) const;
+    const Line* findKey(const Section& section, QStringView key, std::uint32_t hash, std::size_t from = 0) const;
 
+    QString text_;
+    std::vector<QString> owned_;
     std::vector<Section> sections_{Section{}};
-    QHash<QString, int> firstSection_;  // folded name -> index in sections_
+    QHash<std::uint32_t, int> firstSectionByHash_;  // hash of a folded name -> first section
 };
 
 // Reads and writes whole INI files. A write goes to a temporary file beside the

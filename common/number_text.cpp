@@ -1,12 +1,12 @@
-#include "number_text.h"
+#include "common/number_text.h"
 
-#include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
 std::optional<std::int32_t> parseInteger(const QString& text) {
-    QString t = text;
-    int i = 0;
+    QStringView t(text);
+    qsizetype i = 0;
     while (i < t.size() && t[i] == QLatin1Char(' ')) ++i;
     t = t.mid(i);
     if (t.isEmpty()) return std::nullopt;
@@ -48,17 +48,57 @@ std::optional<std::int32_t> parseInteger(const QString& text) {
     return static_cast<std::int32_t>(value);
 }
 
+namespace {
+
+bool isBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+}  // namespace
+
+// [blanks][+-](digits[,digits]|,digits)[(e|E)[+-]digits][blanks], the comma
+// as the decimal separator; parsed by hand, since the plan check reads every
+// frequency through here.
 std::optional<double> parseDecimal(const QString& text) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\s*([+-]?(\\d+(,\\d*)?|,\\d+)([eE][+-]?\\d+)?)\\s*$"));
-    const auto match = pattern.match(text);
-    if (!match.hasMatch()) return std::nullopt;
-    QString number = match.captured(1);
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* end = p + text.size();
+    while (p < end && isBlank(*p)) ++p;
+    while (end > p && isBlank(end[-1])) --end;
+    char buffer[128];
+    std::size_t n = 0;
+    auto put = [&](char c) {
+        if (n < sizeof buffer) buffer[n++] = c;
+    };
+    bool negative = false;
+    if (p < end && (*p == u'+' || *p == u'-')) negative = *p++ == u'-';
+    int mantissaDigits = 0;
+    while (p < end && isDigit(*p)) put(static_cast<char>(*p++)), ++mantissaDigits;
+    if (p < end && *p == u',') {
+        ++p;
+        put('.');
+        while (p < end && isDigit(*p)) put(static_cast<char>(*p++)), ++mantissaDigits;
+    }
+    if (mantissaDigits == 0) return std::nullopt;
+    if (p < end && (*p == u'e' || *p == u'E')) {
+        ++p;
+        put('e');
+        if (p < end && (*p == u'+' || *p == u'-')) put(static_cast<char>(*p++));
+        int exponentDigits = 0;
+        while (p < end && isDigit(*p)) put(static_cast<char>(*p++)), ++exponentDigits;
+        if (exponentDigits == 0) return std::nullopt;
+    }
+    if (p != end || n >= sizeof buffer) {
+        if (p != end) return std::nullopt;
+        // A very long number: let Qt read it.
+        QString number = text.trimmed();
+        number.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double value = number.toDouble(&ok);
+        return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    }
+    double value = 0;
+    const auto [rest, error] = std::from_chars(buffer, buffer + n, value);
+    if (error != std::errc() || rest != buffer + n || !std::isfinite(value)) return std::nullopt;
+    return negative ? -value : value;
 }
 
 QString invalidIntegerMessage(const QString& text) {

@@ -7,7 +7,6 @@
 #include "programmer/station/frequency_code.h"
 #include "programmer/station/station_codec.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <limits>
 
@@ -22,17 +21,21 @@ struct Stop {
 };
 
 // The settings' integers: a decimal text, else the default.
-int readSettingInteger(const IniDocument& doc, const char* key, int def) {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-    const auto text = doc.value(kSection, QString::fromUtf8(key));
-    if (!text || !decimal.match(*text).hasMatch()) return def;
+int readSettingInteger(const IniDocument& doc, QStringView key, int def) {
+    const auto text = doc.valueView(kSection, key);
+    if (!text || text->isEmpty()) return def;
+    const qsizetype digitsFrom = (text->front() == u'+' || text->front() == u'-') ? 1 : 0;
+    if (digitsFrom == text->size()) return def;
+    for (qsizetype i = digitsFrom; i < text->size(); ++i)
+        if ((*text)[i] < u'0' || (*text)[i] > u'9') return def;
     bool ok = false;
     const int value = text->toInt(&ok, 10);
     return ok ? value : def;
 }
 
-QString readSettingText(const IniDocument& doc, const char* key, const char* def) {
-    return doc.readString(kSection, QString::fromUtf8(key), QString::fromUtf8(def));
+QString readSettingText(const IniDocument& doc, QStringView key, const char* def) {
+    const auto text = doc.valueView(kSection, key);
+    return text ? text->toString() : QString::fromUtf8(def);
 }
 
 // A cell read as an integer the way the platform converts it.
@@ -124,11 +127,11 @@ std::optional<Stop> Check::run() {
 }
 
 std::optional<Stop> Check::general(GeneralValues& g) {
-    const int brightness = readSettingInteger(doc_, "Яркость диодов", 0);
+    const int brightness = readSettingInteger(doc_, u"Яркость диодов", 0);
     if (brightness < 1 || brightness > 5) return Stop{QStringLiteral("Уровень яркости изм. 1-5")};
     g.brightness = brightness;
 
-    const int volume = readSettingInteger(doc_, "Громкость", 0);
+    const int volume = readSettingInteger(doc_, u"Громкость", 0);
     if (volume < 1 || volume > 16) return Stop{QStringLiteral("Уровень громкости изм. 1-16")};
     s_.SettingsDigitCount += volume >= 10 ? 2 : 1;
     g.volume = static_cast<std::uint8_t>(volume);
@@ -140,12 +143,12 @@ std::optional<Stop> Check::general(GeneralValues& g) {
                         .arg(kMaxChannels)};
     g.channelCount = static_cast<std::uint8_t>(rows.size());
 
-    const QString beep = readSettingText(doc_, "Пик_кнопок", "+");
+    const QString beep = readSettingText(doc_, u"Пик_кнопок", "+");
     if (beep != QLatin1String("+") && beep != QLatin1String("-"))
         return Stop{QStringLiteral("Вводить в поле \"Пик_кнопок\" можно только + или -")};
     g.keyBeep = beep == QLatin1String("+");
 
-    const int special = readSettingInteger(doc_, "СК", 200);
+    const int special = readSettingInteger(doc_, u"СК", 200);
     int index = -1;
     for (int r = 0; r < g.channelCount && index < 0; ++r) {
         int number = 0;
@@ -158,7 +161,7 @@ std::optional<Stop> Check::general(GeneralValues& g) {
     s_.SettingsDigitCount += index >= 10 ? 2 : 1;
     g.specialChannelIndex = static_cast<std::uint8_t>(index);
 
-    const QString fv = readSettingText(doc_, "ФВ", "100");
+    const QString fv = readSettingText(doc_, u"ФВ", "100");
     if (fv.size() != 2) return Stop{QStringLiteral("Код поля \"ФВ\" должен быть двузначным")};
     int d1 = 0, d2 = 0;
     if (auto stop = cellInteger(fv.left(1), d1)) return stop;
@@ -170,7 +173,7 @@ std::optional<Stop> Check::general(GeneralValues& g) {
     g.fvHigh = static_cast<std::uint8_t>(d1);
     g.fvLow = static_cast<std::uint8_t>(d2);
 
-    const int minVolume = readSettingInteger(doc_, "МинГромкость", 10);
+    const int minVolume = readSettingInteger(doc_, u"МинГромкость", 10);
     if (minVolume < 0 || minVolume > 8)
         return Stop{QStringLiteral("Минимальный уровень громкости изменякться от 0 до 8")};
     s_.SettingsDigitCount += 1;
@@ -178,7 +181,7 @@ std::optional<Stop> Check::general(GeneralValues& g) {
     if (minVolume > g.volume)
         return Stop{QStringLiteral("Громкость не д.б. меньше минимального уровня громкости")};
 
-    const QString dcs = readSettingText(doc_, "Код_DCS", "+");
+    const QString dcs = readSettingText(doc_, u"Код_DCS", "+");
     if (dcs != QLatin1String("+") && dcs != QLatin1String("-"))
         return Stop{QStringLiteral("Вводить в поле \"Код_DCS\" можно только + или -")};
     g.dcsPlus = dcs == QLatin1String("+");
@@ -186,23 +189,22 @@ std::optional<Stop> Check::general(GeneralValues& g) {
     img_.DcsPolarity = dcsPolarityByte(g.dcsPlus);
 
     static constexpr struct {
-        const char* key;
+        const char16_t* key;
         bool GeneralValues::*flag;
-    } kFlags[] = {{"Ф_Скан", &GeneralValues::featureScan},
-                  {"Ф_V", &GeneralValues::featureV},
-                  {"ВУ", &GeneralValues::featureVu}};
+    } kFlags[] = {{u"Ф_Скан", &GeneralValues::featureScan},
+                  {u"Ф_V", &GeneralValues::featureV},
+                  {u"ВУ", &GeneralValues::featureVu}};
     for (const auto& flag : kFlags) {
         const QString value = readSettingText(doc_, flag.key, "i");
         if (value != QLatin1String("+") && value != QLatin1String("-"))
             return Stop{QStringLiteral("Вы не заполнили поле \"%1\" или ввели не тот символ. "
                                        "Вводимые символы  + или -")
-                            .arg(QString::fromUtf8(flag.key))};
+                            .arg(QString::fromUtf16(flag.key))};
         g.*flag.flag = value == QLatin1String("+");
     }
 
     for (int n = 1; n <= 10; ++n) {
-        const QByteArray key = QStringLiteral("Тон%1").arg(n).toUtf8();
-        const int tone = readSettingInteger(doc_, key.constData(), 10000);
+        const int tone = readSettingInteger(doc_, QStringLiteral("Тон%1").arg(n), 10000);
         if (tone < 700 || tone > 2550)
             return Stop{QStringLiteral("Ошибка в Тон") + QString::number(n) +
                         QStringLiteral(" диапазон от 700Гц до 2550Гц")};
@@ -210,7 +212,7 @@ std::optional<Stop> Check::general(GeneralValues& g) {
         g.tonesHz[n - 1] = tone;
     }
 
-    const QString id = readSettingText(doc_, "Id_номер", "0");
+    const QString id = readSettingText(doc_, u"Id_номер", "0");
     if (id.size() != 4) return Stop{QStringLiteral("Id_Tон должен быть четырехзначным. Например: 0001")};
     g.idNumber = idNumberFromText(id);
     return std::nullopt;
@@ -277,7 +279,8 @@ std::optional<Stop> Check::channel(int r, ChannelValues& v) {
         const QString& text = row[fq.column];
         if (text.isEmpty())
             return Stop{QStringLiteral("В канале №") + QString::number(v.number) + QString::fromUtf8(fq.missing)};
-        if (text == QString::fromUtf8(fq.marker)) {
+        static const QString kMarkers[] = {QString::fromUtf8(kRepeaterRxMarker), QString::fromUtf8(kRepeaterTxMarker)};
+        if (text == kMarkers[fq.column == Column::Rx ? 0 : 1]) {
             (v.*fq.kHz).reset();
             continue;
         }
@@ -299,12 +302,14 @@ std::optional<Stop> Check::channel(int r, ChannelValues& v) {
         return notInList(r, Column::Spacing, spacing);
     v.narrow = spacing == QLatin1String("12,5");
 
-    static constexpr struct {
-        const char* text;
+    static const struct {
+        QString text;
         TxOffMode mode;
-    } kTxOff[] = {{"Норм", TxOffMode::Normal}, {"RSSI", TxOffMode::Rssi}, {"OFF", TxOffMode::Off}};
+    } kTxOff[] = {{QStringLiteral("Норм"), TxOffMode::Normal},
+                  {QStringLiteral("RSSI"), TxOffMode::Rssi},
+                  {QStringLiteral("OFF"), TxOffMode::Off}};
     const auto txOff = std::find_if(std::begin(kTxOff), std::end(kTxOff),
-                                    [&](const auto& t) { return row[Column::TxOff] == QString::fromUtf8(t.text); });
+                                    [&](const auto& t) { return row[Column::TxOff] == t.text; });
     if (txOff == std::end(kTxOff)) return notInList(r, Column::TxOff, row[Column::TxOff]);
     v.txOff = txOff->mode;
 

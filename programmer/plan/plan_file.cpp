@@ -4,9 +4,12 @@
 #include "programmer/plan/programmer_state.h"
 #include "programmer/station/station_image.h"
 
+#include <array>
+
 namespace {
 
 const QString kSection = QString::fromUtf8(kGeneralSection);
+constexpr const char* kSettingsHeaderLine = "[Общие установки]";
 
 enum class KeyKind { Text, Box };
 
@@ -44,6 +47,19 @@ const QStringList& generalDefaults() {
     return defaults;
 }
 
+// The section name of channel n ("1", "2", ...) without making a string of it.
+struct SectionName {
+    explicit SectionName(int n) {
+        qsizetype at = sizeof text / sizeof text[0];
+        do text[--at] = static_cast<char16_t>(u'0' + n % 10);
+        while ((n /= 10) > 0 && at > 0);
+        start = at;
+    }
+    QStringView view() const { return QStringView(text + start, std::size(text) - start); }
+    char16_t text[10] = {};
+    qsizetype start = 0;
+};
+
 bool& boxOf(ChannelRow& row, Column c) {
     return c == Column::Scan ? row.scan : c == Column::IdTone ? row.idTone : row.active;
 }
@@ -78,7 +94,7 @@ Result<> savePlanFile(const QString& path, const ChannelTable& table, const QStr
 
 std::variant<LoadedPlan, QString> planFromDocument(const IniDocument& doc) {
     int count = 0;
-    while (doc.sectionExists(QString::number(count + 1))) {
+    while (doc.sectionExists(SectionName(count + 1).view())) {
         ++count;
         if (count > kMaxChannels)
             return QStringLiteral(
@@ -88,25 +104,80 @@ std::variant<LoadedPlan, QString> planFromDocument(const IniDocument& doc) {
     }
 
     LoadedPlan plan;
-    QStringList values;
-    const QStringList& keys = layoutKeys();
-    for (int i = 0; i < keys.size(); ++i) values << doc.readString(kSection, keys[i], generalDefaults()[i]);
-    plan.settingsLines = settingsLayout(values);
+    static const std::vector<IniDocument::Key> kGeneralKeys = [] {
+        std::vector<IniDocument::Key> k;
+        for (const QString& key : layoutKeys()) k.emplace_back(key);
+        return k;
+    }();
+    const int general = doc.sectionIndex(kSection);
+    QStringList& lines = plan.settingsLines;
+    lines.reserve(kLayoutKeyCount + 1);
+    lines << QString::fromUtf8(kSettingsHeaderLine);
+    for (std::size_t i = 0; i < kGeneralKeys.size(); ++i) {
+        const auto value = doc.valueView(general, kGeneralKeys[i], i);
+        const QStringView v = value ? *value : QStringView(generalDefaults()[static_cast<int>(i)]);
+        QString line;
+        line.reserve(kGeneralKeys[i].name().size() + 1 + v.size());
+        line += kGeneralKeys[i].name();
+        line += QLatin1Char('=');
+        line += v;
+        lines << line;
+    }
     plan.bandCode = static_cast<std::uint8_t>(doc.readInteger(kSection, QStringLiteral("Тип"), 0) & 0xFF);
     plan.moduleType = static_cast<std::uint8_t>(doc.readInteger(kSection, QStringLiteral("ТипВУ"), 0) & 0xFF);
 
     plan.table.headers = planFileHeaders();
     plan.table.rows.reserve(count);
+    // Most cells repeat a text: the column's in the row above ("Нет", "Норм"),
+    // the row's receive frequency (Tx), or a small number ("1".."99"). Such a
+    // cell shares that string instead of a copy of its own.
+    static const std::vector<QString> kSmallNumbers = [] {
+        std::vector<QString> n;
+        for (int i = 0; i < 100; ++i) n.push_back(QString::number(i));
+        return n;
+    }();
+    std::array<QString, kColumnCount> above;
+    auto text = [&above](ChannelRow& row, Column c, QStringView value) -> const QString& {
+        QString& last = above[static_cast<std::size_t>(col(c))];
+        if (last == value) return last;
+        if (c == Column::Tx && row[Column::Rx] == value) return last = row[Column::Rx];
+        if (!value.isEmpty() && value.size() <= 2 && value.front().isDigit() && value.back().isDigit() &&
+            value.front().unicode() < 0x80 && value.back().unicode() < 0x80 && (value.size() == 1 || value.front() != u'0'))
+            return last = kSmallNumbers[static_cast<std::size_t>(value.toInt())];
+        return last = value.toString();
+    };
+    struct KeyText {
+        IniDocument::Key key;
+        QString def;
+    };
+    static const std::vector<KeyText> kKeyTexts = [] {
+        std::vector<KeyText> k;
+        for (const ChannelKey& c : kChannelKeys)
+            k.push_back({IniDocument::Key(QString::fromUtf8(c.key)), QString::fromUtf8(c.def)});
+        return k;
+    }();
     const QString no = QStringLiteral("нет");
     for (int r = 1; r <= count; ++r) {
-        const QString section = QString::number(r);
+        // One walk over the section's entries; the first of equal keys wins.
+        std::array<std::optional<QStringView>, std::size(kChannelKeys)> found;
+        std::size_t expected = 0;
+        doc.forEachEntry(doc.sectionIndex(SectionName(r).view()), [&](const IniDocument::EntryView& entry) {
+            for (std::size_t n = 0; n < found.size(); ++n) {
+                const std::size_t i = (expected + n) % found.size();  // keys mostly stand in order
+                if (!kKeyTexts[i].key.matches(entry)) continue;
+                if (!found[i]) found[i] = entry.value;
+                expected = i + 1;
+                return;
+            }
+        });
         ChannelRow row;
-        for (const ChannelKey& k : kChannelKeys) {
-            const QString value = doc.readString(section, QString::fromUtf8(k.key), QString::fromUtf8(k.def));
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const ChannelKey& k = kChannelKeys[i];
+            const QStringView value = found[i].value_or(QStringView(kKeyTexts[i].def));
             if (k.kind == KeyKind::Box)
                 boxOf(row, k.column) = value != no;
             else
-                row[k.column] = value;
+                row[k.column] = text(row, k.column, value);
         }
         plan.table.rows.push_back(std::move(row));
     }
