@@ -6,7 +6,7 @@
 
 #include "tuner/calibration/opros_file.h"
 #include "tuner/link/tuner_link.h"
-#include "tuner/string_grid.h"
+#include "tuner/windows/string_grid.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>

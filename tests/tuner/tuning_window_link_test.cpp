@@ -5,7 +5,7 @@
 #include "tuning_window_fixture.h"
 
 #include "tuner/link/tuner_link.h"
-#include "tuner/string_grid.h"
+#include "tuner/windows/string_grid.h"
 
 #include "common/ini_document.h"
 

@@ -3,7 +3,7 @@
 
 #include "tuning_window_fixture.h"
 
-#include "tuner/string_grid.h"
+#include "tuner/windows/string_grid.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "calibration_transfers.h"
+#include "tuner/calibration/calibration_transfers.h"
 
 #include "common/hex_byte.h"
 

@@ -4,8 +4,8 @@
 // are in tuner/link/link_commands.h; this is what to feed them and how to read
 // their answers.
 
-#include "block_write_header.h"
-#include "parameter_block.h"
+#include "tuner/calibration/block_write_header.h"
+#include "tuner/calibration/parameter_block.h"
 
 #include <QString>
 #include <span>

@@ -1,4 +1,4 @@
-#include "opros_file.h"
+#include "tuner/calibration/opros_file.h"
 
 #include "common/config_folder.h"
 #include "common/number_text.h"

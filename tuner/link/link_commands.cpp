@@ -1,4 +1,4 @@
-#include "link_commands.h"
+#include "tuner/link/link_commands.h"
 
 #include <array>
 

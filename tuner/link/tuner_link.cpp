@@ -1,4 +1,4 @@
-#include "tuner_link.h"
+#include "tuner/link/tuner_link.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

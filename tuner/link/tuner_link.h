@@ -4,7 +4,7 @@
 // here shows anything: a reply that does not come is handed to the
 // reply-lost handler (the window shows its message box there).
 
-#include "link_commands.h"
+#include "tuner/link/link_commands.h"
 
 #include "common/serial_link.h"
 

@@ -1,9 +1,9 @@
 // Widgets of TForm1: positions, captions, hints and colours.
 
-#include "calibration/parameter_descriptors.h"
-#include "station_models.h"
-#include "string_grid.h"
-#include "tuning_window.h"
+#include "tuner/calibration/parameter_descriptors.h"
+#include "tuner/calibration/station_models.h"
+#include "tuner/windows/string_grid.h"
+#include "tuner/windows/tuning_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>

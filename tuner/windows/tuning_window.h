@@ -3,12 +3,12 @@
 // tool. Its widgets keep their design names; the handlers read them, call the
 // cores (options, link, calibration, report) and write the results back.
 
-#include "calibration/parameter_block.h"
-#include "calibration/parameter_texts.h"
-#include "key_map.h"
-#include "link/readback_timer.h"
-#include "link/tuner_link.h"
-#include "options_file.h"
+#include "tuner/calibration/parameter_block.h"
+#include "tuner/calibration/parameter_texts.h"
+#include "tuner/windows/key_map.h"
+#include "tuner/link/readback_timer.h"
+#include "tuner/link/tuner_link.h"
+#include "tuner/calibration/options_file.h"
 
 #include <QPoint>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "key_map.h"
+#include "tuner/windows/key_map.h"
 
-#include "calibration/parameter_descriptors.h"
+#include "tuner/calibration/parameter_descriptors.h"
 
 #include <Qt>
 #include <array>

@@ -1,9 +1,9 @@
 // Connecting, disconnecting, the front-panel commands, REFL/FORW and the DAC
 // read-back.
 
-#include "busy_scope.h"
-#include "link/station_readings.h"
-#include "tuning_window.h"
+#include "tuner/windows/busy_scope.h"
+#include "tuner/link/station_readings.h"
+#include "tuner/windows/tuning_window.h"
 
 #include "common/user_dialogs.h"
 

@@ -1,12 +1,12 @@
-#include "tuning_window.h"
+#include "tuner/windows/tuning_window.h"
 
-#include "busy_scope.h"
-#include "calibration/parameter_descriptors.h"
+#include "tuner/windows/busy_scope.h"
+#include "tuner/calibration/parameter_descriptors.h"
 #include "common/config_folder.h"
 #include "common/user_dialogs.h"
-#include "report/report_session.h"
-#include "station_models.h"
-#include "string_grid.h"
+#include "tuner/report/report_session.h"
+#include "tuner/calibration/station_models.h"
+#include "tuner/windows/string_grid.h"
 
 #include <QApplication>
 #include <QCheckBox>

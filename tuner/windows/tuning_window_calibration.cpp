@@ -2,14 +2,14 @@
 // reading the block, restoring the last written block, serial number and
 // processor date.
 
-#include "busy_scope.h"
-#include "calibration/calibration_transfers.h"
-#include "calibration/opros_file.h"
-#include "calibration/parameter_actions.h"
-#include "calibration/parameter_descriptors.h"
-#include "station_models.h"
-#include "string_grid.h"
-#include "tuning_window.h"
+#include "tuner/windows/busy_scope.h"
+#include "tuner/calibration/calibration_transfers.h"
+#include "tuner/calibration/opros_file.h"
+#include "tuner/calibration/parameter_actions.h"
+#include "tuner/calibration/parameter_descriptors.h"
+#include "tuner/calibration/station_models.h"
+#include "tuner/windows/string_grid.h"
+#include "tuner/windows/tuning_window.h"
 
 #include "common/user_dialogs.h"
 
