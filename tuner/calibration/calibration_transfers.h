@@ -18,6 +18,8 @@ inline constexpr int kDateByteCount = 4;
 inline constexpr int kReadAllModelPauseMs = 200;
 
 inline const QString kReadAllTimeoutCaption = QStringLiteral("Нет чтения");
+// The serial-number field after a read that did not get all its bytes.
+inline const QString kNoAnswerText = QStringLiteral("нет ответа");
 inline const QString kDateNoAnswerMessage = QStringLiteral("Нет соединения с радиостанцией...");
 
 enum class BlockWriteKind {

@@ -21,7 +21,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
+
+#include <utility>
 
 namespace tuner {
 namespace {
@@ -38,6 +41,7 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(*windowTitleFor(kStartModel));
     link_.setReplyLostHandler([this] { dialogs_.showMessage(kLinkLostMessage); });
+    link_.setLineLostHandler([this] { lineLost(); });
     // The window keeps painting while the station answers; clicks and keys
     // wait until the exchange is over, as they would on a blocked window.
     link_.setIdleHandler([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
@@ -63,6 +67,11 @@ void TForm1::showEvent(QShowEvent* event) {
         }
     }
     QWidget::showEvent(event);
+    if (!startMessage_.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            const QString message = std::exchange(startMessage_, QString());
+            if (!message.isEmpty()) dialogs_.showMessage(message);
+        });
 }
 
 void TForm1::start() {
@@ -83,7 +92,9 @@ void TForm1::start() {
     }
     LoadPreset();
     if (auto error = TakeParameters(screenTexts(), block_)) {
-        dialogs_.showMessage(error->message);
+        // Shown once the window is up: a box before it would have no window
+        // to belong to and would hide what the bad value is.
+        startMessage_ = error->message;
         return;
     }
     clearMemo();

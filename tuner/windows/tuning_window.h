@@ -110,6 +110,8 @@ public:
     void CheckBox1Click();
     void controlCommandClick(ControlCommand command);
     void Timer1Timer();
+    // The station hung up or the cable was pulled.
+    void lineLost();
     void DacReadbackToMemo();
     // Calibration.
     void valueFieldEnter(int position);
@@ -162,8 +164,10 @@ private:
     ParameterBlock block_;
     int selectedParameter_ = 0;
     QPoint selectedLevelCell_{0, 0};
+    QString serialNumber_;  // read by "Считать" in this connection; empty before
     int linkBusy_ = 0;  // sequences under way; a read-back waits for them
     bool centred_ = false;
+    QString startMessage_;  // a start-up refusal, shown once the window is up
     std::unique_ptr<ReportSession> report_;
     // Key events already handled while the toolkit passes them up the parents.
     const QEvent* lastKeyEvent_ = nullptr;

@@ -154,7 +154,7 @@ void TForm1::BitBtn11Click() {
         link_.run(sendParameterSequence(), arguments, TunerLink::neverStop);
     }
     StringGrid1->viewport()->update();
-    timer_.startAfterCommand();
+    if (!link_.lineLost()) timer_.startAfterCommand();
 }
 
 TunerLink::Result TForm1::writeBlock(const TunerLink::StopRule& stopOnMissing) {
@@ -203,6 +203,7 @@ void TForm1::BitBtn1Click() {
 
 void TForm1::BitBtn2Click() {
     BitBtn2->setEnabled(false);
+    TunerLink::Result modelQuery;
     {
         BusyScope busy(linkBusy_);
         const auto read = link_.run(readAllSequence(), {}, TunerLink::neverStop);
@@ -213,11 +214,14 @@ void TForm1::BitBtn2Click() {
             return;
         }
         link_.pause(kReadAllModelPauseMs);
-        link_.run(modelQuerySequence(), {}, TunerLink::neverStop);
+        modelQuery = link_.run(modelQuerySequence(), {}, TunerLink::neverStop);
     }
-    const int index = link_.LastReply();
-    ComboBox1->setCurrentIndex(index < ComboBox1->count() ? index : -1);
-    if (auto model = modelForItem(ComboBox1->currentIndex())) stationModel_ = *model;
+    // The model list shows only an index the station gave now.
+    if (modelQuery.completed && modelQuery.replied.back()) {
+        const int index = modelQuery.replies.back();
+        ComboBox1->setCurrentIndex(index < ComboBox1->count() ? index : -1);
+        if (auto model = modelForItem(ComboBox1->currentIndex())) stationModel_ = *model;
+    }
     ApplyModelLabels(stationModel_);
     showBlock();
     BitBtn2->setEnabled(true);
@@ -235,16 +239,24 @@ void TForm1::BitBtn21Click() {
 void TForm1::BitBtn13Click() {
     BitBtn13->setEnabled(false);
     std::array<std::uint8_t, kSerialByteCount> serial{};
+    bool allCame = true;
     {
         BusyScope busy(linkBusy_);
-        for (int i = 1; i <= kSerialByteCount; ++i) {
+        for (int i = 1; i <= kSerialByteCount && !link_.lineLost(); ++i) {
             const std::uint8_t argument = static_cast<std::uint8_t>(i);
-            link_.run(serialByteSequence(), std::span(&argument, 1), TunerLink::neverStop);
+            const auto result = link_.run(serialByteSequence(), std::span(&argument, 1), TunerLink::neverStop);
+            allCame = allCame && result.completed && result.missingReplies == 0;
             serial[static_cast<std::size_t>(i - 1)] = link_.LastReply();
         }
     }
     BitBtn13->setEnabled(true);
-    Edit8->setText(serialNumberText(serial));
+    // A byte that did not come would show whatever the line said before.
+    if (allCame && !link_.lineLost()) {
+        serialNumber_ = serialNumberText(serial);
+        Edit8->setText(serialNumber_);
+    } else {
+        Edit8->setText(kNoAnswerText);
+    }
 }
 
 void TForm1::Button1Click() {

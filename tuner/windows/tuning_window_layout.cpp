@@ -221,6 +221,11 @@ void TForm1::buildLayout() {
     ComboBox1->addItems(stationModelItemTexts());
     ComboBox1->setPlaceholderText(kModelListPrompt);
     ComboBox1->setCurrentIndex(-1);
+    // The prompt reads like the list's text; grey only when the list is off.
+    QPalette listPalette = ComboBox1->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        listPalette.setColor(group, QPalette::PlaceholderText, listPalette.color(group, QPalette::ButtonText));
+    ComboBox1->setPalette(listPalette);
     BitBtn22 = captioned<QPushButton>(Panel5, "BitBtn22", QStringLiteral("Ok"), {136, 18, 38, 20},
                                       QStringLiteral("Отображение настраиваемых значений выбранной станции"));
     // The last letter of this label is a Latin e.
