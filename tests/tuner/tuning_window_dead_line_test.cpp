@@ -103,7 +103,9 @@ TEST(TuningWindowDeadLine, EveryCommandNoticesTheGoneLine) {
         bench.station->stop();
         c.act(w);
         EXPECT_EQ(bench.dialogs.messages.size(), c.boxes) << bench.dialogs.messages.join(" | ").toStdString();
-        if (!c.memo.isEmpty()) EXPECT_EQ(w.memoLines(), c.memo);
+        if (!c.memo.isEmpty()) {
+            EXPECT_EQ(w.memoLines(), c.memo);
+        }
         expectShownAsGone(w);
         EXPECT_FALSE(w.readbackTimer().isActive()) << "nothing more goes out on its own";
         EXPECT_FALSE(QFileInfo::exists(oprosFilePath()));

@@ -44,5 +44,7 @@ QString serialNumberText(std::span<const std::uint8_t, kSerialByteCount> bytes);
 // Date bytes 19, 6, 20, 4 -> "Дата: 19.06.2004"; a byte below 10 gets a
 // leading 0, one of 100 or more keeps all its digits.
 QString processorDateCaption(std::span<const std::uint8_t, kDateByteCount> bytes);
+// The same date without "Дата: ", as the history keeps it ("19.06.2004").
+QString processorDateText(std::span<const std::uint8_t, kDateByteCount> bytes);
 
 }  // namespace tuner

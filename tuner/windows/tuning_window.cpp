@@ -4,7 +4,9 @@
 #include "tuner/calibration/parameter_descriptors.h"
 #include "common/config_folder.h"
 #include "common/user_dialogs.h"
+#include "tuner/history/calibration_history.h"
 #include "tuner/report/report_session.h"
+#include "tuner/windows/history_window.h"
 #include "tuner/calibration/station_models.h"
 #include "tuner/windows/string_grid.h"
 
@@ -37,11 +39,13 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
       dialogs_(dialogs),
       options_(configFilePath(QString::fromLatin1(kOptionsFileName))),
       timer_([this] { Timer1Timer(); }),
-      report_(std::make_unique<ReportSession>(dialogs)) {
+      report_(std::make_unique<ReportSession>(dialogs)),
+      history_(std::make_unique<CalibrationHistory>(readHistorySettings(options_.document()))) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(*windowTitleFor(kStartModel));
     link_.setReplyLostHandler([this] { dialogs_.showMessage(kLinkLostMessage); });
     link_.setLineLostHandler([this] { lineLost(); });
+    history_->setNoticeHandler([this](const QString& notice) { dialogs_.showMessage(notice); });
     // The window keeps painting while the station answers; clicks and keys
     // wait until the exchange is over, as they would on a blocked window.
     link_.setIdleHandler([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });

@@ -8,6 +8,8 @@
 #include "tuner/calibration/parameter_actions.h"
 #include "tuner/calibration/parameter_descriptors.h"
 #include "tuner/calibration/station_models.h"
+#include "tuner/history/calibration_history.h"
+#include "tuner/windows/history_window.h"
 #include "tuner/windows/string_grid.h"
 #include "tuner/windows/tuning_window.h"
 
@@ -57,6 +59,7 @@ void TForm1::connectCalibrationHandlers() {
     connect(BitBtn21, &QPushButton::clicked, this, [this] { BitBtn21Click(); });
     connect(BitBtn13, &QPushButton::clicked, this, [this] { BitBtn13Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(BitBtn25, &QPushButton::clicked, this, [this] { BitBtn25Click(); });
     for (const auto& d : parameterDescriptors())
         if (d.place == ParameterPlace::ValueField) colourField(valueField(d.position), false);
 }
@@ -183,7 +186,9 @@ void TForm1::BitBtn15Click() {
         return blockWriteStopsOnMissing(BlockWriteKind::RewriteColumn, replyIndex);
     });
     BitBtn15->setEnabled(true);
-    if (result.completed) timer_.start();
+    if (!result.completed) return;
+    if (result.missingReplies == 0) recordHistory(kHistoryRewriteColumnAction, {blockWriteBytes(block_)});
+    timer_.start();
 }
 
 void TForm1::BitBtn1Click() {
@@ -198,6 +203,7 @@ void TForm1::BitBtn1Click() {
     // A write the station did not take leaves the button disabled until the next connect.
     if (!writeBlock(TunerLink::stopAtFirstMissing).completed) return;
     BitBtn1->setEnabled(true);
+    recordHistory(kHistoryWriteAction, {blockWriteBytes(block_)});
     if (auto error = writeOprosFile(block_)) dialogs_.showMessage(*error);
 }
 
@@ -225,6 +231,7 @@ void TForm1::BitBtn2Click() {
     ApplyModelLabels(stationModel_);
     showBlock();
     BitBtn2->setEnabled(true);
+    recordHistory(kHistoryReadAction, block_);
 }
 
 void TForm1::BitBtn21Click() {
@@ -274,6 +281,35 @@ void TForm1::Button1Click() {
     for (int i = 0; i < kDateByteCount; ++i)
         date[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(result.received[i]);
     Button1->setText(processorDateCaption(date));
+    processorDate_ = processorDateText(date);
+}
+
+void TForm1::recordHistory(const QString& action, const ParameterBlock& values) {
+    // The tool goes on without its history; the notice handler has said why.
+    (void)history_->add(newCalibrationRecord(action, stationModel_, serialNumber_, processorDate_, values));
+}
+
+void TForm1::BitBtn25Click() {
+    auto records = history_->recordsOf(serialNumber_);
+    if (historyWindow_) historyWindow_->close();
+    auto* window = new HistoryWindow(serialNumber_, records ? std::move(*records) : CalibrationRecords{},
+                                     [this](const ParameterBlock& values) { loadFromHistory(values); }, this);
+    window->setWindowFlag(Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    historyWindow_ = window;
+    window->show();
+}
+
+HistoryWindow* TForm1::historyWindow() const {
+    return static_cast<HistoryWindow*>(historyWindow_.data());
+}
+
+void TForm1::loadFromHistory(const ParameterBlock& values) {
+    block_ = values;
+    showBlock();
+    StringGrid1->viewport()->update();
+    clearMemo();
+    addMemoLine(QStringLiteral("Значения из истории в окне; в станцию их занесет \"Запись\""));
 }
 
 }  // namespace tuner

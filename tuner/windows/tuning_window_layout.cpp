@@ -207,9 +207,11 @@ void TForm1::buildLayout() {
                                       QStringLiteral("Чтение серийного номера"));
     // The inner quotation marks belong to the hint.
     BitBtn21 = captioned<QPushButton>(
-        Panel4, "BitBtn21", QStringLiteral("Восстановить"), {6, 56, 128, 22},
+        Panel4, "BitBtn21", QStringLiteral("Восстановить"), {6, 56, 80, 22},
         QStringLiteral(
             "Восстановление значений, которые были занесены в станцию последним нажатием кнопки \"ЗАПИСЬ\""));
+    BitBtn25 = captioned<QPushButton>(Panel4, "BitBtn25", QStringLiteral("История"), {88, 56, 46, 22},
+                                      QStringLiteral("История настройки станции: записи чтений и записей блока"));
     Button1 = captioned<QPushButton>(Panel4, "Button1", QStringLiteral("Дата Процессора"), {6, 82, 128, 22},
                                      QStringLiteral("Дата программирования процессора"));
 

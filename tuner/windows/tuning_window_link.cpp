@@ -60,6 +60,7 @@ void TForm1::BitBtn9Click() {
     BitBtn9->setEnabled(false);
     BitBtn10->setEnabled(true);
     serialNumber_.clear();
+    processorDate_.clear();
     clearMemo();
     addMemoLine(QStringLiteral("Связь установлена"));
     addMemoLine(QStringLiteral("Не забудьте выбрать Параметр"));
@@ -78,6 +79,7 @@ void TForm1::BitBtn10Click() {
     }
     Button1->setText(QStringLiteral("Дата Процессора"));
     serialNumber_.clear();
+    processorDate_.clear();
     clearMemo();
     addMemoLine(QStringLiteral("Связь со станцией разорвана..."));
     addMemoLine(QStringLiteral("Если хотите продолжить работу со станцией незабудьте Подключиться"));
