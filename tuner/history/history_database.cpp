@@ -1,8 +1,10 @@
 #include "tuner/history/history_database.h"
 
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
 #include <QVariant>
 
 #include <atomic>
@@ -112,6 +114,18 @@ Result<> HistoryDatabase::open() {
     return {};
 }
 
+// The journal mode stays with the file. Switching takes the file to itself
+// for a moment and, unlike a write, does not wait for another tool: try
+// again for as long as a write would wait.
+bool HistoryDatabase::switchToWal(QSqlQuery& q) {
+    QDeadlineTimer deadline(kBusyTimeoutMs);
+    for (;;) {
+        if (q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) return true;
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(20);
+    }
+}
+
 QString HistoryDatabase::beginWrite() const {
     // SQLite: take the write lock at once, so that a second tool waits for it
     // (busy time-out) instead of failing when it wants to write half-way.
@@ -121,7 +135,7 @@ QString HistoryDatabase::beginWrite() const {
 Result<> HistoryDatabase::createSchema() {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QSqlQuery q(db);
-    if (driver_ == kSqlite && !q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+    if (driver_ == kSqlite && !switchToWal(q))
         return Failure{QStringLiteral("не удается открыть файл %1").arg(description_)};
     // Two benches starting at once may both create the tables; the second
     // one then finds them made.

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+class QSqlQuery;
+
 namespace tuner {
 
 // The schema this program writes; a database of a later one is refused.
@@ -43,6 +45,7 @@ private:
     HistoryDatabase(QString driver, QString description);
     Result<> createSchema();
     QString beginWrite() const;
+    static bool switchToWal(QSqlQuery& q);
     Result<CalibrationRecords> select(const QString& condition, const QString& value);
 
     QString connection_;  // Qt SQL connection name; empty after a move
