@@ -8,6 +8,7 @@
 #include "common/config_folder.h"
 #include "common/ini_document.h"
 #include "support/test_env.h"
+#include "history_fixture.h"
 
 #include <gtest/gtest.h>
 #include <QFileInfo>
@@ -21,12 +22,12 @@
 
 using namespace tuner;
 
+using namespace tuner_test;
+
 namespace {
 
 CalibrationRecord sampleRecord(const QString& serial, int seed, const QString& action = kHistoryWriteAction) {
-    ParameterBlock values;
-    for (int p = 1; p <= kParameterCount; ++p) values[p] = static_cast<std::uint8_t>(seed * 3 + p);
-    return newCalibrationRecord(action, QStringLiteral("TM17"), serial, QStringLiteral("19.06.2004"), values);
+    return sampleHistoryRecord(serial, seed, action);
 }
 
 HistorySettings localSettings() {
@@ -67,48 +68,8 @@ TEST(HistoryLocal, RecordsComeBackWholeNewestFirst) {
     EXPECT_EQ(history.pendingCount(), 0) << "nothing waits without a server";
 }
 
-namespace {
-
-// This test program run again as a second tuning tool: it adds records of
-// serial number $T17K_HISTORY_WRITER (as many as $T17K_HISTORY_COUNT, or
-// until killed when that is -1) and fails at the first one not stored.
-QProcess* startWriter(QObject* parent, const QString& serial, int count) {
-    auto* p = new QProcess(parent);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("T17K_HISTORY_WRITER"), serial);
-    env.insert(QStringLiteral("T17K_HISTORY_COUNT"), QString::number(count));
-    p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::ForwardedChannels);
-    p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=HistoryLocal.WriterProcess")});
-    return p;
-}
-
-// Records whose values are not all there.
-int halfRecords(const QString& path) {
-    int half = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM calibration_record r WHERE (SELECT COUNT(*) FROM "
-                                      "calibration_value v WHERE v.record_id = r.id) <> 34")) &&
-                q.next())
-                half = q.value(0).toInt();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return half;
-}
-
-}  // namespace
-
-TEST(HistoryLocal, WriterProcess) {
-    const QString serial = qEnvironmentVariable("T17K_HISTORY_WRITER");
-    if (serial.isEmpty()) GTEST_SKIP() << "run by the other HistoryLocal tests as a second tool";
-    const int count = qEnvironmentVariableIntValue("T17K_HISTORY_COUNT");
-    CalibrationHistory history(localSettings());
-    for (int i = 0; count < 0 || i < count; ++i) ASSERT_TRUE(history.add(sampleRecord(serial, i))) << i;
+TEST(HistoryLocal, HistoryWriterProcess) {
+    if (!runHistoryWriterIfAsked()) GTEST_SKIP() << "the second tool of the other tests";
 }
 
 TEST(HistoryLocal, TwoToolsAtOnceKeepEveryRecord) {
@@ -116,8 +77,8 @@ TEST(HistoryLocal, TwoToolsAtOnceKeepEveryRecord) {
     testApplication();
     constexpr int kEach = 300;
     QObject owner;
-    QProcess* a = startWriter(&owner, QStringLiteral("00000A"), kEach);
-    QProcess* b = startWriter(&owner, QStringLiteral("00000B"), kEach);
+    QProcess* a = startHistoryWriter(&owner, QStringLiteral("00000A"), kEach);
+    QProcess* b = startHistoryWriter(&owner, QStringLiteral("00000B"), kEach);
     for (QProcess* p : {a, b}) {
         ASSERT_TRUE(p->waitForFinished(60000));
         EXPECT_EQ(p->exitCode(), 0) << "a record was refused";
@@ -128,14 +89,14 @@ TEST(HistoryLocal, TwoToolsAtOnceKeepEveryRecord) {
         ASSERT_TRUE(records) << records.error().toStdString();
         EXPECT_EQ(records->size(), static_cast<std::size_t>(kEach)) << serial;
     }
-    EXPECT_EQ(halfRecords(dataFilePath(QStringLiteral("workshop.sqlite"))), 0);
+    EXPECT_EQ(halfRecordsInFile(dataFilePath(QStringLiteral("workshop.sqlite"))), 0);
 }
 
 TEST(HistoryLocal, KilledInTheMiddleLeavesNoHalfRecord) {
     ScopedConfigFolder config;
     testApplication();
     QObject owner;
-    QProcess* writer = startWriter(&owner, QStringLiteral("DEAD01"), -1);
+    QProcess* writer = startHistoryWriter(&owner, QStringLiteral("DEAD01"), -1);
     ASSERT_TRUE(writer->waitForStarted());
     {
         CalibrationHistory history(localSettings());
@@ -146,7 +107,7 @@ TEST(HistoryLocal, KilledInTheMiddleLeavesNoHalfRecord) {
     }
     ::kill(static_cast<pid_t>(writer->processId()), SIGKILL);
     ASSERT_TRUE(writer->waitForFinished(5000));
-    EXPECT_EQ(halfRecords(dataFilePath(QStringLiteral("workshop.sqlite"))), 0);
+    EXPECT_EQ(halfRecordsInFile(dataFilePath(QStringLiteral("workshop.sqlite"))), 0);
 
     CalibrationHistory history(localSettings());
     const auto before = history.recordsOf(QStringLiteral("DEAD01"));

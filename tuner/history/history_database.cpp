@@ -84,7 +84,10 @@ HistoryDatabase HistoryDatabase::postgresServer(const HistorySettings& s) {
     db.setPort(s.port);
     db.setDatabaseName(s.database);
     db.setUserName(s.user);
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutS));
+    // The server's notices ("relation ... already exists, skipping") are no
+    // news for the user.
+    db.setConnectOptions(
+        QStringLiteral("connect_timeout=%1;options=-cclient_min_messages=warning").arg(kConnectTimeoutS));
     return h;
 }
 
@@ -168,7 +171,7 @@ Result<> HistoryDatabase::add(const CalibrationRecord& record, bool pending) {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QSqlQuery q(db);
     const auto fail = [&] {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        if (db.isOpen()) QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         close();  // a broken connection is made afresh next time
         return Result<>(Failure{QStringLiteral("запись не сохранена (%1)").arg(description_)});
     };
