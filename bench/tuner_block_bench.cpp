@@ -43,8 +43,6 @@ double lineLimitMs(const tuner::LinkSequence& sequence) {
             case tuner::LinkStep::Kind::Pause:
                 restMs += step.value;
                 break;
-            case tuner::LinkStep::Kind::DiscardBuffers:
-                break;
         }
     }
     return bytes * 1000.0 * vstation::kBitsPerByte / vstation::kLineBaud + restMs;

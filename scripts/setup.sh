@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-base-dev-tools libqt6serialport6
   libgtest-dev libgmock-dev libbenchmark-dev
   libzip-dev
+  libqt6sql6-sqlite libqt6sql6-psql postgresql
   python3 python3-docx python3-openpyxl
   libreoffice-writer-nogui libreoffice-calc-nogui
   xvfb xauth x11-apps imagemagick poppler-utils

@@ -1,6 +1,6 @@
 // P_T17K_Opt: the service tuning tool.
 
-#include "tuning_window.h"
+#include "tuner/windows/tuning_window.h"
 
 #include "common/widgets/qt_user_dialogs.h"
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QRegularExpression>
+#include <unistd.h>
 
 using namespace tuner;
 
@@ -115,7 +117,36 @@ TEST(CalibrationOpros, MissingFileIsRefused) {
     const auto error = restoreParameters(block, texts);
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->contains(QStringLiteral("Opros.txt")));
+    EXPECT_TRUE(error->endsWith(QStringLiteral(": нет такого файла или папки"))) << error->toStdString();
     EXPECT_EQ(block, sampleBlock());
+}
+
+TEST(CalibrationOpros, ReasonsAreInRussian) {
+    ScopedConfigFolder config;
+    ParameterBlock block = sampleBlock();
+    const QString unreadable = config.root() + QStringLiteral("/Opros.txt");
+    ASSERT_FALSE(writeOprosFile(block, unreadable));
+    QFile::setPermissions(unreadable, QFileDevice::WriteOwner);
+    const QString folder = config.root();
+    const struct {
+        const char* name;
+        std::optional<QString> error;
+    } cases[] = {
+        {"a folder in place of the file", readOprosFile(block, folder)},
+        {"write into a missing folder", writeOprosFile(block, folder + QStringLiteral("/no/Opros.txt"))},
+        {"write over a folder", writeOprosFile(block, folder)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.error) << c.name;
+        const QString reason = c.error->section(QStringLiteral(": "), -1);
+        EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}")))) << c.name << ": "
+                                                                                         << c.error->toStdString();
+    }
+    if (::geteuid() != 0) {  // root reads anything
+        const auto error = readOprosFile(block, unreadable);
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->endsWith(QStringLiteral("нет прав доступа"))) << error->toStdString();
+    }
 }
 
 TEST(CalibrationOpros, WriteFailureIsReported) {

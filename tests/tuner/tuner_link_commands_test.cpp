@@ -1,64 +1,15 @@
 // The tuning link against the virtual station over a pseudo-terminal.
 
-#include "tuner/link/station_readings.h"
-#include "tuner/link/tuner_link.h"
+#include "link_fixture.h"
 
-#include "support/station_fixture.h"
-#include "support/test_env.h"
-#include "tools/virtual-station/tuner_responder.h"
+#include "tuner/link/station_readings.h"
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QThread>
 
 using namespace tuner;
-
-namespace {
-
-std::vector<std::uint8_t> bytes(std::initializer_list<int> values) {
-    std::vector<std::uint8_t> out;
-    for (int v : values) out.push_back(static_cast<std::uint8_t>(v));
-    return out;
-}
-
-vstation::TunerResponder* tunerSide(StationFixture& station) {
-    vstation::TunerResponder* found = nullptr;
-    station->withResponders([&](auto& responders) {
-        for (auto& r : responders)
-            if (auto* t = dynamic_cast<vstation::TunerResponder*>(r.get())) found = t;
-    });
-    return found;
-}
-
-// A connected link to a fresh station on COM2, counting lost replies.
-struct LinkBench {
-    ScopedConfigFolder config;
-    StationFixture station;
-    TunerLink link;
-    int lostReplies = 0;
-
-    LinkBench() {
-        testApplication();  // the serial port wants a Qt application
-        station.mapToPort(2);
-        link.setReplyLostHandler([this] { ++lostReplies; });
-    }
-    bool open() {
-        link.SetUpPort();
-        QString error;
-        const bool opened = link.OpenPort(2, &error);
-        EXPECT_TRUE(opened) << error.toStdString();
-        return opened;
-    }
-    // Waits until the station has taken `count` bytes since the last clear.
-    std::vector<std::uint8_t> received(std::size_t count) {
-        QElapsedTimer t;
-        t.start();
-        while (station->received().size() < count && t.elapsed() < 2000) QThread::msleep(2);
-        return station->received();
-    }
-};
-
-}  // namespace
+using namespace tuner_test;
 
 TEST(TunerLinkConnect, ProbeWithAndWithoutStation) {
     for (bool silent : {false, true}) {

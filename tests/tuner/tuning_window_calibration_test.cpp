@@ -6,7 +6,7 @@
 
 #include "tuner/calibration/opros_file.h"
 #include "tuner/link/tuner_link.h"
-#include "tuner/string_grid.h"
+#include "tuner/windows/string_grid.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -427,5 +427,29 @@ TEST(TuningWindowCalibration, SerialNumberAndProcessorDate) {
     EXPECT_EQ(w.Button1->text(), QStringLiteral("Дата Процессора"));
     w.BitBtn13->click();
     EXPECT_EQ(bench.dialogs.messages.size(), 9) << "every missing reply is reported";
-    EXPECT_EQ(w.Edit8->text(), QStringLiteral("000000")) << "no reply came since the start";
+    EXPECT_EQ(w.Edit8->text(), QStringLiteral("нет ответа")) << "no digits that this read did not get";
+}
+
+TEST(TuningWindowCalibration, AltArrowsInTheLevelGridStepOnlyTheSelectedCell) {
+    StationBench bench;
+    ASSERT_TRUE(bench.station.ok());
+    TForm1& w = bench.connect();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    selectCell(w, 1, 3);
+    w.StringGrid1->setFocus();
+    const struct {
+        Qt::Key key;
+        const char* text;
+    } presses[] = {{Qt::Key_Up, "1"}, {Qt::Key_Up, "2"}, {Qt::Key_Down, "1"}, {Qt::Key_Down, "0"}};
+    for (const auto& p : presses) {
+        bench.station->clearLog();
+        QTest::keyClick(w.StringGrid1, p.key, Qt::AltModifier);
+        w.readbackTimer().cancel();
+        EXPECT_EQ(bench.received(4), sendParameter(29, QString::fromLatin1(p.text).toInt())) << p.text;
+        EXPECT_EQ(w.StringGrid1->currentRow(), 3) << "the cell stays where it was";
+        EXPECT_EQ(w.SelectedParameter(), 3);
+        EXPECT_EQ(w.StringGrid1->cell(1, 3), QString::fromLatin1(p.text));
+    }
+    for (int row : {2, 4}) EXPECT_EQ(w.StringGrid1->cell(1, row), QStringLiteral("0")) << row;
 }

@@ -1,6 +1,6 @@
 #include "tuning_window_fixture.h"
 
-#include "tuner/string_grid.h"
+#include "tuner/windows/string_grid.h"
 
 #include "common/config_folder.h"
 #include "common/ini_document.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The tuning window in a fresh configuration folder, with recording dialogs.
 
-#include "tuner/tuning_window.h"
+#include "tuner/windows/tuning_window.h"
 
 #include "support/recording_dialogs.h"
 #include "support/test_env.h"

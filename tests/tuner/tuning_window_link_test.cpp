@@ -5,7 +5,7 @@
 #include "tuning_window_fixture.h"
 
 #include "tuner/link/tuner_link.h"
-#include "tuner/string_grid.h"
+#include "tuner/windows/string_grid.h"
 
 #include "common/ini_document.h"
 
@@ -355,7 +355,7 @@ TEST(TuningWindowLink, ReadbackWaitsForARunningExchange) {
     bench.station->clearLog();
     bench.station->setFaults({.lateMs = 40});  // the block write takes well over 800 ms
     w.BitBtn1->click();
-    EXPECT_TRUE(bench.dialogs.messages.isEmpty());
+    EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << bench.dialogs.messages.join(" | ").toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bench.station->received().size() >= 43; }, 5000));
     const auto sent = bench.station->received();
     EXPECT_EQ(std::count(sent.begin(), sent.begin() + 42, std::uint8_t{140}), 0)

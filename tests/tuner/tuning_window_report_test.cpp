@@ -5,7 +5,7 @@
 
 #include "report_fixture.h"
 #include "tuner/report/report_workbook.h"
-#include "tuner/string_grid.h"
+#include "tuner/windows/string_grid.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

@@ -3,7 +3,7 @@
 
 #include "tuning_window_fixture.h"
 
-#include "tuner/string_grid.h"
+#include "tuner/windows/string_grid.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -233,7 +233,16 @@ TEST(TuningWindowStart, PresetThatIsNoNumberIsShownAndStopsTheStart) {
     writeOptionsFile(QStringLiteral("[All]\r\nPoz=TM17\r\n[TM17]\r\nDEV=abc\r\n"));
     TForm1& w = bench.open();
     EXPECT_EQ(w.Edit19->text(), QStringLiteral("abc"));
+    EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << "no box before the window is there";
+    w.show();
+    EXPECT_TRUE(bench.dialogs.messages.isEmpty());
+    QTest::qWait(20);
+    EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(bench.dialogs.messages, QStringList{QStringLiteral("'abc' is not a valid integer value")});
+    w.hide();
+    w.show();
+    QTest::qWait(20);
+    EXPECT_EQ(bench.dialogs.messages.size(), 1) << "shown once";
     EXPECT_FALSE(w.memoLines().contains(QStringLiteral("Незабудьте Подключиться")));
 }
 
@@ -298,4 +307,24 @@ TEST(TuningWindowStart, EveryKeyWhileNotConnectedOnlyShowsTheReminder) {
     }
     EXPECT_TRUE(bench.dialogs.messages.isEmpty());
     EXPECT_FALSE(w.readbackTimer().isActive());
+}
+
+TEST(TuningWindowStart, ModelPromptIsDrawnAsTextWhileTheListIsOn) {
+    WindowBench bench;
+    TForm1& w = bench.open();
+    w.show();
+    // The darkest pixel of the list's text, for the list on and off.
+    const auto darkest = [&] {
+        const QImage image = w.ComboBox1->grab().toImage();
+        int lowest = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 2; x < image.width() / 2; ++x) lowest = std::min(lowest, qGray(image.pixel(x, y)));
+        return lowest;
+    };
+    ASSERT_EQ(w.ComboBox1->currentText(), QString());
+    const int off = darkest();
+    w.EnableWorkControls();
+    const int on = darkest();
+    EXPECT_LT(on, 60) << "the prompt in the colour of text";
+    EXPECT_GT(off, on + 40) << "and grey while the list is off";
 }

@@ -1,4 +1,4 @@
-#include "block_write_header.h"
+#include "tuner/calibration/block_write_header.h"
 
 #include "common/config_folder.h"
 #include "common/ini_document.h"

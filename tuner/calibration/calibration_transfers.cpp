@@ -1,4 +1,4 @@
-#include "calibration_transfers.h"
+#include "tuner/calibration/calibration_transfers.h"
 
 #include "common/hex_byte.h"
 
@@ -37,8 +37,12 @@ QString serialNumberText(std::span<const std::uint8_t, kSerialByteCount> bytes) 
 }
 
 QString processorDateCaption(std::span<const std::uint8_t, kDateByteCount> bytes) {
-    return QStringLiteral("Дата: ") + twoDigits(bytes[0]) + QLatin1Char('.') + twoDigits(bytes[1]) +
-           QLatin1Char('.') + twoDigits(bytes[2]) + twoDigits(bytes[3]);
+    return QStringLiteral("Дата: ") + processorDateText(bytes);
+}
+
+QString processorDateText(std::span<const std::uint8_t, kDateByteCount> bytes) {
+    return twoDigits(bytes[0]) + QLatin1Char('.') + twoDigits(bytes[1]) + QLatin1Char('.') + twoDigits(bytes[2]) +
+           twoDigits(bytes[3]);
 }
 
 }  // namespace tuner

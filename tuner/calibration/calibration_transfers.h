@@ -4,8 +4,8 @@
 // are in tuner/link/link_commands.h; this is what to feed them and how to read
 // their answers.
 
-#include "block_write_header.h"
-#include "parameter_block.h"
+#include "tuner/calibration/block_write_header.h"
+#include "tuner/calibration/parameter_block.h"
 
 #include <QString>
 #include <span>
@@ -18,6 +18,8 @@ inline constexpr int kDateByteCount = 4;
 inline constexpr int kReadAllModelPauseMs = 200;
 
 inline const QString kReadAllTimeoutCaption = QStringLiteral("Нет чтения");
+// The serial-number field after a read that did not get all its bytes.
+inline const QString kNoAnswerText = QStringLiteral("нет ответа");
 inline const QString kDateNoAnswerMessage = QStringLiteral("Нет соединения с радиостанцией...");
 
 enum class BlockWriteKind {
@@ -42,5 +44,7 @@ QString serialNumberText(std::span<const std::uint8_t, kSerialByteCount> bytes);
 // Date bytes 19, 6, 20, 4 -> "Дата: 19.06.2004"; a byte below 10 gets a
 // leading 0, one of 100 or more keeps all its digits.
 QString processorDateCaption(std::span<const std::uint8_t, kDateByteCount> bytes);
+// The same date without "Дата: ", as the history keeps it ("19.06.2004").
+QString processorDateText(std::span<const std::uint8_t, kDateByteCount> bytes);
 
 }  // namespace tuner

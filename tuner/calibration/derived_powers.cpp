@@ -1,4 +1,4 @@
-#include "derived_powers.h"
+#include "tuner/calibration/derived_powers.h"
 
 #include "common/number_text.h"
 

@@ -3,7 +3,7 @@
 // partner moves the dependent value on the screen and in the block (it reaches
 // the station with the next block write).
 
-#include "parameter_texts.h"
+#include "tuner/calibration/parameter_texts.h"
 
 namespace tuner {
 

@@ -1,11 +1,15 @@
-#include "opros_file.h"
+#include "tuner/calibration/opros_file.h"
 
+#include "common/atomic_file.h"
 #include "common/config_folder.h"
 #include "common/number_text.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tuner {
 
@@ -45,17 +49,41 @@ std::optional<QString> parseOprosText(const QByteArray& text, ParameterBlock& bl
 }
 
 std::optional<QString> writeOprosFile(const ParameterBlock& block, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(oprosFileText(block)) < 0 || !file.commit())
-        return QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+    const Result<> saved = saveFileAtomically(path, oprosFileText(block));
+    if (!saved) return saved.error();
     return std::nullopt;
 }
 
+namespace {
+
+// The whole file, or the reason in the user's language.
+Result<QByteArray> readWholeFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Failure{fileErrorReason(errno)};
+    QByteArray bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return Failure{fileErrorReason(err)};
+        }
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+}  // namespace
+
 std::optional<QString> readOprosFile(ParameterBlock& block, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Не удалось открыть файл %1: %2").arg(path, file.errorString());
-    return parseOprosText(file.readAll(), block, QFileInfo(path).fileName());
+    const Result<QByteArray> text = readWholeFile(path);
+    if (!text) return QStringLiteral("Не удалось открыть файл %1: %2").arg(path, text.error());
+    return parseOprosText(*text, block, QFileInfo(path).fileName());
 }
 
 std::optional<QString> restoreParameters(ParameterBlock& block, ParameterTexts& texts, const QString& path) {

@@ -2,7 +2,7 @@
 // "Opros.txt": the block last written to a station, one decimal value a line
 // (positions 1..34), CR LF line ends, in the configuration folder.
 
-#include "parameter_texts.h"
+#include "tuner/calibration/parameter_texts.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "parameter_actions.h"
+#include "tuner/calibration/parameter_actions.h"
 
-#include "derived_powers.h"
+#include "tuner/calibration/derived_powers.h"
 
 #include "common/number_text.h"
-#include "parameter_descriptors.h"
+#include "tuner/calibration/parameter_descriptors.h"
 
 namespace tuner {
 namespace {

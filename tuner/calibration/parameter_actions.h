@@ -3,8 +3,8 @@
 // what they then want sent. The window shows the message, sends the value or
 // the block, repaints and starts the read-back timer.
 
-#include "parameter_texts.h"
-#include "tuning_step.h"
+#include "tuner/calibration/parameter_texts.h"
+#include "tuner/calibration/tuning_step.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "parameter_descriptors.h"
+#include "tuner/calibration/parameter_descriptors.h"
 
 #include <cassert>
 

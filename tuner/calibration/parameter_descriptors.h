@@ -3,7 +3,7 @@
 // or audio-level grid cell), its label, hint, options-file key and station
 // address.
 
-#include "parameter_block.h"
+#include "tuner/calibration/parameter_block.h"
 
 #include <span>
 

@@ -1,4 +1,4 @@
-#include "parameter_texts.h"
+#include "tuner/calibration/parameter_texts.h"
 
 #include "common/number_text.h"
 

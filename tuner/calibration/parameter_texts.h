@@ -2,7 +2,7 @@
 // Between the block and what the window shows: the texts of the 17 value
 // fields and the 12 audio-level cells.
 
-#include "parameter_block.h"
+#include "tuner/calibration/parameter_block.h"
 
 #include <QString>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "tuning_step.h"
+#include "tuner/calibration/tuning_step.h"
 
-#include "parameter_block.h"
+#include "tuner/calibration/parameter_block.h"
 
 namespace tuner {
 

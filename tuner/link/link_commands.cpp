@@ -1,4 +1,4 @@
-#include "link_commands.h"
+#include "tuner/link/link_commands.h"
 
 #include <array>
 
@@ -83,7 +83,7 @@ const LinkSequence& dacReadbackSequence() {
 }
 
 const LinkSequence& readAllSequence() {
-    static const LinkSequence s{{K::DiscardBuffers, 0}, send(70), receive(kReadAllByteCount)};
+    static const LinkSequence s{send(70), receive(kReadAllByteCount)};
     return s;
 }
 

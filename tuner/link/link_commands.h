@@ -16,7 +16,6 @@ struct LinkStep {
         Reply,           // AwaitReply: one byte within 250 ms
         Pause,           // rest `value` ms
         Receive,         // `value` bytes, each within 200 ms of the one before
-        DiscardBuffers,  // drop what waits in both directions
     };
     Kind kind;
     int value = 0;

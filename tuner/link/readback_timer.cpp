@@ -1,4 +1,4 @@
-#include "readback_timer.h"
+#include "tuner/link/readback_timer.h"
 
 namespace tuner {
 

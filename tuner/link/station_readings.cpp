@@ -1,4 +1,4 @@
-#include "station_readings.h"
+#include "tuner/link/station_readings.h"
 
 #include "common/number_text.h"
 

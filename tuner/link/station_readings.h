@@ -2,7 +2,7 @@
 // What the station reports back: its DAC values and the reflected and forward
 // power, fetched over the link and written as the message area shows them.
 
-#include "tuner_link.h"
+#include "tuner/link/tuner_link.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "tuner_link.h"
+#include "tuner/link/tuner_link.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -24,10 +24,12 @@ bool TunerLink::OpenPort(int portNumber, QString* error) {
         return false;
     }
     SerialSettings settings;  // 1200 baud, 8N1, buffers of 100 bytes
+    opened_ = false;
     if (!port_->open(device, settings)) {
         if (error) *error = port_->error();
         return false;
     }
+    opened_ = true;
     return true;
 }
 
@@ -36,7 +38,18 @@ bool TunerLink::isOpen() const {
 }
 
 void TunerLink::closePort() {
+    opened_ = false;
     if (isOpen()) port_->close();
+}
+
+bool TunerLink::lineLost() const {
+    return opened_ && !isOpen();
+}
+
+void TunerLink::discardPending() {
+    if (!isOpen()) return;
+    port_->discardInput();
+    port_->discardOutput();
 }
 
 bool TunerLink::sendByte(std::uint8_t byte) {
@@ -44,6 +57,7 @@ bool TunerLink::sendByte(std::uint8_t byte) {
 }
 
 bool TunerLink::probe() {
+    discardPending();
     if (!sendByte(kProbeByte)) return false;
     return waitByte(kProbeWaitMs).has_value();
 }
@@ -57,9 +71,15 @@ void TunerLink::disconnect() {
     closePort();
 }
 
-void TunerLink::sendControl(ControlCommand command) {
-    sendByte(controlCommandByte(command));
+bool TunerLink::sendControl(ControlCommand command) {
+    discardPending();
+    const bool sent = sendByte(controlCommandByte(command));
+    if (!sent && lineLost()) {
+        if (lineLost_) lineLost_();
+        return false;
+    }
     pause(kControlPauseMs);
+    return sent;
 }
 
 bool TunerLink::AwaitReply() {
@@ -118,6 +138,12 @@ std::optional<std::uint8_t> TunerLink::waitByte(int timeoutMs) {
 TunerLink::Result TunerLink::run(const LinkSequence& sequence, std::span<const std::uint8_t> arguments,
                                  const StopRule& stopOnMissing) {
     Result result;
+    const auto stopped = [&] {
+        result.lineLost = lineLost();
+        if (result.lineLost && lineLost_) lineLost_();
+        return result;
+    };
+    discardPending();
     for (const LinkStep& step : sequence) {
         switch (step.kind) {
             case LinkStep::Kind::Send:
@@ -133,7 +159,7 @@ TunerLink::Result TunerLink::run(const LinkSequence& sequence, std::span<const s
                 result.replied.push_back(came);
                 if (!came) {
                     ++result.missingReplies;
-                    if (stopOnMissing(index)) return result;
+                    if (lineLost() || stopOnMissing(index)) return stopped();
                 }
                 break;
             }
@@ -143,19 +169,13 @@ TunerLink::Result TunerLink::run(const LinkSequence& sequence, std::span<const s
             case LinkStep::Kind::Receive: {
                 const QByteArray bytes = receiveBytes(step.value);
                 result.received += bytes;
-                if (bytes.size() < step.value) return result;
+                if (bytes.size() < step.value) return stopped();
                 break;
             }
-            case LinkStep::Kind::DiscardBuffers:
-                if (isOpen()) {
-                    port_->discardInput();
-                    port_->discardOutput();
-                }
-                break;
         }
     }
-    result.completed = true;
-    return result;
+    result.completed = !lineLost();
+    return stopped();
 }
 
 }  // namespace tuner

@@ -4,7 +4,7 @@
 // here shows anything: a reply that does not come is handed to the
 // reply-lost handler (the window shows its message box there).
 
-#include "link_commands.h"
+#include "tuner/link/link_commands.h"
 
 #include "common/serial_link.h"
 
@@ -33,6 +33,8 @@ public:
     // Called every few milliseconds while a wait or a pause runs (the window
     // repaints there); the deadlines stay as they are.
     void setIdleHandler(std::function<void()> handler) { idle_ = std::move(handler); }
+    // Called once by a sequence or command that finds the line gone.
+    void setLineLostHandler(std::function<void()> handler) { lineLost_ = std::move(handler); }
 
     // Creates the port object on first use; the settings apply at each open.
     void SetUpPort();
@@ -40,13 +42,20 @@ public:
     bool OpenPort(int portNumber, QString* error);
     bool isOpen() const;
     void closePort();
+    // The port was open and is closed now without anyone asking: the station
+    // hung up or the cable was pulled (the serial layer closes the port then).
+    bool lineLost() const;
 
+    // Drops what waits in both directions, so that the next byte read is an
+    // answer to what is sent next and not a late one to an earlier command.
+    void discardPending();
     // Sends 250 and waits up to 350 ms for any byte.
     bool probe();
     // Sends 200, rests 100 ms, closes the port. Nothing is awaited.
     void disconnect();
-    // One front-panel byte, then 200 ms rest; nothing is awaited.
-    void sendControl(ControlCommand command);
+    // One front-panel byte, then 200 ms rest; nothing is awaited. False when
+    // the line is gone.
+    bool sendControl(ControlCommand command);
 
     bool sendByte(std::uint8_t byte);
     // One byte within 250 ms into LastReply; false (and the reply-lost
@@ -66,13 +75,16 @@ public:
         std::vector<bool> replied;          // whether that reply came
         QByteArray received;                // bytes of the Receive steps
         int missingReplies = 0;
+        bool lineLost = false;              // the line went away: stopped at the first failure
     };
     // Whether a missing reply (counted from 0) ends the sequence.
     using StopRule = std::function<bool(int replyIndex)>;
     static bool stopAtFirstMissing(int) { return true; }
     static bool neverStop(int) { return false; }
 
-    // A Receive step that times out always ends the sequence.
+    // Starts with discardPending(). A Receive step that times out always ends
+    // the sequence; so does a missing reply on a line that is gone, whatever
+    // stopOnMissing says (one message, not one for every step left).
     Result run(const LinkSequence& sequence, std::span<const std::uint8_t> arguments,
                const StopRule& stopOnMissing);
 
@@ -81,6 +93,8 @@ private:
     std::unique_ptr<SerialLink> port_;
     std::function<void()> replyLost_;
     std::function<void()> idle_;
+    std::function<void()> lineLost_;
+    bool opened_ = false;  // opened by OpenPort and not closed by us since
     std::uint8_t lastReply_ = 0;
     bool replyFlag_ = false;
 };

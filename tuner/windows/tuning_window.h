@@ -3,12 +3,12 @@
 // tool. Its widgets keep their design names; the handlers read them, call the
 // cores (options, link, calibration, report) and write the results back.
 
-#include "calibration/parameter_block.h"
-#include "calibration/parameter_texts.h"
-#include "key_map.h"
-#include "link/readback_timer.h"
-#include "link/tuner_link.h"
-#include "options_file.h"
+#include "tuner/calibration/parameter_block.h"
+#include "tuner/calibration/parameter_texts.h"
+#include "tuner/windows/key_map.h"
+#include "tuner/link/readback_timer.h"
+#include "tuner/link/tuner_link.h"
+#include "tuner/calibration/options_file.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -32,6 +32,8 @@ namespace tuner {
 
 class StringGrid;
 class ReportSession;
+class CalibrationHistory;
+class HistoryWindow;
 
 class TForm1 : public QWidget {
 public:
@@ -66,6 +68,7 @@ public:
     QFrame* Panel4 = nullptr;
     QLineEdit* Edit8 = nullptr;
     QPushButton *BitBtn12 = nullptr, *BitBtn13 = nullptr, *BitBtn21 = nullptr, *Button1 = nullptr;
+    QPushButton* BitBtn25 = nullptr;  // "История"
     // Model choice and report.
     QFrame* Panel5 = nullptr;
     QLabel *Label1 = nullptr, *Label2 = nullptr;
@@ -110,6 +113,8 @@ public:
     void CheckBox1Click();
     void controlCommandClick(ControlCommand command);
     void Timer1Timer();
+    // The station hung up or the cable was pulled.
+    void lineLost();
     void DacReadbackToMemo();
     // Calibration.
     void valueFieldEnter(int position);
@@ -124,6 +129,10 @@ public:
     void BitBtn21Click();
     void BitBtn13Click();
     void Button1Click();
+    // History.
+    void BitBtn25Click();
+    CalibrationHistory& history() { return *history_; }
+    HistoryWindow* historyWindow() const;
     // Report.
     void SpeedButton1Click();
     void BitBtn23Click();
@@ -152,6 +161,9 @@ private:
     int tuningStep() const;
     // The 34 values of block_ after the header of the options file.
     TunerLink::Result writeBlock(const TunerLink::StopRule& stopOnMissing);
+    // One history record of a complete block read or write.
+    void recordHistory(const QString& action, const ParameterBlock& values);
+    void loadFromHistory(const ParameterBlock& values);
 
     UserDialogs& dialogs_;
     OptionsFile options_;
@@ -162,9 +174,14 @@ private:
     ParameterBlock block_;
     int selectedParameter_ = 0;
     QPoint selectedLevelCell_{0, 0};
+    QString serialNumber_;   // read by "Считать" in this connection; empty before
+    QString processorDate_;  // read by "Дата Процессора" in this connection; empty before
+    QPointer<QWidget> historyWindow_;
     int linkBusy_ = 0;  // sequences under way; a read-back waits for them
     bool centred_ = false;
+    QString startMessage_;  // a start-up refusal, shown once the window is up
     std::unique_ptr<ReportSession> report_;
+    std::unique_ptr<CalibrationHistory> history_;
     // Key events already handled while the toolkit passes them up the parents.
     const QEvent* lastKeyEvent_ = nullptr;
     QPointer<QObject> lastKeyReceiver_;  // an editor may be gone by the next key

@@ -1,6 +1,6 @@
-#include "key_map.h"
+#include "tuner/windows/key_map.h"
 
-#include "calibration/parameter_descriptors.h"
+#include "tuner/calibration/parameter_descriptors.h"
 
 #include <Qt>
 #include <array>
@@ -12,17 +12,20 @@ struct AltKeyEntry {
     int key;
     KeyDecision::Action action;
     ControlCommand command;
+    bool consumed;
 };
-// Alt with these keys: the key still reaches the focused control.
+// Alt with these keys. The front-panel keys still reach the focused control;
+// the step keys do not: in the level grid the arrow would also move the cell
+// to the next sub-band, and the next step would change that one.
 constexpr std::array<AltKeyEntry, 8> kAltKeys = {{
-    {Qt::Key_PageUp, KeyDecision::Action::Control, ControlCommand::ChannelUp},
-    {Qt::Key_PageDown, KeyDecision::Action::Control, ControlCommand::ChannelDown},
-    {Qt::Key_Home, KeyDecision::Action::Control, ControlCommand::MinimumPower},
-    {Qt::Key_End, KeyDecision::Action::Control, ControlCommand::MaximumPower},
-    {Qt::Key_Delete, KeyDecision::Action::Control, ControlCommand::Receive},
-    {Qt::Key_Insert, KeyDecision::Action::Control, ControlCommand::Squelch},
-    {Qt::Key_Up, KeyDecision::Action::ParameterUp, ControlCommand::ChannelUp},
-    {Qt::Key_Down, KeyDecision::Action::ParameterDown, ControlCommand::ChannelUp},
+    {Qt::Key_PageUp, KeyDecision::Action::Control, ControlCommand::ChannelUp, false},
+    {Qt::Key_PageDown, KeyDecision::Action::Control, ControlCommand::ChannelDown, false},
+    {Qt::Key_Home, KeyDecision::Action::Control, ControlCommand::MinimumPower, false},
+    {Qt::Key_End, KeyDecision::Action::Control, ControlCommand::MaximumPower, false},
+    {Qt::Key_Delete, KeyDecision::Action::Control, ControlCommand::Receive, false},
+    {Qt::Key_Insert, KeyDecision::Action::Control, ControlCommand::Squelch, false},
+    {Qt::Key_Up, KeyDecision::Action::ParameterUp, ControlCommand::ChannelUp, true},
+    {Qt::Key_Down, KeyDecision::Action::ParameterDown, ControlCommand::ChannelUp, true},
 }};
 
 // The shortcuts name keys, not letters: with the Russian layout on, the key of
@@ -60,7 +63,7 @@ KeyDecision decideKey(int key, bool alt, bool connected) {
         return {};
     }
     for (const auto& entry : kAltKeys)
-        if (entry.key == key) return {entry.action, false, 0, entry.command};
+        if (entry.key == key) return {entry.action, entry.consumed, 0, entry.command};
     return {};
 }
 

@@ -1,9 +1,9 @@
 // Widgets of TForm1: positions, captions, hints and colours.
 
-#include "calibration/parameter_descriptors.h"
-#include "station_models.h"
-#include "string_grid.h"
-#include "tuning_window.h"
+#include "tuner/calibration/parameter_descriptors.h"
+#include "tuner/calibration/station_models.h"
+#include "tuner/windows/string_grid.h"
+#include "tuner/windows/tuning_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -207,9 +207,11 @@ void TForm1::buildLayout() {
                                       QStringLiteral("Чтение серийного номера"));
     // The inner quotation marks belong to the hint.
     BitBtn21 = captioned<QPushButton>(
-        Panel4, "BitBtn21", QStringLiteral("Восстановить"), {6, 56, 128, 22},
+        Panel4, "BitBtn21", QStringLiteral("Восстановить"), {6, 56, 80, 22},
         QStringLiteral(
             "Восстановление значений, которые были занесены в станцию последним нажатием кнопки \"ЗАПИСЬ\""));
+    BitBtn25 = captioned<QPushButton>(Panel4, "BitBtn25", QStringLiteral("История"), {88, 56, 46, 22},
+                                      QStringLiteral("История настройки станции: записи чтений и записей блока"));
     Button1 = captioned<QPushButton>(Panel4, "Button1", QStringLiteral("Дата Процессора"), {6, 82, 128, 22},
                                      QStringLiteral("Дата программирования процессора"));
 
@@ -221,6 +223,11 @@ void TForm1::buildLayout() {
     ComboBox1->addItems(stationModelItemTexts());
     ComboBox1->setPlaceholderText(kModelListPrompt);
     ComboBox1->setCurrentIndex(-1);
+    // The prompt reads like the list's text; grey only when the list is off.
+    QPalette listPalette = ComboBox1->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        listPalette.setColor(group, QPalette::PlaceholderText, listPalette.color(group, QPalette::ButtonText));
+    ComboBox1->setPalette(listPalette);
     BitBtn22 = captioned<QPushButton>(Panel5, "BitBtn22", QStringLiteral("Ok"), {136, 18, 38, 20},
                                       QStringLiteral("Отображение настраиваемых значений выбранной станции"));
     // The last letter of this label is a Latin e.

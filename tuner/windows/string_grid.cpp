@@ -1,4 +1,4 @@
-#include "string_grid.h"
+#include "tuner/windows/string_grid.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

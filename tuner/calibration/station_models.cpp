@@ -1,4 +1,4 @@
-#include "station_models.h"
+#include "tuner/calibration/station_models.h"
 
 #include <array>
 

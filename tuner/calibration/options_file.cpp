@@ -1,6 +1,6 @@
-#include "options_file.h"
+#include "tuner/calibration/options_file.h"
 
-#include "calibration/parameter_descriptors.h"
+#include "tuner/calibration/parameter_descriptors.h"
 
 #include <QFileInfo>
 #include <optional>

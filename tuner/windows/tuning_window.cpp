@@ -1,12 +1,14 @@
-#include "tuning_window.h"
+#include "tuner/windows/tuning_window.h"
 
-#include "busy_scope.h"
-#include "calibration/parameter_descriptors.h"
+#include "tuner/windows/busy_scope.h"
+#include "tuner/calibration/parameter_descriptors.h"
 #include "common/config_folder.h"
 #include "common/user_dialogs.h"
-#include "report/report_session.h"
-#include "station_models.h"
-#include "string_grid.h"
+#include "tuner/history/calibration_history.h"
+#include "tuner/report/report_session.h"
+#include "tuner/windows/history_window.h"
+#include "tuner/calibration/station_models.h"
+#include "tuner/windows/string_grid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +23,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
+
+#include <utility>
 
 namespace tuner {
 namespace {
@@ -34,10 +39,13 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
       dialogs_(dialogs),
       options_(configFilePath(QString::fromLatin1(kOptionsFileName))),
       timer_([this] { Timer1Timer(); }),
-      report_(std::make_unique<ReportSession>(dialogs)) {
+      report_(std::make_unique<ReportSession>(dialogs)),
+      history_(std::make_unique<CalibrationHistory>(readHistorySettings(options_.document()))) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(*windowTitleFor(kStartModel));
     link_.setReplyLostHandler([this] { dialogs_.showMessage(kLinkLostMessage); });
+    link_.setLineLostHandler([this] { lineLost(); });
+    history_->setNoticeHandler([this](const QString& notice) { dialogs_.showMessage(notice); });
     // The window keeps painting while the station answers; clicks and keys
     // wait until the exchange is over, as they would on a blocked window.
     link_.setIdleHandler([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
@@ -63,6 +71,11 @@ void TForm1::showEvent(QShowEvent* event) {
         }
     }
     QWidget::showEvent(event);
+    if (!startMessage_.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            const QString message = std::exchange(startMessage_, QString());
+            if (!message.isEmpty()) dialogs_.showMessage(message);
+        });
 }
 
 void TForm1::start() {
@@ -83,7 +96,9 @@ void TForm1::start() {
     }
     LoadPreset();
     if (auto error = TakeParameters(screenTexts(), block_)) {
-        dialogs_.showMessage(error->message);
+        // Shown once the window is up: a box before it would have no window
+        // to belong to and would hide what the bad value is.
+        startMessage_ = error->message;
         return;
     }
     clearMemo();

@@ -1,8 +1,8 @@
 // The report controls: open a report workbook, take a typed numeric series,
 // write the series below "Конец теста".
 
-#include "report/report_session.h"
-#include "tuning_window.h"
+#include "tuner/report/report_session.h"
+#include "tuner/windows/tuning_window.h"
 
 #include <QLineEdit>
 #include <QPushButton>

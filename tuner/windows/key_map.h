@@ -2,7 +2,7 @@
 // FormKeyDown as data: what a key-down does in the tuning window and whether
 // the focused control still gets the key.
 
-#include "link/link_commands.h"
+#include "tuner/link/link_commands.h"
 
 namespace tuner {
 

@@ -2,14 +2,16 @@
 // reading the block, restoring the last written block, serial number and
 // processor date.
 
-#include "busy_scope.h"
-#include "calibration/calibration_transfers.h"
-#include "calibration/opros_file.h"
-#include "calibration/parameter_actions.h"
-#include "calibration/parameter_descriptors.h"
-#include "station_models.h"
-#include "string_grid.h"
-#include "tuning_window.h"
+#include "tuner/windows/busy_scope.h"
+#include "tuner/calibration/calibration_transfers.h"
+#include "tuner/calibration/opros_file.h"
+#include "tuner/calibration/parameter_actions.h"
+#include "tuner/calibration/parameter_descriptors.h"
+#include "tuner/calibration/station_models.h"
+#include "tuner/history/calibration_history.h"
+#include "tuner/windows/history_window.h"
+#include "tuner/windows/string_grid.h"
+#include "tuner/windows/tuning_window.h"
 
 #include "common/user_dialogs.h"
 
@@ -57,6 +59,7 @@ void TForm1::connectCalibrationHandlers() {
     connect(BitBtn21, &QPushButton::clicked, this, [this] { BitBtn21Click(); });
     connect(BitBtn13, &QPushButton::clicked, this, [this] { BitBtn13Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(BitBtn25, &QPushButton::clicked, this, [this] { BitBtn25Click(); });
     for (const auto& d : parameterDescriptors())
         if (d.place == ParameterPlace::ValueField) colourField(valueField(d.position), false);
 }
@@ -154,7 +157,7 @@ void TForm1::BitBtn11Click() {
         link_.run(sendParameterSequence(), arguments, TunerLink::neverStop);
     }
     StringGrid1->viewport()->update();
-    timer_.startAfterCommand();
+    if (!link_.lineLost()) timer_.startAfterCommand();
 }
 
 TunerLink::Result TForm1::writeBlock(const TunerLink::StopRule& stopOnMissing) {
@@ -183,7 +186,9 @@ void TForm1::BitBtn15Click() {
         return blockWriteStopsOnMissing(BlockWriteKind::RewriteColumn, replyIndex);
     });
     BitBtn15->setEnabled(true);
-    if (result.completed) timer_.start();
+    if (!result.completed) return;
+    if (result.missingReplies == 0) recordHistory(kHistoryRewriteColumnAction, {blockWriteBytes(block_)});
+    timer_.start();
 }
 
 void TForm1::BitBtn1Click() {
@@ -198,11 +203,13 @@ void TForm1::BitBtn1Click() {
     // A write the station did not take leaves the button disabled until the next connect.
     if (!writeBlock(TunerLink::stopAtFirstMissing).completed) return;
     BitBtn1->setEnabled(true);
+    recordHistory(kHistoryWriteAction, {blockWriteBytes(block_)});
     if (auto error = writeOprosFile(block_)) dialogs_.showMessage(*error);
 }
 
 void TForm1::BitBtn2Click() {
     BitBtn2->setEnabled(false);
+    TunerLink::Result modelQuery;
     {
         BusyScope busy(linkBusy_);
         const auto read = link_.run(readAllSequence(), {}, TunerLink::neverStop);
@@ -213,14 +220,18 @@ void TForm1::BitBtn2Click() {
             return;
         }
         link_.pause(kReadAllModelPauseMs);
-        link_.run(modelQuerySequence(), {}, TunerLink::neverStop);
+        modelQuery = link_.run(modelQuerySequence(), {}, TunerLink::neverStop);
     }
-    const int index = link_.LastReply();
-    ComboBox1->setCurrentIndex(index < ComboBox1->count() ? index : -1);
-    if (auto model = modelForItem(ComboBox1->currentIndex())) stationModel_ = *model;
+    // The model list shows only an index the station gave now.
+    if (modelQuery.completed && modelQuery.replied.back()) {
+        const int index = modelQuery.replies.back();
+        ComboBox1->setCurrentIndex(index < ComboBox1->count() ? index : -1);
+        if (auto model = modelForItem(ComboBox1->currentIndex())) stationModel_ = *model;
+    }
     ApplyModelLabels(stationModel_);
     showBlock();
     BitBtn2->setEnabled(true);
+    recordHistory(kHistoryReadAction, block_);
 }
 
 void TForm1::BitBtn21Click() {
@@ -235,16 +246,24 @@ void TForm1::BitBtn21Click() {
 void TForm1::BitBtn13Click() {
     BitBtn13->setEnabled(false);
     std::array<std::uint8_t, kSerialByteCount> serial{};
+    bool allCame = true;
     {
         BusyScope busy(linkBusy_);
-        for (int i = 1; i <= kSerialByteCount; ++i) {
+        for (int i = 1; i <= kSerialByteCount && !link_.lineLost(); ++i) {
             const std::uint8_t argument = static_cast<std::uint8_t>(i);
-            link_.run(serialByteSequence(), std::span(&argument, 1), TunerLink::neverStop);
+            const auto result = link_.run(serialByteSequence(), std::span(&argument, 1), TunerLink::neverStop);
+            allCame = allCame && result.completed && result.missingReplies == 0;
             serial[static_cast<std::size_t>(i - 1)] = link_.LastReply();
         }
     }
     BitBtn13->setEnabled(true);
-    Edit8->setText(serialNumberText(serial));
+    // A byte that did not come would show whatever the line said before.
+    if (allCame && !link_.lineLost()) {
+        serialNumber_ = serialNumberText(serial);
+        Edit8->setText(serialNumber_);
+    } else {
+        Edit8->setText(kNoAnswerText);
+    }
 }
 
 void TForm1::Button1Click() {
@@ -262,6 +281,35 @@ void TForm1::Button1Click() {
     for (int i = 0; i < kDateByteCount; ++i)
         date[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(result.received[i]);
     Button1->setText(processorDateCaption(date));
+    processorDate_ = processorDateText(date);
+}
+
+void TForm1::recordHistory(const QString& action, const ParameterBlock& values) {
+    // The tool goes on without its history; the notice handler has said why.
+    (void)history_->add(newCalibrationRecord(action, stationModel_, serialNumber_, processorDate_, values));
+}
+
+void TForm1::BitBtn25Click() {
+    auto records = history_->recordsOf(serialNumber_);
+    if (historyWindow_) historyWindow_->close();
+    auto* window = new HistoryWindow(serialNumber_, records ? std::move(*records) : CalibrationRecords{},
+                                     [this](const ParameterBlock& values) { loadFromHistory(values); }, this);
+    window->setWindowFlag(Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    historyWindow_ = window;
+    window->show();
+}
+
+HistoryWindow* TForm1::historyWindow() const {
+    return static_cast<HistoryWindow*>(historyWindow_.data());
+}
+
+void TForm1::loadFromHistory(const ParameterBlock& values) {
+    block_ = values;
+    showBlock();
+    StringGrid1->viewport()->update();
+    clearMemo();
+    addMemoLine(QStringLiteral("Значения из истории в окне; в станцию их занесет \"Запись\""));
 }
 
 }  // namespace tuner

@@ -1,9 +1,9 @@
 // Connecting, disconnecting, the front-panel commands, REFL/FORW and the DAC
 // read-back.
 
-#include "busy_scope.h"
-#include "link/station_readings.h"
-#include "tuning_window.h"
+#include "tuner/windows/busy_scope.h"
+#include "tuner/link/station_readings.h"
+#include "tuner/windows/tuning_window.h"
 
 #include "common/user_dialogs.h"
 
@@ -59,6 +59,8 @@ void TForm1::BitBtn9Click() {
     }
     BitBtn9->setEnabled(false);
     BitBtn10->setEnabled(true);
+    serialNumber_.clear();
+    processorDate_.clear();
     clearMemo();
     addMemoLine(QStringLiteral("Связь установлена"));
     addMemoLine(QStringLiteral("Не забудьте выбрать Параметр"));
@@ -76,6 +78,8 @@ void TForm1::BitBtn10Click() {
         link_.disconnect();
     }
     Button1->setText(QStringLiteral("Дата Процессора"));
+    serialNumber_.clear();
+    processorDate_.clear();
     clearMemo();
     addMemoLine(QStringLiteral("Связь со станцией разорвана..."));
     addMemoLine(QStringLiteral("Если хотите продолжить работу со станцией незабудьте Подключиться"));
@@ -89,9 +93,21 @@ void TForm1::BitBtn10Click() {
 void TForm1::controlCommandClick(ControlCommand command) {
     {
         BusyScope busy(linkBusy_);
-        link_.sendControl(command);
+        if (!link_.sendControl(command) && link_.lineLost()) {
+            clearMemo();
+            addMemoLine(kNoConnectionMessage);
+            return;
+        }
     }
     timer_.startAfterCommand();
+}
+
+void TForm1::lineLost() {
+    // The port is closed already; what is left is to show it as the read-back
+    // time-out does, and to send nothing more on our own.
+    timer_.cancel();
+    BitBtn9->setEnabled(true);
+    BitBtn10->setEnabled(false);
 }
 
 void TForm1::BitBtn5Click() {
@@ -108,11 +124,11 @@ void TForm1::BitBtn5Click() {
 
 void TForm1::CheckBox1Click() {
     DacReadbackToMemo();
-    timer_.start();
+    if (isConnected()) timer_.start();
 }
 
 void TForm1::Timer1Timer() {
-    if (!link_.isOpen()) return;
+    if (!isConnected()) return;
     if (linkBusy_ > 0) {
         // Another exchange is waiting on a message box: try again later.
         timer_.start();
@@ -126,7 +142,7 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::DacReadbackToMemo() {
-    if (!link_.isOpen()) return;
+    if (!isConnected()) return;
     clearMemo();
     if (!CheckBox1->isChecked()) return;
     std::optional<DacValues> values;

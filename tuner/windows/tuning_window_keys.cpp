@@ -1,8 +1,8 @@
 // FormKeyDown: the window sees every key-down before the focused control.
 
-#include "calibration/parameter_descriptors.h"
-#include "string_grid.h"
-#include "tuning_window.h"
+#include "tuner/calibration/parameter_descriptors.h"
+#include "tuner/windows/string_grid.h"
+#include "tuner/windows/tuning_window.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

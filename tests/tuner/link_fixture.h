@@ -1,0 +1,57 @@
+#pragma once
+// The tuning link on COM2 against a fresh unpaced station over a real
+// pseudo-terminal, counting the replies that did not come.
+
+#include "tuner/link/tuner_link.h"
+
+#include "support/station_fixture.h"
+#include "support/test_env.h"
+#include "tools/virtual-station/tuner_responder.h"
+
+#include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <QThread>
+#include <vector>
+
+namespace tuner_test {
+
+// (tuning_window_fixture.cpp)
+std::vector<std::uint8_t> bytes(std::initializer_list<int> values);
+
+inline vstation::TunerResponder* tunerSide(StationFixture& station) {
+    vstation::TunerResponder* found = nullptr;
+    station->withResponders([&](auto& responders) {
+        for (auto& r : responders)
+            if (auto* t = dynamic_cast<vstation::TunerResponder*>(r.get())) found = t;
+    });
+    return found;
+}
+
+struct LinkBench {
+    ScopedConfigFolder config;
+    StationFixture station;
+    tuner::TunerLink link;
+    int lostReplies = 0;
+
+    LinkBench() {
+        testApplication();  // the serial port wants a Qt application
+        station.mapToPort(2);
+        link.setReplyLostHandler([this] { ++lostReplies; });
+    }
+    bool open() {
+        link.SetUpPort();
+        QString error;
+        const bool opened = link.OpenPort(2, &error);
+        EXPECT_TRUE(opened) << error.toStdString();
+        return opened;
+    }
+    // Waits until the station has taken `count` bytes since the last clear.
+    std::vector<std::uint8_t> received(std::size_t count) {
+        QElapsedTimer t;
+        t.start();
+        while (station->received().size() < count && t.elapsed() < 2000) QThread::msleep(2);
+        return station->received();
+    }
+};
+
+}  // namespace tuner_test
