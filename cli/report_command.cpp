@@ -37,9 +37,9 @@ std::optional<tuner::SeriesValues> valuesToWrite(const CommandLine& cl) {
 }  // namespace
 
 int runReport(const QStringList& args) {
-    CommandLine cl(QStringLiteral("report"), QStringLiteral("REPORT.xls|REPORT.xlsx [--write DIGITS | --opros FILE]"),
-                   QStringLiteral(
-                       "Without an option, prints the numeric series standing below the cell\n"
+    CommandLine cl(
+        QStringLiteral("report"), QStringLiteral("REPORT.xls|REPORT.xlsx [--write DIGITS | --opros FILE]"),
+        QStringLiteral("Without an option, prints the numeric series standing below the cell\n"
                        "\"Конец теста\" of column 1 of the report's active sheet: the 102 digits of the\n"
                        "two cells \"K\" + 51 digits. With --write, writes a series of 102 digits there as\n"
                        "\"Запись\" of P_T17K_Opt does; with --opros, the 34 values of an Opros.txt.\n"
@@ -48,8 +48,10 @@ int runReport(const QStringList& args) {
                        "Exit status: 0 done, 1 the report refused (no series, no \"Конец теста\",\n"
                        "damaged, open in another program), 2 usage error or refused values."));
     cl.addArgument(QStringLiteral("REPORT"), QStringLiteral("The report workbook (.xls or .xlsx)."));
-    cl.addValue({QStringLiteral("write")}, QStringLiteral("DIGITS"), QStringLiteral("The 102 digits to write."));
-    cl.addValue({QStringLiteral("opros")}, QStringLiteral("FILE"), QStringLiteral("Write the values of this Opros.txt."));
+    cl.addValue({QStringLiteral("write")}, QStringLiteral("DIGITS"),
+                QStringLiteral("The 102 digits to write."));
+    cl.addValue({QStringLiteral("opros")}, QStringLiteral("FILE"),
+                QStringLiteral("Write the values of this Opros.txt."));
     if (auto status = cl.parse(args, 1, 1)) return *status;
     const bool writing = cl.isSet(QStringLiteral("write")) || cl.isSet(QStringLiteral("opros"));
     if (cl.isSet(QStringLiteral("write")) && cl.isSet(QStringLiteral("opros"))) {

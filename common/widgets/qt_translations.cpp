@@ -9,7 +9,8 @@ bool installQtRussianTranslations(QCoreApplication& app) {
     bool any = false;
     for (const char* catalog : {"qtbase_ru", "qtserialport_ru"}) {
         auto* translator = new QTranslator(&app);
-        if (translator->load(QString::fromLatin1(catalog), folder) && QCoreApplication::installTranslator(translator)) {
+        if (translator->load(QString::fromLatin1(catalog), folder) &&
+            QCoreApplication::installTranslator(translator)) {
             any = true;
         } else {
             delete translator;

@@ -7,11 +7,16 @@ namespace {
 // xdg-open's exit statuses.
 QString launcherFault(int status) {
     switch (status) {
-        case 1: return QStringLiteral("ошибка в командной строке");
-        case 2: return QStringLiteral("файл не найден");
-        case 3: return QStringLiteral("на компьютере нет программы для документов Word (.docx)");
-        case 4: return QStringLiteral("программа для документов не смогла его открыть");
-        default: return QStringLiteral("ошибка %1").arg(status);
+        case 1:
+            return QStringLiteral("ошибка в командной строке");
+        case 2:
+            return QStringLiteral("файл не найден");
+        case 3:
+            return QStringLiteral("на компьютере нет программы для документов Word (.docx)");
+        case 4:
+            return QStringLiteral("программа для документов не смогла его открыть");
+        default:
+            return QStringLiteral("ошибка %1").arg(status);
     }
 }
 
@@ -35,6 +40,7 @@ Result<> openWithLauncher(const QString& path, const QString& launcher, int wait
     const int status = process->exitCode();
     delete process;
     if (crashed) return Failure{QStringLiteral("%1 завершился аварийно").arg(launcher)};
-    if (status != 0) return Failure{QStringLiteral("%1: %2 (код %3)").arg(launcher, launcherFault(status)).arg(status)};
+    if (status != 0)
+        return Failure{QStringLiteral("%1: %2 (код %3)").arg(launcher, launcherFault(status)).arg(status)};
     return {};
 }

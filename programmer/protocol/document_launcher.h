@@ -12,5 +12,6 @@ inline constexpr const char* kDocumentLauncher = "xdg-open";
 // run the application in the foreground) and is left to it.
 inline constexpr int kLauncherWaitMs = 5000;
 
-Result<> openWithLauncher(const QString& path, const QString& launcher = QString::fromLatin1(kDocumentLauncher),
+Result<> openWithLauncher(const QString& path,
+                          const QString& launcher = QString::fromLatin1(kDocumentLauncher),
                           int waitMs = kLauncherWaitMs);

@@ -4,13 +4,13 @@
 #include "cli/cli_run.h"
 #include "support/test_env.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -31,23 +31,27 @@ wb.save(sys.argv[1])
 
 QString office() {
     for (const char* name : {"soffice", "libreoffice"})
-        if (const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name)); !found.isEmpty()) return found;
+        if (const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name)); !found.isEmpty())
+            return found;
     return {};
 }
 
 // The report in `folder` as .xlsx, or converted by LibreOffice to .xls.
-QString makeReport(const QString& folder, const QString& suffix, const QString& marker = QStringLiteral("Конец теста")) {
+QString makeReport(const QString& folder, const QString& suffix,
+                   const QString& marker = QStringLiteral("Конец теста")) {
     const QString xlsx = QDir(folder).filePath(QStringLiteral("отчет.xlsx"));
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kMakeReport), xlsx, marker});
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(kMakeReport), xlsx, marker});
     if (!python.waitForFinished(60000) || python.exitCode() != 0) return {};
     if (suffix == u"xlsx") return xlsx;
     QTemporaryDir profile;
     QProcess convert;
-    convert.start(office(), {QStringLiteral("--headless"),
-                             QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-                             QStringLiteral("--convert-to"), QStringLiteral("xls:MS Excel 97"), QStringLiteral("--outdir"),
-                             folder, xlsx});
+    convert.start(office(),
+                  {QStringLiteral("--headless"),
+                   QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                   QStringLiteral("--convert-to"), QStringLiteral("xls:MS Excel 97"),
+                   QStringLiteral("--outdir"), folder, xlsx});
     convert.waitForFinished(180000);
     QFile::remove(xlsx);
     const QString xls = QDir(folder).filePath(QStringLiteral("отчет.xls"));
@@ -56,15 +60,18 @@ QString makeReport(const QString& folder, const QString& suffix, const QString& 
 
 QString digits(int first, int step) {
     QString text;
-    for (int p = 1; p <= 34; ++p) text += QStringLiteral("%1").arg((first + p * step) % 256, 3, 10, QLatin1Char('0'));
+    for (int p = 1; p <= 34; ++p)
+        text += QStringLiteral("%1").arg((first + p * step) % 256, 3, 10, QLatin1Char('0'));
     return text;
 }
 
 class CliReport : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        if (!QFile::exists(QStringLiteral("/usr/bin/python3"))) GTEST_SKIP() << "needs /usr/bin/python3 with openpyxl";
-        if (QString::fromLatin1(GetParam()) == u"xls" && office().isEmpty()) GTEST_SKIP() << "needs LibreOffice";
+        if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+            GTEST_SKIP() << "needs /usr/bin/python3 with openpyxl";
+        if (QString::fromLatin1(GetParam()) == u"xls" && office().isEmpty())
+            GTEST_SKIP() << "needs LibreOffice";
     }
     ScopedConfigFolder config;  // no SpreadsheetProgram of the user's
     QTemporaryDir dir;
@@ -79,7 +86,8 @@ TEST_P(CliReport, WritesAndReadsBackTheSeries) {
 
     r = t17k({"report", report, "--write", digits(5, 3)});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("Числовой ряд записан в отчет «%1»: строки 6 и 7.\n").arg(QFileInfo(report).fileName()));
+    EXPECT_EQ(r.out, QStringLiteral("Числовой ряд записан в отчет «%1»: строки 6 и 7.\n")
+                         .arg(QFileInfo(report).fileName()));
     r = t17k({"report", report});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, digits(5, 3) + "\n");
@@ -101,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, CliReport, ::testing::Values("xlsx", "xls"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(CliReportRefusals, ExitStatusesAndMessages) {
-    if (!QFile::exists(QStringLiteral("/usr/bin/python3"))) GTEST_SKIP() << "needs /usr/bin/python3 with openpyxl";
+    if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+        GTEST_SKIP() << "needs /usr/bin/python3 with openpyxl";
     ScopedConfigFolder config;
     QTemporaryDir dir;
     const QString report = makeReport(dir.path(), QStringLiteral("xlsx"));

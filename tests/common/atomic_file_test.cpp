@@ -5,10 +5,10 @@
 #include "common/atomic_file.h"
 #include "support/child_run.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,8 +29,9 @@ void writeFile(const QString& path, const QByteArray& bytes, mode_t mode) {
 }
 
 QStringList ourTemporaries(const QString& folder) {
-    return QDir(folder).entryList({QStringLiteral("*") + QString::fromLatin1(kAtomicTempMarker) + QStringLiteral("*")},
-                                  QDir::Files | QDir::Hidden);
+    return QDir(folder).entryList(
+        {QStringLiteral("*") + QString::fromLatin1(kAtomicTempMarker) + QStringLiteral("*")},
+        QDir::Files | QDir::Hidden);
 }
 
 struct FolderCase {
@@ -58,7 +59,8 @@ TEST_P(AtomicFileReadOnlyFolder, SavesInPlaceOrSaysWhy) {
         [&] {
             const Result<> saved = saveFileAtomically(path, QByteArray("new"), GetParam().fallback);
             if (saved.ok()) return 0;
-            const bool named = GetParam().refusal && saved.error().contains(QString::fromUtf8(GetParam().refusal));
+            const bool named =
+                GetParam().refusal && saved.error().contains(QString::fromUtf8(GetParam().refusal));
             std::fprintf(stderr, "%s\n", saved.error().toUtf8().constData());
             return named ? 3 : 1;
         },
@@ -78,13 +80,14 @@ TEST_P(AtomicFileReadOnlyFolder, SavesInPlaceOrSaysWhy) {
     EXPECT_EQ(ourTemporaries(tempFolder), tempsBefore) << "the copy of the old content is gone";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AtomicFileReadOnlyFolder,
-    ::testing::Values(FolderCase{"DefaultSaysTheFolderIsClosed", 0666, SaveFallback::None, "нет прав на запись в папку"},
-                      FolderCase{"InPlaceRewritesAWritableFile", 0666, SaveFallback::InPlace, nullptr},
-                      FolderCase{"InPlaceCannotTouchAReadOnlyFile", 0644, SaveFallback::InPlace,
-                                 "нет прав на запись в папку"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AtomicFileReadOnlyFolder,
+                         ::testing::Values(FolderCase{"DefaultSaysTheFolderIsClosed", 0666,
+                                                      SaveFallback::None, "нет прав на запись в папку"},
+                                           FolderCase{"InPlaceRewritesAWritableFile", 0666,
+                                                      SaveFallback::InPlace, nullptr},
+                                           FolderCase{"InPlaceCannotTouchAReadOnlyFile", 0644,
+                                                      SaveFallback::InPlace, "нет прав на запись в папку"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AtomicFile, InPlaceFallbackLeavesAWritableFolderToTheRename) {
     QTemporaryDir dir;

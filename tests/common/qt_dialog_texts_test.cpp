@@ -6,6 +6,7 @@
 #include "common/widgets/qt_user_dialogs.h"
 #include "support/test_env.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -15,14 +16,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
 
 bool cyrillic(const QString& text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
 }
 
 TEST(QtDialogTexts, StandardButtonsFileDialogAndMenusAreRussian) {
@@ -30,8 +31,8 @@ TEST(QtDialogTexts, StandardButtonsFileDialogAndMenusAreRussian) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));  // whatever the system says
     ASSERT_TRUE(installQtRussianTranslations(app)) << "run scripts/setup.sh (qt6-translations-l10n)";
 
-    QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Save |
-                             QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Open);
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Save | QDialogButtonBox::Yes |
+                             QDialogButtonBox::No | QDialogButtonBox::Open);
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("Отмена"));
     EXPECT_EQ(buttons.button(QDialogButtonBox::Yes)->text().remove(u'&'), QStringLiteral("Да"));
     EXPECT_EQ(buttons.button(QDialogButtonBox::No)->text().remove(u'&'), QStringLiteral("Нет"));
@@ -58,8 +59,8 @@ TEST(QtDialogTexts, StandardButtonsFileDialogAndMenusAreRussian) {
 
 TEST(QtDialogTexts, ALongUnbrokenPathWrapsInsideTheScreen) {
     testApplication();
-    const QString text = QStringLiteral("Протокол сохранен: /home/мастер/Документы/Протокол ") + QString(120, u'Ж') +
-                         QString(100, u'7') + QStringLiteral(".docx");
+    const QString text = QStringLiteral("Протокол сохранен: /home/мастер/Документы/Протокол ") +
+                         QString(120, u'Ж') + QString(100, u'7') + QStringLiteral(".docx");
     const QString wrappable = wrappableText(text);
     EXPECT_EQ(QString(wrappable).remove(QChar(0x200B)), text) << "only break chances are added";
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("P_T17K"), wrappable, QMessageBox::Ok);

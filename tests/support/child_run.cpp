@@ -1,10 +1,10 @@
 #include "child_run.h"
 
-#include <cstdio>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
 
 ChildRun runInChild(const std::function<int()>& work, bool asOrdinaryUser) {
     std::fflush(nullptr);
@@ -12,7 +12,8 @@ ChildRun runInChild(const std::function<int()>& work, bool asOrdinaryUser) {
     if (pid < 0) return {};
     if (pid == 0) {
         constexpr uid_t kNobody = 65534;
-        if (asOrdinaryUser && ::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(125);
+        if (asOrdinaryUser && ::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(125);
         const int status = work();
         std::fflush(nullptr);
         ::_exit(status);

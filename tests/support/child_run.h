@@ -6,7 +6,7 @@
 #include <functional>
 
 struct ChildRun {
-    int status = -1;       // the child's exit status; -1 when it did not end normally
+    int status = -1;        // the child's exit status; -1 when it did not end normally
     long peakMemoryKb = 0;  // its maximum resident size
 };
 

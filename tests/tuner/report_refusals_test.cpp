@@ -12,10 +12,10 @@
 #include "tuner/report/report_workbook.h"
 #include "tuner/report_fixture.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
@@ -41,14 +41,16 @@ struct SheetCase {
 
 QByteArray sharedFormulaRows() {
     return textRow(1, kMarker) +
-           "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" ref=\"A2:A4\" si=\"0\">B2*2</f><v>2</v></c><c r=\"B2\"><v>1</v></c></row>"
+           "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" ref=\"A2:A4\" si=\"0\">B2*2</f><v>2</v></c><c "
+           "r=\"B2\"><v>1</v></c></row>"
            "<row r=\"3\"><c r=\"A3\"><f t=\"shared\" si=\"0\"/><v>4</v></c><c r=\"B3\"><v>2</v></c></row>"
            "<row r=\"4\"><c r=\"A4\"><f t=\"shared\" si=\"0\"/><v>6</v></c><c r=\"B4\"><v>3</v></c></row>";
 }
 
 QByteArray arrayFormulaRows() {
     return textRow(1, kMarker) +
-           "<row r=\"2\"><c r=\"A2\"><f t=\"array\" ref=\"A2:A3\">B2:B3*2</f><v>2</v></c><c r=\"B2\"><v>1</v></c></row>"
+           "<row r=\"2\"><c r=\"A2\"><f t=\"array\" ref=\"A2:A3\">B2:B3*2</f><v>2</v></c><c "
+           "r=\"B2\"><v>1</v></c></row>"
            "<row r=\"3\"><c r=\"A3\"><v>4</v></c><c r=\"B3\"><v>2</v></c></row>";
 }
 
@@ -56,10 +58,12 @@ std::vector<SheetCase> sheetCases() {
     return {
         {"RowNumberPastInt", textRow(1, kMarker) + "<row r=\"2147483647\"/><row/>", "вне листа", true},
         {"RowPastTheGrid", textRow(1, kMarker) + "<row r=\"1048577\"/>", "вне листа", true},
-        {"ColumnOfSevenLetters", textRow(1, kMarker) + "<row r=\"2\"><c r=\"AAAAAAA2\"><v>1</v></c></row>", "вне листа",
+        {"ColumnOfSevenLetters", textRow(1, kMarker) + "<row r=\"2\"><c r=\"AAAAAAA2\"><v>1</v></c></row>",
+         "вне листа", true},
+        {"TwoRowsOfOneNumber", textRow(2, QStringLiteral("прежнее")) + textRow(2, kMarker), "записана после",
          true},
-        {"TwoRowsOfOneNumber", textRow(2, QStringLiteral("прежнее")) + textRow(2, kMarker), "записана после", true},
-        {"DescendingRows", textRow(5, QStringLiteral("прежнее")) + textRow(3, kMarker), "записана после", true},
+        {"DescendingRows", textRow(5, QStringLiteral("прежнее")) + textRow(3, kMarker), "записана после",
+         true},
         {"EndOfTestInTheLastRow", textRow(1048576, kMarker), "кончается строкой 1048576", false},
         {"EndOfTestInTheRowBeforeLast", textRow(1048575, kMarker), "кончается строкой 1048576", false},
         {"EndOfTestThreeRowsFromTheEnd", textRow(1048574, kMarker), nullptr, false},
@@ -88,7 +92,8 @@ TEST_P(ReportSheetRefusal, RefusesWithAMessageOrWrites) {
         return;
     }
     ASSERT_FALSE(written);
-    EXPECT_TRUE(written.error().contains(QString::fromUtf8(GetParam().refusal))) << written.error().toStdString();
+    EXPECT_TRUE(written.error().contains(QString::fromUtf8(GetParam().refusal)))
+        << written.error().toStdString();
     EXPECT_EQ(written.error().startsWith(QString::fromUtf8(kDamagedReportText)), GetParam().damaged)
         << written.error().toStdString();
     EXPECT_EQ(fileBytes(path), before);
@@ -103,12 +108,15 @@ TEST(ReportFormulas, MembersOfASharedFormulaMayBeReplaced) {
     if (!pythonWithOpenpyxl()) GTEST_SKIP() << kNoPythonHint;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("отчет.xlsx"));
-    QByteArray rows = "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A6\" si=\"0\">B1*2</f><v>2</v></c>"
-                      "<c r=\"B1\"><v>1</v></c></row>";
+    QByteArray rows =
+        "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A6\" si=\"0\">B1*2</f><v>2</v></c>"
+        "<c r=\"B1\"><v>1</v></c></row>";
     rows += "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>4</v></c><c r=\"B2\"><v>2</v></c></row>";
     rows += textRow(3, kMarker);
     for (int r = 4; r <= 6; ++r)
-        rows += QStringLiteral("<row r=\"%1\"><c r=\"A%1\"><f t=\"shared\" si=\"0\"/><v>%2</v></c><c r=\"B%1\"><v>%1</v></c></row>")
+        rows += QStringLiteral(
+                    "<row r=\"%1\"><c r=\"A%1\"><f t=\"shared\" si=\"0\"/><v>%2</v></c><c "
+                    "r=\"B%1\"><v>%1</v></c></row>")
                     .arg(r)
                     .arg(2 * r)
                     .toUtf8();
@@ -117,10 +125,11 @@ TEST(ReportFormulas, MembersOfASharedFormulaMayBeReplaced) {
     ASSERT_TRUE(written) << written.error().toStdString();
     EXPECT_EQ(*written, 4);
     QString error;
-    const QByteArray seen = runPython(QStringLiteral("import sys, openpyxl\n"
-                                                     "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                                     "print('|'.join(str(ws.cell(row=r, column=1).value)[:4] for r in range(1, 7)))\n"),
-                                      {path}, &error);
+    const QByteArray seen = runPython(
+        QStringLiteral("import sys, openpyxl\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                       "print('|'.join(str(ws.cell(row=r, column=1).value)[:4] for r in range(1, 7)))\n"),
+        {path}, &error);
     EXPECT_EQ(seen.trimmed(), QByteArray("=B1*|=B2*|Коне|K003|K122|=B6*")) << error.toStdString();
 }
 
@@ -139,17 +148,20 @@ TEST(ReportLock, AReportOpenInLibreOfficeIsLeftAlone) {
     RecordingDialogs dialogs;
     ReportSession session(dialogs);
     EXPECT_FALSE(session.openReport(path));
-    EXPECT_TRUE(dialogs.lastMessage().startsWith(QStringLiteral("Отчет открыт в другой программе: «отчет.xlsx»")))
+    EXPECT_TRUE(
+        dialogs.lastMessage().startsWith(QStringLiteral("Отчет открыт в другой программе: «отчет.xlsx»")))
         << dialogs.lastMessage().toStdString();
     const Result<int> written = writeSeriesToReportFile(path, sampleValues());
     ASSERT_FALSE(written);
-    EXPECT_TRUE(written.error().startsWith(QStringLiteral("Отчет открыт в другой программе: "))) << written.error().toStdString();
+    EXPECT_TRUE(written.error().startsWith(QStringLiteral("Отчет открыт в другой программе: ")))
+        << written.error().toStdString();
     EXPECT_EQ(fileBytes(path), before);
 
     ASSERT_TRUE(QFile::remove(lock));
     EXPECT_TRUE(session.openReport(path)) << dialogs.lastMessage().toStdString();
     EXPECT_TRUE(session.writeSeries(sampleValues())) << dialogs.lastMessage().toStdString();
-    EXPECT_EQ(session.lastWriteNote(), QStringLiteral("Числовой ряд записан в отчет «отчет.xlsx»: строки 2 и 3."));
+    EXPECT_EQ(session.lastWriteNote(),
+              QStringLiteral("Числовой ряд записан в отчет «отчет.xlsx»: строки 2 и 3."));
 }
 
 TEST(ReportNotAWorkbook, ATextGivenAsXlsIsNamedAsNoWorkbook) {
@@ -162,7 +174,8 @@ TEST(ReportNotAWorkbook, ATextGivenAsXlsIsNamedAsNoWorkbook) {
     // The refusal comes before any spreadsheet program is asked.
     const Result<> checked = checkReportFile(path, QStringLiteral("/bin/false"));
     ASSERT_FALSE(checked);
-    EXPECT_EQ(checked.error(), QStringLiteral("Не удалось открыть отчет «отчет.xls»: файл не является книгой Excel (.xls)"));
+    EXPECT_EQ(checked.error(),
+              QStringLiteral("Не удалось открыть отчет «отчет.xls»: файл не является книгой Excel (.xls)"));
 }
 
 TEST(ReportLastRow, XlsHasRoomForTheSeriesOnlyAboveRow65535) {
@@ -171,7 +184,8 @@ TEST(ReportLastRow, XlsHasRoomForTheSeriesOnlyAboveRow65535) {
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("отчет.xlsx"));
     ASSERT_TRUE(makeSheetXlsx(source, textRow(65534, QStringLiteral("Конец")) + textRow(65535, kMarker)));
-    const QString path = convertWith(source, QStringLiteral("xls:MS Excel 97"), dir.filePath(QStringLiteral("xls")));
+    const QString path =
+        convertWith(source, QStringLiteral("xls:MS Excel 97"), dir.filePath(QStringLiteral("xls")));
     ASSERT_FALSE(path.isEmpty());
     const QByteArray before = fileBytes(path);
     const Result<int> written = writeSeriesToReportFile(path, sampleValues(), officeProgram());
@@ -227,7 +241,8 @@ TEST(ReportRecalculation, FormulasOverTheSeriesCellsAreFresh) {
     ASSERT_TRUE(makeSheetXlsx(source, textRow(1, kMarker) +
                                           "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>-</t></is></c>"
                                           "<c r=\"B2\"><f>LEN(A2)</f><v>1</v></c></row>"));
-    const QString path = convertWith(source, QStringLiteral("xls:MS Excel 97"), dir.filePath(QStringLiteral("xls")));
+    const QString path =
+        convertWith(source, QStringLiteral("xls:MS Excel 97"), dir.filePath(QStringLiteral("xls")));
     ASSERT_FALSE(path.isEmpty());
     const Result<int> written = writeSeriesToReportFile(path, sampleValues(), officeProgram());
     ASSERT_TRUE(written) << written.error().toStdString();

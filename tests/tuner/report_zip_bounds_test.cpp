@@ -7,9 +7,9 @@
 #include "tuner/report/report_limits.h"
 #include "tuner/report_fixture.h"
 
+#include <gtest/gtest.h>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace tuner;
 using namespace report_test;
@@ -56,7 +56,9 @@ TEST_P(ReportZipBounds, IsRefusedAsDamagedWithinBoundedMemory) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("отчет.xlsx"));
     QString error;
-    ASSERT_FALSE(runPython(QString::fromUtf8(kZipScript), {path, QString::fromLatin1(GetParam().kind)}, &error).isNull())
+    ASSERT_FALSE(
+        runPython(QString::fromUtf8(kZipScript), {path, QString::fromLatin1(GetParam().kind)}, &error)
+            .isNull())
         << error.toStdString();
     EXPECT_LE(QFileInfo(path).size(), GetParam().maxFileBytes);
     const QByteArray before = fileBytes(path);
@@ -74,7 +76,8 @@ TEST_P(ReportZipBounds, IsRefusedAsDamagedWithinBoundedMemory) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReportZipBounds,
                          ::testing::Values(HostileZip{"declared4g", 200}, HostileZip{"zip64", 200},
-                                           HostileZip{"bomb", 600 * 1024}, HostileZip{"lyingbomb", 600 * 1024}),
+                                           HostileZip{"bomb", 600 * 1024},
+                                           HostileZip{"lyingbomb", 600 * 1024}),
                          [](const auto& info) { return std::string(info.param.kind); });
 
 }  // namespace

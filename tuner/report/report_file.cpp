@@ -9,10 +9,13 @@ namespace tuner {
 
 namespace {
 
-QString nameOf(const QString& path) { return QFileInfo(path).fileName(); }
+QString nameOf(const QString& path) {
+    return QFileInfo(path).fileName();
+}
 
 QString openFailure(const QString& path, const QString& why) {
-    return isWholeRefusal(why) ? why : QStringLiteral("Не удалось открыть отчет «%1»: %2").arg(nameOf(path), why);
+    return isWholeRefusal(why) ? why
+                               : QStringLiteral("Не удалось открыть отчет «%1»: %2").arg(nameOf(path), why);
 }
 
 }  // namespace
@@ -43,7 +46,10 @@ Result<QString> readSeriesFromReportFile(const QString& path, const QString& pro
 }
 
 QString seriesWrittenText(const QString& path, int firstRow) {
-    return QStringLiteral("Числовой ряд записан в отчет «%1»: строки %2 и %3.").arg(nameOf(path)).arg(firstRow).arg(firstRow + 1);
+    return QStringLiteral("Числовой ряд записан в отчет «%1»: строки %2 и %3.")
+        .arg(nameOf(path))
+        .arg(firstRow)
+        .arg(firstRow + 1);
 }
 
 }  // namespace tuner

@@ -27,6 +27,8 @@ inline constexpr int kXlsMaxRows = 65536;
 // shown as they are, without the file name in front.
 inline constexpr const char* kDamagedReportText = "Отчет поврежден или слишком велик: ";
 
-inline QString damagedReport(const QString& detail) { return QString::fromUtf8(kDamagedReportText) + detail; }
+inline QString damagedReport(const QString& detail) {
+    return QString::fromUtf8(kDamagedReportText) + detail;
+}
 
 }  // namespace tuner

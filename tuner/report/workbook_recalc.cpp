@@ -11,9 +11,9 @@ namespace tuner {
 namespace {
 
 // Children of <workbook> that come after calcPr.
-constexpr std::array<const char16_t*, 9> kAfterCalcPr = {u"oleSize",       u"customWorkbookViews", u"pivotCaches",
-                                                         u"smartTagPr",    u"smartTagTypes",       u"webPublishing",
-                                                         u"fileRecoveryPr", u"webPublishObjects",  u"extLst"};
+constexpr std::array<const char16_t*, 9> kAfterCalcPr = {
+    u"oleSize",       u"customWorkbookViews", u"pivotCaches",       u"smartTagPr", u"smartTagTypes",
+    u"webPublishing", u"fileRecoveryPr",      u"webPublishObjects", u"extLst"};
 
 bool comesAfterCalcPr(QStringView name) {
     for (const char16_t* after : kAfterCalcPr)
