@@ -4,6 +4,7 @@
 // The report is made here by LibreOffice from a small flat OpenDocument sheet.
 
 #include "common/user_dialogs.h"
+#include "tuner/report/report_file.h"
 #include "tuner/report/report_session.h"
 #include "tuner/report/spreadsheet_program.h"
 
@@ -31,15 +32,23 @@ public:
     std::optional<QString> chooseOpenFile(const FileDialogRequest&) override { return std::nullopt; }
 };
 
-QByteArray reportSheet(int rows) {
+// rows: the filled rows; endOfTest: "Конец теста" in row rows - 2; lastRow:
+// past the filled rows, one more filled row there (empty rows between).
+QByteArray reportSheet(int rows, bool endOfTest = true, int lastRow = 0) {
     QString body;
     for (int r = 1; r <= rows; ++r) {
-        const QString text = r == rows - 2 ? QStringLiteral("Конец теста") : QStringLiteral("Пункт %1").arg(r);
+        const QString text = r == rows - 2 && endOfTest ? QStringLiteral("Конец теста") : QStringLiteral("Пункт %1").arg(r);
         body += QStringLiteral("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>%1</text:p>"
                                "</table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"%2\">"
                                "<text:p>%2</text:p></table:table-cell></table:table-row>")
                     .arg(text)
                     .arg(r);
+    }
+    if (lastRow > rows) {
+        body += QStringLiteral("<table:table-row table:number-rows-repeated=\"%1\"><table:table-cell/></table:table-row>"
+                               "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>последняя"
+                               "</text:p></table:table-cell></table:table-row>")
+                    .arg(lastRow - rows - 1);
     }
     return QStringLiteral(
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -108,5 +117,30 @@ int main(int argc, char** argv) {
                     format.runs, *std::min_element(writes.begin(), writes.end()),
                     *std::max_element(writes.begin(), writes.end()));
     }
+
+    // A report without "Конец теста": the search looks only at the rows the
+    // sheet holds, so a sheet reaching the last row of the grid is refused as
+    // fast as a small one.
+    struct Sheet {
+        const char* name;
+        int lastRow;
+    };
+    std::vector<double> refusals;
+    for (const Sheet& sheet : {Sheet{"small", 0}, Sheet{"reaching row 1048576", 1048576}}) {
+        const QString path = dir.filePath(QStringLiteral("no-end-%1.fods").arg(sheet.lastRow));
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly)) return 1;
+        out.write(reportSheet(200, false, sheet.lastRow));
+        out.close();
+        const tuner::Conversion made = tuner::convertWorkbook(office.program, path, QStringLiteral("xlsx"), dir.path());
+        if (made.output.isEmpty()) return 1;
+        std::vector<double> runs;
+        for (int run = 0; run < 20; ++run)
+            runs.push_back(timeMs([&] { return !tuner::writeSeriesToReportFile(made.output, values).ok(); }));
+        refusals.push_back(median(runs));
+        std::printf("report refused without \"Конец теста\", %s sheet: %.1f ms (median of 20)\n", sheet.name,
+                    refusals.back());
+    }
+    std::printf("ratio of the two refusals: %.2f\n", refusals[1] / refusals[0]);
     return 0;
 }

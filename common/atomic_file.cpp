@@ -47,6 +47,72 @@ bool writeAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
+bool readAll(int fd, QByteArray& bytes) {
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        bytes.append(chunk, n);
+    }
+}
+
+// From offset 0, then cut to the new length and flushed.
+bool rewriteWhole(int fd, const QByteArray& bytes) {
+    return ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, bytes) && ::ftruncate(fd, bytes.size()) == 0 &&
+           ::fsync(fd) == 0;
+}
+
+QByteArray temporaryName(const QByteArray& base) {
+    return base + kAtomicTempMarker + QByteArray::number(::getpid()) + '-' +
+           QByteArray::number(QRandomGenerator::global()->generate(), 36);
+}
+
+// The target rewritten where it stands, for a folder that takes no new files.
+Result<> saveInPlace(const QString& path, const QByteArray& targetName, const QByteArray& bytes) {
+    const int fd = ::open(targetName.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return Failure{failedMessage(path, errno)};
+    QByteArray old;
+    if (!readAll(fd, old)) {
+        const int err = errno;
+        ::close(fd);
+        return Failure{failedMessage(path, err)};
+    }
+    // The copy of the old content lives until the new content is flushed.
+    const QByteArray backupName =
+        temporaryName(QFile::encodeName(QDir(QDir::tempPath()).filePath(QFileInfo(path).fileName())));
+    const int backup = ::open(backupName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (backup < 0 || !writeAll(backup, old) || ::fsync(backup) != 0) {
+        const int err = errno;
+        if (backup >= 0) {
+            ::close(backup);
+            ::unlink(backupName.constData());
+        }
+        ::close(fd);
+        return Failure{QStringLiteral("Не удается записать файл \"%1\": папка закрыта для записи, а копию прежнего "
+                                      "содержимого сохранить негде (%2)")
+                           .arg(path, fileErrorReason(err))};
+    }
+    ::close(backup);
+    if (rewriteWhole(fd, bytes)) {
+        ::close(fd);
+        ::unlink(backupName.constData());
+        return {};
+    }
+    const int err = errno;
+    const bool restored = rewriteWhole(fd, old);
+    ::close(fd);
+    if (restored) {
+        ::unlink(backupName.constData());
+        return Failure{failedMessage(path, err)};
+    }
+    return Failure{QStringLiteral("Не удается записать файл \"%1\": %2; прежнее содержимое сохранено в \"%3\"")
+                       .arg(path, fileErrorReason(err), QFile::decodeName(backupName))};
+}
+
 }  // namespace
 
 QString fileErrorReason(int err) {
@@ -67,7 +133,7 @@ QString fileErrorReason(int err) {
     }
 }
 
-Result<> saveFileAtomically(const QString& path, const QByteArray& bytes) {
+Result<> saveFileAtomically(const QString& path, const QByteArray& bytes, SaveFallback fallback) {
     const QFileInfo target(path);
     if (target.isDir()) return Failure{failedMessage(path, EISDIR)};
     removeStaleTemporaries(target);
@@ -79,12 +145,20 @@ Result<> saveFileAtomically(const QString& path, const QByteArray& bytes) {
     QByteArray tempName;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tempName = targetName + kAtomicTempMarker + QByteArray::number(::getpid()) + '-' +
-                   QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        tempName = temporaryName(targetName);
         fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return Failure{failedMessage(path, errno)};
+    if (fd < 0) {
+        const int err = errno;
+        if (fallback == SaveFallback::InPlace && replacing && (err == EACCES || err == EPERM) &&
+            ::access(targetName.constData(), W_OK) == 0)
+            return saveInPlace(path, targetName, bytes);
+        if (err == EACCES || err == EPERM)
+            return Failure{QStringLiteral("Не удается записать файл \"%1\": нет прав на запись в папку \"%2\"")
+                               .arg(path, target.absolutePath())};
+        return Failure{failedMessage(path, err)};
+    }
 
     bool ok = writeAll(fd, bytes);
     if (ok && replacing) ok = ::fchmod(fd, old.st_mode & 07777) == 0;

@@ -12,7 +12,16 @@
 #include <QByteArray>
 #include <QString>
 
-Result<> saveFileAtomically(const QString& path, const QByteArray& bytes);
+// What a save may do when no temporary file can be made beside the target
+// (a folder the user may not write to, holding a file the user may write to).
+enum class SaveFallback {
+    None,     // fail and say why
+    InPlace,  // rewrite the target itself; a copy of the old content is kept in
+              // the temporary folder until the new content is on the disk, and
+              // put back if the rewrite fails
+};
+
+Result<> saveFileAtomically(const QString& path, const QByteArray& bytes, SaveFallback fallback = SaveFallback::None);
 
 // The marker in the temporary files' names, for the stale-file sweep.
 inline constexpr const char* kAtomicTempMarker = ".~t17k-";

@@ -2,12 +2,14 @@
 
 #include "tuner/windows/tuning_window.h"
 
+#include "common/widgets/qt_translations.h"
 #include "common/widgets/qt_user_dialogs.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    installQtRussianTranslations(app);
     QtUserDialogs dialogs;
     tuner::TForm1 window(dialogs);
     dialogs.setParent(&window);

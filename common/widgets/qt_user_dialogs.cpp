@@ -6,13 +6,34 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+QString wrappableText(const QString& text) {
+    constexpr int kLongestRun = 20;
+    constexpr QChar kBreakChance(0x200B);
+    QString out;
+    out.reserve(text.size() + text.size() / kLongestRun + 8);
+    int run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        out += ch;
+        run = ch.isSpace() ? 0 : run + 1;
+        const bool pairStarts = ch.isHighSurrogate();
+        if (pairStarts) continue;  // never between the halves of a character
+        if (ch == u'/' || ch == u'\\' || run >= kLongestRun) {
+            out += kBreakChance;
+            run = 0;
+        }
+    }
+    return out;
+}
+
 void QtUserDialogs::showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent_);
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), wrappableText(text), QMessageBox::Ok,
+                    parent_);
     box.exec();
 }
 
 bool QtUserDialogs::askYesNo(const QString& text) {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), wrappableText(text),
                     QMessageBox::NoButton, parent_);
     QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
     box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);

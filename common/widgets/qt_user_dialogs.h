@@ -2,7 +2,15 @@
 
 #include "common/user_dialogs.h"
 
+#include <QString>
+
 class QWidget;
+
+// The text with a break chance (U+200B) after each "/" and "\\" and inside
+// any run of more than 40 characters without a space, so that a long path or
+// serial number wraps inside a message box or label instead of widening it
+// past the screen.
+QString wrappableText(const QString& text);
 
 // The real dialogs: QMessageBox, QFileDialog, QApplication::beep().
 class QtUserDialogs : public UserDialogs {

@@ -26,6 +26,22 @@ void writeRunProperties(QXmlStreamWriter& x, bool bold, double sizePt) {
     x.writeEndElement();
 }
 
+// The empty paragraph after a closing table: an exact line of 1 pt in a 1 pt
+// font, so that a table filling its last page does not push it onto a blank
+// page of its own.
+void writeClosingParagraph(QXmlStreamWriter& x) {
+    x.writeStartElement(kW, QStringLiteral("p"));
+    x.writeStartElement(kW, QStringLiteral("pPr"));
+    x.writeEmptyElement(kW, QStringLiteral("spacing"));
+    x.writeAttribute(kW, QStringLiteral("before"), QStringLiteral("0"));
+    x.writeAttribute(kW, QStringLiteral("after"), QStringLiteral("0"));
+    x.writeAttribute(kW, QStringLiteral("line"), num(1));
+    x.writeAttribute(kW, QStringLiteral("lineRule"), QStringLiteral("exact"));
+    writeRunProperties(x, false, 1);
+    x.writeEndElement();
+    x.writeEndElement();
+}
+
 // One paragraph; a tab in the text becomes a tab of the run.
 void writeParagraph(QXmlStreamWriter& x, const QString& text, DocxAlign align, bool bold, double sizePt,
                     bool keepWithNext = false) {
@@ -168,8 +184,7 @@ QByteArray documentXml(const DocxDocument& document) {
         else writeTable(x, std::get<DocxTable>(block));
     }
     // A body may not end with a table: the last paragraph also holds the page setup.
-    if (document.body.empty() || std::holds_alternative<DocxTable>(document.body.back()))
-        writeParagraph(x, QString(), DocxAlign::Left, false, 0);
+    if (document.body.empty() || std::holds_alternative<DocxTable>(document.body.back())) writeClosingParagraph(x);
     writeSection(x, document.page);
     x.writeEndElement();
     x.writeEndElement();

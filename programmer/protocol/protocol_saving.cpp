@@ -7,9 +7,27 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr int kMaxCandidates = 9999;
+constexpr qsizetype kMaxFileNameBytes = 255;  // NAME_MAX of Linux file systems, in UTF-8 bytes
+
+// Read-write for whom the user's umask allows, as any new document gets.
+QFileDevice::Permissions documentPermissions() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = 0666 & ~mask;
+    QFileDevice::Permissions p;
+    if (mode & S_IRUSR) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (mode & S_IWUSR) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (mode & S_IRGRP) p |= QFileDevice::ReadGroup;
+    if (mode & S_IWGRP) p |= QFileDevice::WriteGroup;
+    if (mode & S_IROTH) p |= QFileDevice::ReadOther;
+    if (mode & S_IWOTH) p |= QFileDevice::WriteOther;
+    return p;
+}
 
 QString sanitised(const QString& serial) {
     QString out;
@@ -23,10 +41,26 @@ QString sanitised(const QString& serial) {
 }  // namespace
 
 QString protocolCandidateName(const QString& serialNumber, int n) {
-    const QString serial = sanitised(serialNumber);
-    QString base = serial.isEmpty() ? QStringLiteral("Протокол") : QStringLiteral("Протокол ") + serial;
-    if (n > 1) base += QStringLiteral(" (%1)").arg(n);
-    return base + QStringLiteral(".docx");
+    QString serial = sanitised(serialNumber);
+    const QString number = n > 1 ? QStringLiteral(" (%1)").arg(n) : QString();
+    const QString suffix = number + QStringLiteral(".docx");
+    // A long serial is cut to fit the file system's name limit; the document
+    // itself keeps it whole.
+    const qsizetype room = kMaxFileNameBytes - (QStringLiteral("Протокол ") + suffix).toUtf8().size();
+    if (serial.toUtf8().size() > room) {
+        qsizetype bytes = 0;
+        qsizetype keep = 0;
+        while (keep < serial.size()) {
+            const qsizetype width = serial[keep].isHighSurrogate() && keep + 1 < serial.size() ? 2 : 1;
+            const qsizetype more = serial.mid(keep, width).toUtf8().size();
+            if (bytes + more > room) break;
+            bytes += more;
+            keep += width;
+        }
+        serial = serial.left(keep).trimmed();
+    }
+    const QString base = serial.isEmpty() ? QStringLiteral("Протокол") : QStringLiteral("Протокол ") + serial;
+    return base + suffix;
 }
 
 QString protocolFileName(const QString& serialNumber) { return protocolCandidateName(serialNumber, 1); }
@@ -49,6 +83,9 @@ SavedFile saveNewProtocolFile(const QString& folder, const QString& serialNumber
         return {{}, QStringLiteral("Не удалось записать протокол в папку %1: %2").arg(where, reason)};
     }
     temp.close();
+    // QTemporaryFile makes its file for the owner alone.
+    if (!temp.setPermissions(documentPermissions()))
+        return {{}, QStringLiteral("Не удалось записать протокол в папку %1: %2").arg(where, temp.errorString())};
 
     for (int n = 1; n <= kMaxCandidates; ++n) {
         const QString path = QDir(folder).filePath(protocolCandidateName(serialNumber, n));

@@ -3,6 +3,8 @@
 // folder, never over an earlier one, then opened by the desktop. A protocol
 // written to a path of the user's choice goes through saveFileAtomically.
 
+#include "common/result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -26,5 +28,5 @@ struct SavedFile {
 // protocol stays as it was. On failure no file of the protocol is left behind.
 SavedFile saveNewProtocolFile(const QString& folder, const QString& serialNumber, const QByteArray& bytes);
 
-// Opens a file with the desktop's default application; false when none can.
-using DocumentOpener = std::function<bool(const QString& path)>;
+// Opens a file with the desktop's default application; the reason when none can.
+using DocumentOpener = std::function<Result<>(const QString& path)>;

@@ -1,19 +1,16 @@
 #include "programmer/windows/protocol_window.h"
 
 #include "common/user_dialogs.h"
+#include "common/widgets/qt_user_dialogs.h"
 #include "programmer/windows/programmer_shell.h"
 #include "programmer/plan/programmer_state.h"
 #include "programmer/protocol/protocol_document.h"
 
-#include <QDesktopServices>
-#include <QUrl>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-
-bool openWithDesktop(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 namespace {
 
@@ -59,6 +56,13 @@ TFormProtokol::TFormProtokol(ProgrammerState& state, ProgrammerShell& shell, Use
     BitBtn2->setGeometry(176, 72, 145, 32);
     styleButton(BitBtn2);
 
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setWordWrap(true);
+    Label2->hide();
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label2->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
     connect(BitBtn1, &QPushButton::clicked, this, &TFormProtokol::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFormProtokol::BitBtn2Click);
 }
@@ -93,10 +97,24 @@ void TFormProtokol::BitBtn1Click() {
         return;
     }
     lastSavedPath_ = saved.path;
-    if (!opener_ || !opener_(saved.path))
-        dialogs_.showMessage(QStringLiteral("Протокол сохранен в файле %1, но открыть его не удалось: "
-                                            "нет программы для документов Word.")
-                                 .arg(QDir::toNativeSeparators(saved.path)));
+    const QString where = QStringLiteral("Протокол сохранен: %1").arg(QDir::toNativeSeparators(saved.path));
+    showNote(where);
+    const Result<> opened = opener_ ? opener_(saved.path) : Result<>(Failure{QStringLiteral("нет программы")});
+    if (!opened) {
+        const QString text = QStringLiteral("%1\nОткрыть его не удалось: %2.").arg(where, opened.error());
+        showNote(text);
+        dialogs_.showMessage(text);
+    }
+}
+
+void TFormProtokol::showNote(const QString& text) {
+    constexpr int kTop = 112;
+    Label2->setText(wrappableText(text));
+    const int height = Label2->heightForWidth(kNoteWidth);
+    Label2->setGeometry(16, kTop, kNoteWidth, height);
+    Label2->show();
+    // The window grows to hold the note, however long the path.
+    setFixedSize(width(), kTop + height + 10);
 }
 
 void TFormProtokol::BitBtn2Click() {

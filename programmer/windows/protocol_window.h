@@ -2,6 +2,7 @@
 // "Создание протокола": the serial number of the protocol and the buttons
 // that build it and leave.
 
+#include "programmer/protocol/document_launcher.h"
 #include "programmer/protocol/protocol_saving.h"
 
 #include <QString>
@@ -14,9 +15,6 @@ class QPushButton;
 class ProgrammerShell;
 class UserDialogs;
 struct ProgrammerState;
-
-// Opens a file with the desktop's default application; false when none can.
-bool openWithDesktop(const QString& path);
 
 class TFormProtokol : public QWidget {
     Q_OBJECT
@@ -34,6 +32,7 @@ public:
     QString lastSavedPath() const { return lastSavedPath_; }
 
     QLabel* Label1;
+    QLabel* Label2;  // where the last protocol went
     QLineEdit* Edit1;
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
@@ -43,11 +42,15 @@ public slots:
     void BitBtn2Click();
 
 private:
+    static constexpr int kNoteWidth = 305;
+    // Below the buttons: where the last protocol went, and why it did not open.
+    void showNote(const QString& text);
+
     ProgrammerState& state_;
     ProgrammerShell& shell_;
     UserDialogs& dialogs_;
     QString documentsFolder_;
-    DocumentOpener opener_ = openWithDesktop;
+    DocumentOpener opener_ = [](const QString& path) { return openWithLauncher(path); };
     QString lastSavedPath_;
 };
 

@@ -79,8 +79,8 @@ TEST_F(CliProtocol, CheckedPlanGivesTheProtocol) {
     EXPECT_EQ(rows[31].toObject()["texts"].toArray()[0].toString(), "№");
     EXPECT_EQ(rows[32].toObject()["texts"].toArray()[1].toString(), "145750");
 
-    // Without --serial the window's initial number is printed; the file is replaced.
-    ASSERT_EQ(t17k({"protocol", plan, "-o", out}).code, 0);
+    // Without --serial the window's initial number is printed; the file is replaced when asked.
+    ASSERT_EQ(t17k({"protocol", plan, "-o", out, "--force"}).code, 0);
     EXPECT_EQ(readDocx(out)["paragraphs"].toArray()[1].toObject()["text"].toString(), "Т17К-12345");
 }
 
@@ -110,6 +110,45 @@ TEST_F(CliProtocol, RefusalsAndErrorsWriteNothing) {
         EXPECT_FALSE(QFile::exists(dir.filePath("no/folder/out.docx")));
     }
     EXPECT_EQ(t17k({"protocol", "--help"}).code, 0);
+}
+
+// The plan, or any file already there, is never replaced by a protocol
+// unless asked; the plan not even then.
+TEST_F(CliProtocol, ExistingFilesAndThePlanItselfAreKept) {
+    const QString plan = writePlan(dir, 3, "plan.ini");
+    const QByteArray planBytes = [&] {
+        QFile f(plan);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QString other = dir.filePath("other.docx");
+    QFile taken(other);
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("theirs");
+    taken.close();
+    const QString link = dir.filePath("plan-link.ini");
+    ASSERT_TRUE(QFile::link(plan, link));
+    struct Case { QStringList args; QString err; };
+    const Case cases[] = {
+        {{"protocol", plan, "-o", plan}, "это сам план"},
+        {{"protocol", plan, "-o", plan, "--force"}, "это сам план"},
+        {{"protocol", plan, "-o", link, "--force"}, "это сам план"},
+        {{"protocol", plan, "-o", dir.filePath("./plan.ini"), "--force"}, "это сам план"},
+        {{"protocol", plan, "-o", other}, "уже существует"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = t17k(c.args);
+        EXPECT_EQ(r.code, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
+    }
+    QFile after(plan);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), planBytes);
+    QFile theirs(other);
+    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(theirs.readAll(), QByteArray("theirs"));
+    theirs.close();
+    ASSERT_EQ(t17k({"protocol", plan, "-o", other, "--force"}).code, 0);
+    EXPECT_EQ(readDocx(other)["paragraphs"].toArray()[1].toObject()["text"].toString(), "Т17К-12345");
 }
 
 }  // namespace

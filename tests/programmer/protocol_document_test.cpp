@@ -304,4 +304,34 @@ TEST_F(ProtocolDocument, LibreOfficePrintsNinetyNineChannelsOnLandscapePages) {
     EXPECT_TRUE(QFile::exists(pngBase + ".png"));
 }
 
+// 30, 60 and 90 channels fill their last table page exactly: the paragraph
+// that must close the document after the table may not spill onto a page of
+// its own. Every page of the PDF holds words.
+TEST_F(ProtocolDocument, NoBlankLastPageAfterAFullTablePage) {
+    if (!QFile::exists("/usr/bin/soffice") || !QFile::exists("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "needs LibreOffice and poppler-utils (scripts/setup.sh)";
+    const int counts[] = {30, 60, 90};
+    QStringList docs;
+    for (int n : counts) docs << writeDocx(dir, input(n, n), QStringLiteral("protocol%1.docx").arg(n));
+    QProcess office;
+    office.start("/usr/bin/soffice",
+                 QStringList{"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("lo-profile")).toString(QUrl::FullyEncoded),
+                             "--headless", "--convert-to", "pdf", "--outdir", dir.path()} + docs);
+    ASSERT_TRUE(office.waitForFinished(240000));
+    for (int n : counts) {
+        const QString pdf = dir.filePath(QStringLiteral("protocol%1.pdf").arg(n));
+        ASSERT_TRUE(QFile::exists(pdf)) << n;
+        QProcess text;
+        text.start("/usr/bin/pdftotext", {"-layout", pdf, "-"});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QChar(u'\f'));
+        if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();  // after the last page's feed
+        std::printf("%d channels: %lld pages\n", n, static_cast<long long>(pages.size()));
+        for (qsizetype pg = 0; pg < pages.size(); ++pg)
+            EXPECT_FALSE(pages[pg].trimmed().isEmpty()) << n << " channels, page " << pg + 1 << " is blank";
+        EXPECT_TRUE(pages.last().contains(QStringLiteral("1400%1,25").arg(n, 2, 10, QLatin1Char('0'))))
+            << n << " channels: the last page holds the last channel";
+    }
+}
+
 }  // namespace

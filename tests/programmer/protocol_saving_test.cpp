@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray readAll(const QString& path) {
@@ -109,6 +111,43 @@ TEST(ProtocolSaving, ExplicitPathIsReplacedOnlyWhenComplete) {
     EXPECT_TRUE(error.contains("out.docx")) << error.toStdString();
     EXPECT_FALSE(QFile::exists(missing));
     EXPECT_EQ(filesIn(dir.path()), QStringList{"out.docx"});
+}
+
+}  // namespace
+
+namespace {
+
+// A serial of hundreds of characters still gives a file: the name is cut to
+// the 255 bytes a file name may have, whole characters only.
+TEST(ProtocolSaving, LongSerialNumbersAreCutToAFileName) {
+    for (const QString& serial : {QString(300, u'Ж'), QString(300, u'x'), QString(150, u'Ж') + QString(150, u'7'),
+                                  QString::fromUtf8("\xF0\x9F\x93\xBB").repeated(80)}) {
+        QTemporaryDir dir;
+        for (int n = 1; n <= 2; ++n) {
+            const SavedFile saved = saveNewProtocolFile(dir.path(), serial, "doc");
+            ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
+            const QString name = QFileInfo(saved.path).fileName();
+            EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
+            EXPECT_GT(name.toUtf8().size(), 240) << name.toStdString();
+            EXPECT_TRUE(name.startsWith(QStringLiteral("Протокол ") + serial.left(20))) << name.toStdString();
+            EXPECT_TRUE(name.endsWith(n == 1 ? QStringLiteral(".docx") : QStringLiteral(" (2).docx"))) << name.toStdString();
+            EXPECT_FALSE(name.contains(QChar::ReplacementCharacter));
+        }
+    }
+}
+
+// A protocol is a document like any other: readable by whom the umask allows.
+TEST(ProtocolSaving, NewProtocolsFollowTheUmask) {
+    QTemporaryDir dir;
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+        const mode_t before = ::umask(mask);
+        const SavedFile saved = saveNewProtocolFile(dir.path(), QStringLiteral("Т17К-%1").arg(mask), "doc");
+        ::umask(before);
+        ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(saved.path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << std::oct << mask;
+    }
 }
 
 }  // namespace

@@ -65,6 +65,9 @@ void typeText(QWidget* w, const QString& text) {
     }
 }
 
+// A label's text without the break chances put in for wrapping.
+QString shownText(const QLabel* label) { return label->text().remove(QChar(0x200B)); }
+
 QJsonObject readDocx(const QString& path) {
     QProcess p;
     p.start("/usr/bin/python3", {QStringLiteral(T17K_TESTS_DIR "/programmer/protocol_read_docx.py"), path});
@@ -79,9 +82,10 @@ protected:
         ASSERT_TRUE(docs.isValid());
         shell.state = &state;
         form.setDocumentsFolder(docs.path());
-        form.setDocumentOpener([this](const QString& path) {
+        form.setDocumentOpener([this](const QString& path) -> Result<> {
             opened << path;
-            return openerWorks;
+            if (openerWorks) return {};
+            return Failure{QStringLiteral("нет программы")};
         });
     }
     QStringList files() const { return QDir(docs.path()).entryList(QDir::Files | QDir::Hidden); }
@@ -106,7 +110,9 @@ TEST_F(ProtocolWindow, LooksAsDesigned) {
     EXPECT_EQ(form.Edit1->text(), "Т17К-12345");
     EXPECT_EQ(form.BitBtn1->text(), "Создать");
     EXPECT_EQ(form.BitBtn2->text(), "Выход");
-    for (QObject* o : {static_cast<QObject*>(form.Label1), static_cast<QObject*>(form.Edit1),
+    EXPECT_EQ(form.Label2->text(), "");
+    EXPECT_FALSE(form.Label2->isVisibleTo(&form)) << "until a protocol is written";
+    for (QObject* o : {static_cast<QObject*>(form.Label1), static_cast<QObject*>(form.Label2), static_cast<QObject*>(form.Edit1),
                        static_cast<QObject*>(form.BitBtn1), static_cast<QObject*>(form.BitBtn2)})
         EXPECT_EQ(form.findChild<QObject*>(o->objectName()), o);
     EXPECT_FALSE(form.isVisible());
@@ -145,6 +151,7 @@ TEST_F(ProtocolWindow, CreateWritesANewProtocolOfWhatTheGridShowsAndOpensIt) {
     const QString first = QDir(docs.path()).filePath("Протокол Т17К-12345.docx");
     EXPECT_EQ(opened, QStringList{first});
     EXPECT_EQ(form.lastSavedPath(), first);
+    EXPECT_EQ(shownText(form.Label2), "Протокол сохранен: " + first);
     EXPECT_EQ(shell.calls, (QStringList{"minimise", "takeView"}));
 
     const QJsonObject doc = readDocx(first);
@@ -172,6 +179,59 @@ TEST_F(ProtocolWindow, NoApplicationToOpenItSaysWhereTheFileIs) {
     const QString path = QDir::toNativeSeparators(QDir(docs.path()).filePath("Протокол Т17К-12345.docx"));
     EXPECT_TRUE(dialogs.lastMessage().contains(path)) << dialogs.lastMessage().toStdString();
     EXPECT_TRUE(QFile::exists(path));
+}
+
+// The desktop's launcher ends with status 3 when no program takes .docx: the
+// window says so, and where the file is.
+TEST_F(ProtocolWindow, ALauncherThatFailsIsReportedWithThePath) {
+    const QString launcher = docs.filePath("no-docx-program.sh");
+    QFile script(launcher);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/launched\"\nexit 3\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    form.setDocumentOpener([&](const QString& path) { return openWithLauncher(path, launcher); });
+    form.openFromMenu();
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    const QString path = QDir::toNativeSeparators(QDir(docs.path()).filePath("Протокол Т17К-12345.docx"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.lastMessage().startsWith("Протокол сохранен: " + path + "\nОткрыть его не удалось: "))
+        << dialogs.lastMessage().toStdString();
+    EXPECT_TRUE(dialogs.lastMessage().contains("(код 3)")) << dialogs.lastMessage().toStdString();
+    EXPECT_TRUE(shownText(form.Label2).startsWith("Протокол сохранен: " + path)) << shownText(form.Label2).toStdString();
+    QFile launched(docs.filePath("launched"));
+    ASSERT_TRUE(launched.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(launched.readAll()).trimmed(), path);
+
+    // A launcher that opens the document says nothing more than where it is.
+    dialogs.clear();
+    form.setDocumentOpener([](const QString& path) { return openWithLauncher(path, QStringLiteral("/bin/true")); });
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastMessage().toStdString();
+    EXPECT_EQ(shownText(form.Label2), "Протокол сохранен: " + QDir(docs.path()).filePath("Протокол Т17К-12345 (2).docx"));
+}
+
+// A serial of 300 characters: the file name is cut to fit, the document keeps
+// the whole number, and the window's note wraps inside the window.
+TEST_F(ProtocolWindow, AVeryLongSerialNumberStillGivesAProtocol) {
+    const QString serial = QString(150, u'Ж') + QString(150, u'7');
+    form.Edit1->setText(serial);
+    form.openFromMenu();
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastMessage().toStdString();
+    ASSERT_EQ(files().size(), 1);
+    EXPECT_LE(files()[0].toUtf8().size(), 255);
+    const QJsonObject doc = readDocx(form.lastSavedPath());
+    EXPECT_EQ(doc["paragraphs"].toArray()[1].toObject()["text"].toString(), serial);
+    const QRect needed = form.Label2->fontMetrics().boundingRect(QRect(0, 0, form.Label2->width(), 100000),
+                                                                 Qt::TextWordWrap, form.Label2->text());
+    EXPECT_LE(needed.width(), form.Label2->width());
+    EXPECT_LE(form.Label2->geometry().bottom(), form.height());
+    EXPECT_GE(form.Label2->height(), needed.height());
+    EXPECT_LT(form.height(), 400);
+    // Kept in the build tree for a look.
+    QDir().mkpath(QStringLiteral(T17K_BINARY_DIR "/test-tmp"));
+    form.grab().save(QStringLiteral(T17K_BINARY_DIR "/test-tmp/protocol-window-long-serial.png"));
 }
 
 TEST_F(ProtocolWindow, SaveFailureIsReported) {

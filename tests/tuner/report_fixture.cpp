@@ -171,6 +171,44 @@ std::map<QString, QByteArray> zipEntries(const QString& path) {
     return entries;
 }
 
+bool makeSheetXlsx(const QString& path, const QByteArray& sheetData, const QByteArray& workbookExtra) {
+    static const char* script = R"PY(
+import sys, zipfile
+path, data, extra = sys.argv[1], sys.argv[2], sys.argv[3]
+main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+head = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+parts = {
+ '[Content_Types].xml': head + '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+   '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+   '<Default Extension="xml" ContentType="application/xml"/>'
+   '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
+   '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
+   '</Types>',
+ '_rels/.rels': head + '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+   '<Relationship Id="rId1" Type="%s/officeDocument" Target="xl/workbook.xml"/></Relationships>' % rel,
+ 'xl/workbook.xml': head + '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="Отчет" sheetId="1" r:id="rId1"/>'
+   '</sheets>%s</workbook>' % (main, rel, extra),
+ 'xl/_rels/workbook.xml.rels': head + '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+   '<Relationship Id="rId1" Type="%s/worksheet" Target="worksheets/sheet1.xml"/></Relationships>' % rel,
+ 'xl/worksheets/sheet1.xml': head + '<worksheet xmlns="%s" xmlns:r="%s"><sheetData>%s</sheetData></worksheet>' % (main, rel, data),
+}
+with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+    for name, text in parts.items():
+        z.writestr(name, text)
+)PY";
+    return !runPython(QString::fromUtf8(script),
+                      {path, QString::fromUtf8(sheetData), QString::fromUtf8(workbookExtra)})
+                .isNull();
+}
+
+QByteArray textRow(int row, const QString& text) {
+    return QStringLiteral("<row r=\"%1\"><c r=\"A%1\" t=\"inlineStr\"><is><t>%2</t></is></c></row>")
+        .arg(row)
+        .arg(text.toHtmlEscaped())
+        .toUtf8();
+}
+
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

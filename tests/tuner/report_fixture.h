@@ -48,4 +48,10 @@ std::map<QString, QByteArray> zipEntries(const QString& path);
 
 QByteArray fileBytes(const QString& path);
 
+// A one-sheet .xlsx written by Python's zipfile around the given <sheetData>
+// content; the workbook part may get extra XML (e.g. a <calcPr/>) after <sheets>.
+bool makeSheetXlsx(const QString& path, const QByteArray& sheetData, const QByteArray& workbookExtra = {});
+// <row r="ROW"><c r="A<ROW>" t="inlineStr"><is><t>TEXT</t></is></c></row>
+QByteArray textRow(int row, const QString& text);
+
 }  // namespace report_test

@@ -87,7 +87,8 @@ TEST_P(ReportSessionBadFile, IsRefusedWithAReason) {
 INSTANTIATE_TEST_SUITE_P(Cases, ReportSessionBadFile,
                          ::testing::Values(OpenCase{"MissingXlsx", nullptr, "xlsx"},
                                            OpenCase{"NotAZip", "это не книга", "xlsx"},
-                                           OpenCase{"OtherSuffix", "a;b", "csv"}),
+                                           OpenCase{"OtherSuffix", "a;b", "csv"},
+                                           OpenCase{"TextAsXls", "Конец теста\n", "xls"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReportSession, MissingSpreadsheetProgramIsNamedForXls) {

@@ -6,6 +6,7 @@
 #include "tuner/report_fixture.h"
 #include "support/test_env.h"
 #include "tuner/report/report_session.h"
+#include "tuner/report/workbook_recalc.h"
 #include "tuner/report/xlsx_workbook.h"
 
 #include <QDir>
@@ -152,6 +153,12 @@ TEST_P(ReportWorkbookTest, WritesTheSeriesBelowEndOfTestAndKeepsTheRest) {
         for (const auto& [name, bytes] : zipBefore) {
             ASSERT_TRUE(zipAfter.count(name)) << name.toStdString();
             if (name == book->sheetPart()) continue;
+            if (name == u"xl/workbook.xml") {
+                // The one change there: recalculate every formula on the next load.
+                EXPECT_EQ(zipAfter.at(name), withFullCalcOnLoad(bytes, nullptr).value_or(QByteArray()));
+                EXPECT_TRUE(zipAfter.at(name).contains("fullCalcOnLoad=\"1\""));
+                continue;
+            }
             EXPECT_EQ(zipAfter.at(name), bytes) << name.toStdString();
             changed += zipAfter.at(name) != bytes;
         }

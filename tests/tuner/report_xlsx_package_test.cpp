@@ -4,6 +4,7 @@
 
 #include "support/test_env.h"
 #include "tuner/report/series_report_write.h"
+#include "tuner/report/workbook_recalc.h"
 #include "tuner/report/xlsx_workbook.h"
 #include "tuner/report_fixture.h"
 
@@ -89,8 +90,16 @@ TEST(ReportXlsxPackage, WritesIntoTheActiveSheetAndDropsTheStaleCalculationChain
     EXPECT_FALSE(after.at(QStringLiteral("[Content_Types].xml")).contains("calcChain"));
     EXPECT_FALSE(after.at(QStringLiteral("xl/_rels/workbook.xml.rels")).contains("calcChain"));
     EXPECT_TRUE(after.at(QStringLiteral("xl/_rels/workbook.xml.rels")).contains("sharedStrings.xml"));
-    for (const char* same : {"xl/workbook.xml", "xl/sharedStrings.xml", "xl/worksheets/sheet1.xml", "_rels/.rels"})
+    for (const char* same : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml", "_rels/.rels"})
         EXPECT_EQ(after.at(QString::fromLatin1(same)), before.at(QString::fromLatin1(same))) << same;
+    // The workbook part only asks for a full recalculation on the next load.
+    const QString workbookPart = QStringLiteral("xl/workbook.xml");
+    EXPECT_EQ(after.at(workbookPart), withFullCalcOnLoad(before.at(workbookPart), nullptr).value_or(QByteArray()));
+    EXPECT_EQ(runPython(QStringLiteral("import sys, openpyxl\n"
+                                       "print(openpyxl.load_workbook(sys.argv[1]).calculation.fullCalcOnLoad)"),
+                        {path})
+                  .trimmed(),
+              QByteArray("True"));
 
     const QString k = QStringLiteral("K") + QString(51, u'0').replace(QStringLiteral("000"), QStringLiteral("009"));
     const QStringList seen =

@@ -4,11 +4,16 @@
 #include "tuning_window_fixture.h"
 
 #include "report_fixture.h"
+#include "common/ini_document.h"
 #include "tuner/report/report_workbook.h"
 #include "tuner/windows/string_grid.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextEdit>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -91,6 +96,9 @@ TEST(TuningWindowReport, OpenAndWriteTheSeries) {
     w.BitBtn23->click();
     w.BitBtn24->click();
     EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << bench.dialogs.lastMessage().toStdString();
+    EXPECT_TRUE(w.Memo1->toPlainText().contains(QStringLiteral("Числовой ряд записан в отчет «%1»: строки 21 и 22.")
+                                                    .arg(QFileInfo(report).fileName())))
+        << w.Memo1->toPlainText().toStdString();
     auto opened = openReportWorkbook(report);
     ASSERT_TRUE(opened.workbook) << opened.error.toStdString();
     const QString digits = series(5, 3);
@@ -100,4 +108,57 @@ TEST(TuningWindowReport, OpenAndWriteTheSeries) {
               QStringLiteral("K") + digits.mid(51));
     opened.workbook->close();
     EXPECT_TRUE(w.BitBtn24->isEnabled()) << "stays enabled";
+}
+
+// A .xls report takes seconds to convert: the window keeps running its event
+// loop meanwhile, with the report controls disabled, and restores them after.
+TEST(TuningWindowReport, WritingAnXlsRunsOffTheWindowThread) {
+    const QString office = report_test::officeProgram();
+    if (office.isEmpty()) GTEST_SKIP() << report_test::kNoOfficeHint;
+    QTemporaryDir folder;
+    const QString report = report_test::makeReport(folder.path(), QStringLiteral("xls"), true);
+    ASSERT_FALSE(report.isEmpty());
+    const QString slowOffice = folder.filePath(QStringLiteral("slow-office.sh"));
+    QFile script(slowOffice);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nsleep 1\nexec \"%1\" \"$@\"\n").arg(office).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    StationBench bench;
+    ASSERT_TRUE(bench.station.ok());
+    auto options = loadIniFile(optionsFilePath());
+    ASSERT_TRUE(options);
+    options->writeString(QStringLiteral("All"), QStringLiteral("SpreadsheetProgram"), slowOffice);
+    ASSERT_TRUE(saveIniFile(optionsFilePath(), *options).ok());
+    TForm1& w = bench.connect();
+
+    int ticks = 0;
+    int enabledTicks = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++ticks;
+        for (QWidget* control : std::initializer_list<QWidget*>{w.SpeedButton1, w.BitBtn23, w.BitBtn24, w.Edit20})
+            enabledTicks += control->isEnabled();
+    });
+    watch.start(50);
+
+    bench.dialogs.fileAnswers.push_back(report);
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << bench.dialogs.lastMessage().toStdString();
+    EXPECT_GT(ticks, 5) << "the window thread was blocked while the report opened";
+    EXPECT_EQ(enabledTicks, 0);
+    EXPECT_TRUE(w.BitBtn24->isEnabled());
+
+    ticks = 0;
+    w.Edit20->setText(series(7, 5));
+    w.BitBtn23->click();
+    w.BitBtn24->click();
+    watch.stop();
+    EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << bench.dialogs.lastMessage().toStdString();
+    EXPECT_GT(ticks, 5) << "the window thread was blocked while the report was written";
+    EXPECT_EQ(enabledTicks, 0);
+    for (QWidget* control : std::initializer_list<QWidget*>{w.SpeedButton1, w.BitBtn23, w.BitBtn24, w.Edit20})
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_TRUE(w.Memo1->toPlainText().contains(QStringLiteral("строки 21 и 22"))) << w.Memo1->toPlainText().toStdString();
 }

@@ -1,7 +1,6 @@
 #include "tuner/report/report_session.h"
 
-#include "tuner/report/report_workbook.h"
-#include "tuner/report/series_report_write.h"
+#include "tuner/report/report_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,36 +21,38 @@ bool ReportSession::chooseAndOpen() {
 
 bool ReportSession::openReport(const QString& path) {
     path_.clear();
-    WorkbookOpen opened = openReportWorkbook(path, program_);
-    if (!opened.workbook) {
-        dialogs_.showMessage(QStringLiteral("Не удалось открыть отчет «%1»: %2").arg(QFileInfo(path).fileName(), opened.error));
+    const QString program = program_;
+    Result<> checked = Failure{QString()};
+    run([&] { checked = checkReportFile(path, program); });
+    if (!checked) {
+        dialogs_.showMessage(checked.error());
         return false;
     }
-    opened.workbook->close();
     path_ = path;
     return true;
 }
 
 bool ReportSession::writeSeries(const SeriesValues& values) {
+    lastWriteNote_.clear();
     if (path_.isEmpty()) {
         dialogs_.showMessage(QStringLiteral("Отчет не открыт: выберите файл отчета кнопкой «...»."));
         return false;
     }
-    const QString name = QFileInfo(path_).fileName();
-    WorkbookOpen opened = openReportWorkbook(path_, program_);
-    if (!opened.workbook) {
-        dialogs_.showMessage(QStringLiteral("Не удалось открыть отчет «%1»: %2").arg(name, opened.error));
+    const QString path = path_;
+    const QString program = program_;
+    Result<int> written = Failure{QString()};
+    run([&] { written = writeSeriesToReportFile(path, values, program); });
+    if (!written) {
+        dialogs_.showMessage(written.error());
         return false;
     }
-    const SeriesWrite written = writeSeriesIntoReport(*opened.workbook, values);
-    opened.workbook->close();
-    if (!written.ok) {
-        dialogs_.showMessage(written.endOfTestRow == 0
-                                 ? written.error
-                                 : QStringLiteral("Отчет «%1» не записан: %2").arg(name, written.error));
-        return false;
-    }
+    lastWriteNote_ = seriesWrittenText(path, *written);
     return true;
+}
+
+void ReportSession::run(const std::function<void()>& work) {
+    if (runLong_) runLong_(work);
+    else work();
 }
 
 bool ReportSession::takeSeries(const QString& text, SeriesValues& values) {

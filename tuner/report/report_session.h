@@ -12,13 +12,16 @@
 //                           values were replaced, run ShowParameters.
 //
 // Every refusal or failure is shown through the UserDialogs given here, and the
-// call returns false. Nothing here uses the serial link.
+// call returns false. Nothing here uses the serial link. Opening and writing
+// (a .xls conversion takes seconds, a large .xlsx too) go through the long-work
+// runner: the window runs them off its thread; by default they run in place.
 
 #include "common/user_dialogs.h"
 #include "tuner/calibration/parameter_block.h"
 #include "tuner/report/numeric_series.h"
 
 #include <QString>
+#include <functional>
 
 namespace tuner {
 
@@ -42,6 +45,12 @@ public:
 
     bool hasReport() const { return !path_.isEmpty(); }
 
+    // Runs `work` (which touches no widget) and returns when it has ended.
+    using LongWorkRunner = std::function<void(const std::function<void()>& work)>;
+    void setLongWorkRunner(LongWorkRunner runner) { runLong_ = std::move(runner); }
+    // After a successful writeSeries(): what was written where, for the message area.
+    const QString& lastWriteNote() const { return lastWriteNote_; }
+
     bool writeSeries(const SeriesValues& values);
     bool writeSeries(const ParameterBlock& block) { return writeSeries(block.values); }
     // All 34 values or none: a refused text leaves `values` as it was.
@@ -49,9 +58,13 @@ public:
     bool takeSeries(const QString& text, ParameterBlock& block) { return takeSeries(text, block.values); }
 
 private:
+    void run(const std::function<void()>& work);
+
     UserDialogs& dialogs_;
     QString program_;
     QString path_;
+    QString lastWriteNote_;
+    LongWorkRunner runLong_;
 };
 
 }  // namespace tuner

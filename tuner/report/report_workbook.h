@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace tuner {
 
@@ -23,6 +24,11 @@ public:
     virtual ~ReportWorkbook() = default;
     // Last row of the active sheet holding a cell or a row record; 0 when empty.
     virtual int lastUsedRow() const = 0;
+    // The first row whose column 1 reads exactly `text`; 0 when none does. Only
+    // the rows the sheet holds are looked at.
+    virtual int firstRowWithText(const QString& text) const = 0;
+    // The last row the format has room for (1048576 in .xlsx, 65536 in .xls).
+    virtual int gridRows() const = 0;
     // Column 1 of the row (from 1) as text; "" for an empty or missing cell.
     virtual QString cellText(int row) const = 0;
     // Sets column 1 of the row to a text cell (the cell's style stays).
@@ -31,6 +37,17 @@ public:
     // Drops unsaved edits and temporary files; the object is unusable afterwards.
     virtual void close() = 0;
 };
+
+// The other program's lock beside the report: LibreOffice keeps ".~lock.NAME#"
+// while it has the file open, and saves its own copy over ours afterwards.
+QString lockFilePath(const QString& path);
+inline constexpr const char* kLockedReportText = "Отчет открыт в другой программе: ";
+// The refusal while the lock exists; nothing when the report is free.
+std::optional<QString> reportLockRefusal(const QString& path);
+
+// A refusal that is a whole message of its own (damaged, locked) rather than a
+// reason to put after the file name.
+bool isWholeRefusal(const QString& message);
 
 struct WorkbookOpen {
     std::unique_ptr<ReportWorkbook> workbook;  // null on failure

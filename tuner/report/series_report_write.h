@@ -3,6 +3,7 @@
 // below the first cell of column 1 that reads exactly "Конец теста", and the
 // workbook is saved.
 
+#include "common/result.h"
 #include "tuner/report/numeric_series.h"
 #include "tuner/report/report_workbook.h"
 
@@ -16,7 +17,11 @@ struct SeriesWrite {
     QString error;         // for the user
 };
 
-// Searches rows 1 .. lastUsedRow(); without "Конец теста" nothing is changed.
+// Without "Конец теста", or with it in one of the last two rows of the grid,
+// nothing is changed.
 SeriesWrite writeSeriesIntoReport(ReportWorkbook& workbook, const SeriesValues& values);
+
+// The 102 digits of the two cells below "Конец теста" ("K" and 51 digits each).
+Result<QString> readSeriesFromReport(const ReportWorkbook& workbook);
 
 }  // namespace tuner

@@ -4,6 +4,7 @@
 #include "common/ini_document.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -24,6 +25,23 @@ QString howToMend() {
     return QStringLiteral("Установите LibreOffice (Calc) или укажите программу в файле %1, раздел [%2], ключ %3.")
         .arg(QString::fromLatin1(kOptionsFileName), QString::fromLatin1(kSpreadsheetSection),
              QString::fromLatin1(kSpreadsheetProgramKey));
+}
+
+// The run's profile recalculates every formula of an .xlsx it loads: the
+// edited report asks for it (fullCalcOnLoad), but LibreOffice keeps the cached
+// results unless told so, and would carry stale ones into the .xls.
+bool writeRecalculatingProfile(const QString& profileFolder) {
+    if (!QDir().mkpath(QDir(profileFolder).filePath(QStringLiteral("user")))) return false;
+    QFile file(QDir(profileFolder).filePath(QStringLiteral("user/registrymodifications.xcu")));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const QByteArray xcu =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+        "<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\"><prop oor:name=\"OOXMLRecalcMode\" "
+        "oor:op=\"fuse\"><value>0</value></prop></item>\n"
+        "</oor:items>\n";
+    return file.write(xcu) == xcu.size();
 }
 
 }  // namespace
@@ -68,7 +86,8 @@ Conversion convertWorkbook(const QString& program, const QString& input, const Q
 
     // Two instances sharing one profile fail silently, so every run has its own.
     QTemporaryDir profile(QDir::temp().filePath(QStringLiteral("t17k-office-XXXXXX")));
-    if (!profile.isValid()) return {QString(), QStringLiteral("не удалось создать временную папку")};
+    if (!profile.isValid() || !writeRecalculatingProfile(profile.path()))
+        return {QString(), QStringLiteral("не удалось создать временную папку")};
 
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);

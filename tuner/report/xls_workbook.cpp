@@ -1,11 +1,11 @@
 #include "tuner/report/xls_workbook.h"
 
+#include "common/atomic_file.h"
 #include "tuner/report/spreadsheet_program.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tuner {
 
@@ -13,6 +13,21 @@ namespace {
 
 inline constexpr const char* kXlsxTarget = "xlsx";
 inline constexpr const char* kXlsTarget = "xls:MS Excel 97";
+
+// What a file given as .xls may be for the spreadsheet program to read it as a
+// workbook: an Excel 97..2003 compound file, an older BIFF file, an .xlsx under
+// the old suffix, or an XML/HTML spreadsheet. Anything else (a text, a picture)
+// would be imported as text and is no report.
+bool looksLikeWorkbook(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return true;  // the conversion names the fault
+    const QByteArray head = file.read(512);
+    static const QByteArray compound = QByteArray::fromHex("d0cf11e0a1b11ae1");
+    if (head.startsWith(compound) || head.startsWith("PK\x03\x04")) return true;
+    if (head.size() >= 2 && head[0] == '\x09' && QByteArray("\x00\x02\x04\x08", 4).contains(head[1])) return true;
+    const QByteArray text = (head.startsWith("\xef\xbb\xbf") ? head.mid(3) : head).trimmed();
+    return text.startsWith('<');
+}
 
 }  // namespace
 
@@ -22,6 +37,7 @@ std::unique_ptr<XlsWorkbook> XlsWorkbook::open(const QString& path, const QStrin
         return nullptr;
     };
     if (!QFileInfo(path).isFile()) return fail(QStringLiteral("файл не найден"));
+    if (!looksLikeWorkbook(path)) return fail(QStringLiteral("файл не является книгой Excel (.xls)"));
     std::unique_ptr<XlsWorkbook> book(new XlsWorkbook);
     book->path_ = QFileInfo(path).absoluteFilePath();
     book->program_ = program;
@@ -58,9 +74,9 @@ WorkbookResult XlsWorkbook::save() {
     if (!result.open(QIODevice::ReadOnly))
         return WorkbookResult::failure(QStringLiteral("не удалось сохранить книгу: %1").arg(result.errorString()));
     const QByteArray bytes = result.readAll();
-    QSaveFile out(path_);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return WorkbookResult::failure(QStringLiteral("не удалось сохранить книгу: %1").arg(out.errorString()));
+    if (const auto locked = reportLockRefusal(path_)) return WorkbookResult::failure(*locked);
+    if (const auto saved = saveFileAtomically(path_, bytes, SaveFallback::InPlace); !saved)
+        return WorkbookResult::failure(QStringLiteral("не удалось сохранить книгу: %1").arg(saved.error()));
     dirty_ = false;
     return WorkbookResult::success();
 }

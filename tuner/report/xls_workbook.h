@@ -18,6 +18,8 @@ public:
     static std::unique_ptr<XlsWorkbook> open(const QString& path, const QString& program, QString* error);
 
     int lastUsedRow() const override { return book_->lastUsedRow(); }
+    int firstRowWithText(const QString& text) const override { return book_->firstRowWithText(text); }
+    int gridRows() const override { return kXlsMaxRows; }
     QString cellText(int row) const override { return book_->cellText(row); }
     void setCellText(int row, const QString& text) override;
     WorkbookResult save() override;

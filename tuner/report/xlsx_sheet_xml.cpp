@@ -1,6 +1,7 @@
 #include "tuner/report/xlsx_sheet_xml.h"
 
 #include "common/number_text.h"
+#include "tuner/report/report_limits.h"
 #include "tuner/report/xml_copier.h"
 
 #include <QXmlStreamReader>
@@ -44,8 +45,23 @@ QString numberText(const QString& raw) {
     return ok ? formatGeneral(value) : raw;
 }
 
+// A shared formula's master or an array formula spanning more rows of column 1
+// than its own cell; `row` is the cell's row.
+void noteFormulaBlock(const QXmlStreamReader& r, int row, std::vector<FormulaBlock>& blocks) {
+    const auto a = r.attributes();
+    const auto type = a.value(QLatin1String("t"));
+    const bool array = type == u"array";
+    if ((!array && type != u"shared") || !a.hasAttribute(QLatin1String("ref"))) return;
+    const QString ref = a.value(QLatin1String("ref")).toString();
+    const QStringList ends = ref.split(u':');
+    const int last = rowOfReference(ends.last());
+    const int lastColumn = columnOfReference(ends.last());
+    if (last > row || lastColumn > 1) blocks.push_back({row, std::max(row, last), array, ref});
+}
+
 // The value of a <c> as text; called on its start element.
-QString readCellValue(QXmlStreamReader& r, const QStringList& sharedStrings) {
+QString readCellValue(QXmlStreamReader& r, const QStringList& sharedStrings, int row,
+                      std::vector<FormulaBlock>& blocks) {
     const QString type = r.attributes().value(QLatin1String("t")).toString();
     QString raw;
     QString inlineText;
@@ -55,7 +71,10 @@ QString readCellValue(QXmlStreamReader& r, const QStringList& sharedStrings) {
         if (!r.isStartElement()) continue;
         if (r.name() == u"v") raw = r.readElementText(QXmlStreamReader::IncludeChildElements);
         else if (r.name() == u"is") inlineText = collectText(r);
-        else r.skipCurrentElement();
+        else {
+            if (r.name() == u"f") noteFormulaBlock(r, row, blocks);
+            r.skipCurrentElement();
+        }
     }
     if (type == u"s") {
         bool ok = false;
@@ -68,19 +87,36 @@ QString readCellValue(QXmlStreamReader& r, const QStringList& sharedStrings) {
     return raw.isEmpty() ? QString() : numberText(raw);
 }
 
-int rowNumberOf(const QXmlStreamReader& r, int previous) {
+// The number of a <row>: its "r", or the one after the previous row. A number
+// past the grid, or one not above the previous row, makes the sheet damaged
+// (readers disagree on which of two equal rows counts). 0 after raiseError().
+int rowNumberOf(QXmlStreamReader& r, int previous) {
     const auto attr = r.attributes().value(QLatin1String("r"));
-    if (attr.isEmpty()) return previous + 1;
-    bool ok = false;
-    const int row = attr.toInt(&ok);
-    return ok ? row : previous + 1;
+    const int row = attr.isEmpty() ? previous + 1 : rowOfReference(attr.toString());
+    if (row < 1 || row > kXlsxMaxRows) {
+        r.raiseError(QStringLiteral("номер строки %1 вне листа (1..%2)")
+                         .arg(attr.isEmpty() ? QString::number(static_cast<qint64>(previous) + 1) : attr.toString())
+                         .arg(kXlsxMaxRows));
+        return 0;
+    }
+    if (row <= previous) {
+        r.raiseError(QStringLiteral("строка %1 записана после строки %2").arg(row).arg(previous));
+        return 0;
+    }
+    return row;
 }
 
-int columnNumberOf(const QXmlStreamReader& r, int previous) {
+// The column of a <c>: from its reference, or the one after the previous cell.
+int columnNumberOf(QXmlStreamReader& r, int previous) {
     const auto attr = r.attributes().value(QLatin1String("r"));
-    if (attr.isEmpty()) return previous + 1;
-    const int column = columnOfReference(attr.toString());
-    return column > 0 ? column : previous + 1;
+    const int column = attr.isEmpty() ? previous + 1 : columnOfReference(attr.toString());
+    if (column < 1 || column > kXlsxMaxColumns) {
+        r.raiseError(QStringLiteral("ячейка %1 вне листа (столбцы 1..%2)")
+                         .arg(attr.isEmpty() ? QString::number(previous + 1) : attr.toString())
+                         .arg(kXlsxMaxColumns));
+        return 0;
+    }
+    return column;
 }
 
 QString cellName(int column, int row) {
@@ -270,20 +306,26 @@ private:
 
 int columnOfReference(const QString& reference) {
     int column = 0;
+    int letters = 0;
     for (const QChar ch : reference) {
         const char16_t c = ch.toUpper().unicode();
         if (c < u'A' || c > u'Z') break;
+        if (++letters > 3) return -1;  // "XFD" is the last column
         column = column * 26 + (c - u'A' + 1);
     }
-    return column;
+    return column > kXlsxMaxColumns ? -1 : column;
 }
 
 int rowOfReference(const QString& reference) {
-    int i = 0;
+    qsizetype i = 0;
     while (i < reference.size() && reference[i].isLetter()) ++i;
-    bool ok = false;
-    const int row = reference.mid(i).toInt(&ok);
-    return ok ? row : 0;
+    const QString digits = reference.mid(i);
+    if (digits.isEmpty()) return 0;
+    if (digits.size() > 7) return -1;  // more than the 7 digits of 1048576
+    for (const QChar ch : digits)
+        if (ch < u'0' || ch > u'9') return -1;
+    const int row = digits.toInt();
+    return row >= 1 && row <= kXlsxMaxRows ? row : -1;
 }
 
 std::optional<QStringList> readSharedStrings(const QByteArray& xml, QString* error) {
@@ -319,7 +361,7 @@ std::optional<SheetColumn1> readSheetColumn1(const QByteArray& xml, const QStrin
                 sheet.lastRow = std::max(sheet.lastRow, row);
             } else if (inSheetData && r.name() == u"c") {
                 column = columnNumberOf(r, column);
-                if (column == 1) sheet.texts[row] = readCellValue(r, sharedStrings);
+                if (column == 1) sheet.texts[row] = readCellValue(r, sharedStrings, row, sheet.formulaBlocks);
                 else r.skipCurrentElement();
             }
         } else if (r.isEndElement() && r.name() == u"sheetData") {
@@ -335,6 +377,20 @@ std::optional<SheetColumn1> readSheetColumn1(const QByteArray& xml, const QStrin
         return std::nullopt;
     }
     return sheet;
+}
+
+std::optional<QString> formulaBlockInTheWay(const SheetColumn1& sheet, int row) {
+    for (const FormulaBlock& block : sheet.formulaBlocks) {
+        const bool hit = block.array ? row >= block.firstRow && row <= block.lastRow : row == block.firstRow;
+        if (!hit) continue;
+        return block.array
+                   ? QStringLiteral("ячейка A%1 входит в формулу массива %2; запись разрушила бы ее").arg(row).arg(block.ref)
+                   : QStringLiteral("в ячейке A%1 записана общая формула диапазона %2; без нее остальные ячейки "
+                                    "диапазона опустеют")
+                         .arg(row)
+                         .arg(block.ref);
+    }
+    return std::nullopt;
 }
 
 std::optional<SheetRewrite> rewriteSheetColumn1(const QByteArray& xml, const std::map<int, QString>& texts,

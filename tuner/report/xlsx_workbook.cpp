@@ -1,12 +1,13 @@
 #include "tuner/report/xlsx_workbook.h"
 
+#include "common/atomic_file.h"
+#include "tuner/report/workbook_recalc.h"
 #include "tuner/report/xml_copier.h"
 #include "tuner/report/zip_package.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <vector>
@@ -91,6 +92,10 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::open(const QString& path, QString* e
     };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return fail(failedToRead(QStringLiteral("файл"), file.errorString()));
+    if (file.size() > kMaxReportFileBytes)
+        return fail(damagedReport(QStringLiteral("файл занимает %1 МБ, допустимо не больше %2 МБ")
+                                      .arg(file.size() / (1024 * 1024))
+                                      .arg(kMaxReportFileBytes / (1024 * 1024))));
     std::unique_ptr<XlsxWorkbook> book(new XlsxWorkbook);
     book->path_ = path;
     book->fileBytes_ = file.readAll();
@@ -110,6 +115,7 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::open(const QString& path, QString* e
     const WorkbookSheets sheets = readWorkbookSheets(*workbookXml);
     if (sheets.relationIds.isEmpty()) return fail(QStringLiteral("в книге нет листов"));
 
+    book->workbookPart_ = workbookPart;
     book->relsPart_ = relsPartOf(workbookPart);
     const auto relsXml = package->entry(book->relsPart_, &why);
     if (!relsXml) return fail(why);
@@ -126,7 +132,8 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::open(const QString& path, QString* e
         const auto sstXml = package->entry(resolvePart(workbookPart, sst->target), &why);
         if (!sstXml) return fail(why);
         auto strings = readSharedStrings(*sstXml, &why);
-        if (!strings) return fail(failedToRead(QStringLiteral("общие строки книги"), why));
+        if (!strings && !isWholeRefusal(why)) why = damagedReport(QStringLiteral("общие строки книги не читаются: ") + why);
+        if (!strings) return fail(why);
         sharedStrings = *strings;
     }
     if (const auto* chain = findByType(rels, u"/calcChain")) {
@@ -137,7 +144,7 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::open(const QString& path, QString* e
     const auto sheetXml = package->entry(book->sheetPart_, &why);
     if (!sheetXml) return fail(why);
     auto column = readSheetColumn1(*sheetXml, sharedStrings, &why);
-    if (!column) return fail(failedToRead(QStringLiteral("лист книги"), why));
+    if (!column) return fail(damagedReport(QStringLiteral("лист %1 не читается: %2").arg(book->sheetPart_, why)));
     book->sheetXml_ = *sheetXml;
     book->column_ = std::move(*column);
     book->open_ = true;
@@ -147,6 +154,20 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::open(const QString& path, QString* e
 int XlsxWorkbook::lastUsedRow() const {
     const int edited = edits_.empty() ? 0 : edits_.rbegin()->first;
     return std::max(column_.lastRow, edited);
+}
+
+int XlsxWorkbook::firstRowWithText(const QString& text) const {
+    int found = 0;
+    for (const auto& [row, stored] : column_.texts) {
+        const auto edit = edits_.find(row);
+        if ((edit == edits_.end() ? stored : edit->second) == text) {
+            found = row;
+            break;
+        }
+    }
+    for (const auto& [row, edited] : edits_)
+        if (edited == text && (found == 0 || row < found)) found = row;
+    return found;
 }
 
 QString XlsxWorkbook::cellText(int row) const {
@@ -162,6 +183,9 @@ void XlsxWorkbook::setCellText(int row, const QString& text) {
 WorkbookResult XlsxWorkbook::save() {
     if (!open_) return WorkbookResult::failure(QStringLiteral("книга уже закрыта"));
     if (edits_.empty()) return WorkbookResult::success();
+    for (const auto& edit : edits_)
+        if (const auto blocked = formulaBlockInTheWay(column_, edit.first)) return WorkbookResult::failure(*blocked);
+    if (const auto locked = reportLockRefusal(path_)) return WorkbookResult::failure(*locked);
     auto fail = [](const QString& why) {
         return WorkbookResult::failure(QStringLiteral("не удалось сохранить книгу: %1").arg(why));
     };
@@ -170,6 +194,10 @@ WorkbookResult XlsxWorkbook::save() {
     if (!sheet) return fail(why);
     auto package = ZipPackage::fromBytes(fileBytes_, &why);
     if (!package || !package->replaceEntry(sheetPart_, sheet->xml, &why)) return fail(why);
+    const auto workbookXml = package->entry(workbookPart_, &why);
+    if (!workbookXml) return fail(why);
+    const auto recalculated = withFullCalcOnLoad(*workbookXml, &why);
+    if (!recalculated || !package->replaceEntry(workbookPart_, *recalculated, &why)) return fail(why);
 
     // A cell that lost its formula must not stay in the calculation chain, or
     // Excel calls the book damaged; without the chain it simply rebuilds it.
@@ -189,9 +217,7 @@ WorkbookResult XlsxWorkbook::save() {
 
     const auto bytes = package->finish(&why);
     if (!bytes) return fail(why);
-    QSaveFile out(path_);
-    if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit())
-        return fail(out.errorString());
+    if (const auto saved = saveFileAtomically(path_, *bytes, SaveFallback::InPlace); !saved) return fail(saved.error());
 
     fileBytes_ = *bytes;
     sheetXml_ = sheet->xml;

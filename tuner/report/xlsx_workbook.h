@@ -3,6 +3,7 @@
 // (cells as inline strings, so the shared strings stay untouched); every other
 // part of the package is kept byte for byte.
 
+#include "tuner/report/report_limits.h"
 #include "tuner/report/report_workbook.h"
 #include "tuner/report/xlsx_sheet_xml.h"
 
@@ -18,6 +19,8 @@ public:
     static std::unique_ptr<XlsxWorkbook> open(const QString& path, QString* error);
 
     int lastUsedRow() const override;
+    int firstRowWithText(const QString& text) const override;
+    int gridRows() const override { return kXlsxMaxRows; }
     QString cellText(int row) const override;
     void setCellText(int row, const QString& text) override;
     WorkbookResult save() override;
@@ -32,6 +35,7 @@ private:
     QString path_;
     QByteArray fileBytes_;   // the file as opened
     QString sheetPart_;
+    QString workbookPart_;
     QString relsPart_;       // relationships of the workbook part
     QString calcChainPart_;  // empty when the workbook has none
     QString calcChainRelTarget_;

@@ -1,6 +1,10 @@
 #include "tuner/report/zip_package.h"
 
+#include "tuner/report/report_limits.h"
+
 #include <QFile>
+#include <algorithm>
+#include <vector>
 
 #include <zip.h>
 
@@ -9,6 +13,28 @@ namespace tuner {
 namespace {
 
 QString zipErrorText(zip_error_t* error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
+
+constexpr std::size_t kReadChunk = 256 * 1024;
+
+QString megabytes(zip_uint64_t bytes) { return QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1); }
+
+// Why a part of `inflated` bytes (declared or counted so far) out of `packed`
+// compressed ones is refused; nothing when it is within the bounds.
+std::optional<QString> inflationFault(const QString& name, zip_uint64_t inflated, zip_uint64_t packed, bool declared) {
+    if (inflated > kMaxPartBytes) {
+        return damagedReport(QStringLiteral("часть %1 %2 %3 МБ, допустимо не больше %4 МБ")
+                                 .arg(name, declared ? QStringLiteral("объявлена размером") : QStringLiteral("распаковывается больше чем в"),
+                                      megabytes(inflated), megabytes(kMaxPartBytes)));
+    }
+    if (inflated > kInflateRatioGrace && inflated / std::max<zip_uint64_t>(packed, 1) > kMaxInflateRatio) {
+        return damagedReport(QStringLiteral("часть %1 распаковывается из %2 байт в %3 МБ (больше чем в %4 раз)")
+                                 .arg(name)
+                                 .arg(packed)
+                                 .arg(megabytes(inflated))
+                                 .arg(kMaxInflateRatio));
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -30,7 +56,7 @@ std::unique_ptr<ZipPackage> ZipPackage::fromBytes(const QByteArray& bytes, QStri
     if (!package->archive_) {
         zip_error_t zerr;
         zip_error_init_with_code(&zerr, code);
-        if (error) *error = QStringLiteral("файл не является книгой .xlsx (%1)").arg(zipErrorText(&zerr));
+        if (error) *error = QStringLiteral("файл не является книгой Excel (.xlsx): %1").arg(zipErrorText(&zerr));
         zip_error_fini(&zerr);
         return nullptr;
     }
@@ -56,19 +82,43 @@ std::optional<QByteArray> ZipPackage::entry(const QString& name, QString* error)
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-        if (error) *error = archiveError();
+        if (error) *error = damagedReport(QStringLiteral("часть %1 не читается (%2)").arg(name, archiveError()));
+        return std::nullopt;
+    }
+    // Nothing is allocated from a declared size before it is checked, and the
+    // inflated bytes are counted as they come: the declared size may lie.
+    const zip_uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    if (const auto why = inflationFault(name, st.size, packed, true)) {
+        if (error) *error = *why;
         return std::nullopt;
     }
     zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
     if (!file) {
-        if (error) *error = archiveError();
+        if (error) *error = damagedReport(QStringLiteral("часть %1 не читается (%2)").arg(name, archiveError()));
         return std::nullopt;
     }
-    QByteArray data(static_cast<qsizetype>(st.size), Qt::Uninitialized);
-    const zip_int64_t got = zip_fread(file, data.data(), st.size);
+    QByteArray data;
+    data.reserve(static_cast<qsizetype>(st.size));
+    std::vector<char> chunk(kReadChunk);
+    std::optional<QString> fault;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, chunk.data(), chunk.size());
+        if (got < 0) {
+            fault = damagedReport(QStringLiteral("часть %1 не распаковывается (%2)")
+                                      .arg(name, QString::fromLocal8Bit(zip_error_strerror(zip_file_get_error(file)))));
+            break;
+        }
+        if (got == 0) break;
+        fault = inflationFault(name, static_cast<zip_uint64_t>(data.size()) + static_cast<zip_uint64_t>(got), packed,
+                               false);
+        if (fault) break;
+        data.append(chunk.data(), static_cast<qsizetype>(got));
+    }
     zip_fclose(file);
-    if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) {
-        if (error) *error = QStringLiteral("часть %1 книги повреждена").arg(name);
+    if (!fault && static_cast<zip_uint64_t>(data.size()) != st.size)
+        fault = damagedReport(QStringLiteral("часть %1 короче или длиннее, чем записано в оглавлении архива").arg(name));
+    if (fault) {
+        if (error) *error = *fault;
         return std::nullopt;
     }
     return data;
