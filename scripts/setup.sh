@@ -13,6 +13,7 @@ packages=(
   xvfb xauth x11-apps imagemagick poppler-utils
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   xdg-utils adwaita-icon-theme
+  lintian desktop-file-utils appstream python3-markdown x11-utils xdotool
 )
 
 missing=()
