@@ -11,3 +11,4 @@ int runDecode(const QStringList& args);
 int runWrite(const QStringList& args);
 int runRead(const QStringList& args);
 int runProtocol(const QStringList& args);
+int runDoctor(const QStringList& args);

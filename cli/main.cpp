@@ -22,6 +22,7 @@ constexpr Command kCommands[] = {
     {"write", runWrite, "write a plan into a station"},
     {"read", runRead, "read a station into a plan file"},
     {"protocol", runProtocol, "make the test protocol of a plan"},
+    {"doctor", runDoctor, "what stands between this computer and a station"},
 };
 
 QString usage() {
