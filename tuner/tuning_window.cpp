@@ -4,6 +4,7 @@
 #include "calibration/parameter_descriptors.h"
 #include "common/config_folder.h"
 #include "common/user_dialogs.h"
+#include "common/widgets/user_guide.h"
 #include "report/report_session.h"
 #include "station_models.h"
 #include "string_grid.h"
@@ -43,6 +44,7 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
     link_.setIdleHandler([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     buildLayout();
     connectHandlers();
+    installUserGuideKey(this, dialogs_);
     qApp->installEventFilter(this);
     start();
 }
