@@ -83,13 +83,22 @@ appstreamcli validate --no-net "$share/metainfo/ru.sorvel.t17k.metainfo.xml" >/d
   pass "metainfo valid" || fail "appstreamcli validate: $(appstreamcli validate --no-net "$share/metainfo/ru.sorvel.t17k.metainfo.xml")"
 [ -s "$share/doc/sorvel-t17k/guide.html" ] || fail "the user guide is not installed"
 
-# ---- both window programs start and show their windows ---------------------
+# ---- both window programs start, show their windows, and F1 opens the guide --
+# The desktop's browser is stood in for by an xdg-open that notes what it got.
+mkdir -p "$scratch/desktop"
+cat > "$scratch/desktop/xdg-open" <<OPEN
+#!/bin/sh
+printf '%s\n' "\$1" >> "$scratch/opened"
+OPEN
+chmod +x "$scratch/desktop/xdg-open"
+guide="$(realpath "$share/doc/sorvel-t17k/guide.html")"
 display=":$((100 + RANDOM % 800))"
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 50); do DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 for program in P_T17K P_T17K_Opt; do
-  DISPLAY="$display" QT_QPA_PLATFORM=xcb "$bin/$program" >"$scratch/$program.log" 2>&1 &
+  rm -f "$scratch/opened"
+  DISPLAY="$display" QT_QPA_PLATFORM=xcb PATH="$scratch/desktop:$PATH" "$bin/$program" >"$scratch/$program.log" 2>&1 &
   pid=$!
   window=""
   for _ in $(seq 100); do
@@ -102,6 +111,11 @@ for program in P_T17K P_T17K_Opt; do
     pass "$program shows its window \"$(DISPLAY="$display" xdotool getwindowname "$window")\""
     mkdir -p "$build/packaging-test"
     DISPLAY="$display" import -window root "$build/packaging-test/$program.png" 2>/dev/null
+    DISPLAY="$display" xdotool windowfocus "$window" key F1
+    for _ in $(seq 50); do [ -s "$scratch/opened" ] && break; sleep 0.1; done
+    opened="$(cat "$scratch/opened" 2>/dev/null)"
+    [ "$opened" = "file://$guide" ] && pass "F1 in $program opens the installed guide" ||
+      fail "F1 in $program opened [$opened], not file://$guide"
   else
     fail "$program showed no window: $(cat "$scratch/$program.log")"
   fi
