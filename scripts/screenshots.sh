@@ -28,10 +28,11 @@ printf '[All]\r\nPort=2\r\n[Ports]\r\nCOM1=%s\r\nCOM2=%s\r\n' /dev/ttyUSB7 "$lin
 "$build/tools/virtual-station/t17k-station" --link "$link" --state "$work/station.ini" --unpaced >/dev/null &
 pids+=($!)
 
-export DISPLAY=":$((100 + RANDOM % 800))" QT_QPA_PLATFORM=xcb
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself (the machine may run others).
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && [ -e "$link" ] && break; sleep 0.1; done
+for _ in $(seq 50); do [ -s "$work/display" ] && [ -e "$link" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb
 
 # ---- helpers ----------------------------------------------------------------
 
@@ -101,7 +102,7 @@ shot() {
   local x y w h
   eval "$(xdotool getwindowgeometry --shell "$2")"
   x=$X y=$Y w=$WIDTH h=$HEIGHT
-  convert "$work/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$out/$1.png"
+  convert "$work/screen.png" -crop "${w}x${h}+${x}+${y}" +repage -strip "$out/$1.png"
   echo "$out/$1.png"
 }
 

@@ -92,10 +92,11 @@ printf '%s\n' "\$1" >> "$scratch/opened"
 OPEN
 chmod +x "$scratch/desktop/xdg-open"
 guide="$(realpath "$share/doc/sorvel-t17k/guide.html")"
-display=":$((100 + RANDOM % 800))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself (the machine may run others).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 50); do DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+display=":$(cat "$scratch/display")"
 for program in P_T17K P_T17K_Opt; do
   rm -f "$scratch/opened"
   DISPLAY="$display" QT_QPA_PLATFORM=xcb PATH="$scratch/desktop:$PATH" "$bin/$program" >"$scratch/$program.log" 2>&1 &
