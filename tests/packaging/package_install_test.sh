@@ -61,6 +61,12 @@ for command in $commands; do
   done
 done
 pass "t17k(1) covers: $(echo $commands)"
+station_manual="$(zcat "$share/man/man1/t17k-station.1.gz" | MANWIDTH=200 man -l -Tutf8 - 2>/dev/null | col -b)"
+station_help="$("$bin/t17k-station" --help 2>&1)"
+faults="$(printf '%s\n' "$station_help" | sed -n 's/.*\[--fault \(.*\)\]\.\.\..*/\1/p' | tr '|' '\n' | sed 's/[=[].*//')"
+for option in $(printf '%s\n' "$station_help" | grep -oE -- '--[a-z][a-z-]*' | sort -u) $faults; do
+  printf '%s\n' "$station_manual" | grep -qF -- "$option" || fail "t17k-station(1) does not mention $option"
+done
 completed="$(PATH="$bin:$PATH" bash -c '
   source "$1"
   COMP_WORDS=(t17k ""); COMP_CWORD=1; _t17k; printf "%s\n" "${COMPREPLY[@]}"' _ \
