@@ -12,3 +12,4 @@ int runWrite(const QStringList& args);
 int runRead(const QStringList& args);
 int runProtocol(const QStringList& args);
 int runReport(const QStringList& args);
+int runDoctor(const QStringList& args);

@@ -23,6 +23,7 @@ constexpr Command kCommands[] = {
     {"read", runRead, "read a station into a plan file"},
     {"protocol", runProtocol, "make the test protocol of a plan"},
     {"report", runReport, "read or write the numeric series of a report workbook"},
+    {"doctor", runDoctor, "what stands between this computer and a station"},
 };
 
 QString usage() {

@@ -56,7 +56,7 @@ QString permissionAdvice() {
 
 // -----------------------------------------------------------------------------
 
-QString openErrorText(const QString& device, const QSerialPort& port) {
+QString openErrorReason(const QString& device, const QSerialPort& port) {
     switch (port.error()) {
     case QSerialPort::DeviceNotFoundError:
         return QStringLiteral("Устройство %1 не найдено.").arg(device);
@@ -70,13 +70,18 @@ QString openErrorText(const QString& device, const QSerialPort& port) {
     }
 }
 
+// Every failed open names the command that shows what stands in the way.
+QString openErrorText(const QString& device, const QSerialPort& port) {
+    return openErrorReason(device, port) + QStringLiteral(" Подробнее о линии: t17k doctor --port %1").arg(device);
+}
+
 class QtSerialLink final : public SerialLink {
 public:
     bool open(const QString& device, const SerialSettings& settings) override {
         close();
         error_.clear();
         if (device.isEmpty()) {
-            error_ = QStringLiteral("Не задано устройство порта.");
+            error_ = QStringLiteral("Не задано устройство порта. Какие устройства есть, покажет t17k doctor.");
             return false;
         }
         device_ = device;

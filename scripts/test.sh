@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
+bash scripts/package.sh
 build="${T17K_BUILD_DIR:-build}"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

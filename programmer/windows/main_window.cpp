@@ -1,5 +1,6 @@
 #include "programmer/windows/main_window.h"
 
+#include "common/widgets/user_guide.h"
 #include "programmer/station/station_profile.h"
 
 #include <QAction>
@@ -34,6 +35,7 @@ TFormMain::TFormMain(UserDialogs& dialogs, QWidget* parent)
     buildLayout();
     setWindowIcon(QIcon::fromTheme(QStringLiteral("network-wireless")));
     installKeyFilters();
+    installUserGuideKey(this, dialogs_);
     // The client area keeps its designed size; the menu bar comes on top.
     centralWidget()->setFixedSize(kClientSize);
     layout()->setSizeConstraint(QLayout::SetFixedSize);

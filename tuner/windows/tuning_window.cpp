@@ -4,6 +4,7 @@
 #include "tuner/calibration/parameter_descriptors.h"
 #include "common/config_folder.h"
 #include "common/user_dialogs.h"
+#include "common/widgets/user_guide.h"
 #include "tuner/history/calibration_history.h"
 #include "tuner/report/report_session.h"
 #include "tuner/windows/history_window.h"
@@ -51,6 +52,7 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
     link_.setIdleHandler([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     buildLayout();
     connectHandlers();
+    installUserGuideKey(this, dialogs_);
     qApp->installEventFilter(this);
     start();
 }

@@ -1,0 +1,44 @@
+// F1 in the tuning tool opens the user guide, also while not connected (when
+// every other key only reminds the user to connect).
+
+#include "tuning_window_fixture.h"
+
+#include "common/widgets/user_guide.h"
+
+#include <QDesktopServices>
+#include <QTest>
+#include <QTextEdit>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Takes the URLs the program hands to the desktop.
+class DesktopUrls : public QObject {
+    Q_OBJECT
+public:
+    DesktopUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~DesktopUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+}  // namespace
+
+TEST(TuningWindowGuide, F1OpensTheUserGuide) {
+    tuner_test::WindowBench bench;
+    DesktopUrls desktop;
+    tuner::TForm1& window = bench.open();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.Memo1, Qt::Key_F1);
+    ASSERT_EQ(desktop.urls.size(), 1);
+    EXPECT_EQ(desktop.urls.first(), QUrl::fromLocalFile(userGuidePath()));
+    EXPECT_FALSE(window.Memo1->toPlainText().contains(QStringLiteral("Вы не подключились")));
+    EXPECT_TRUE(bench.dialogs.messages.isEmpty());
+}
+
+#include "tuning_window_guide_test.moc"
