@@ -14,6 +14,7 @@ packages=(
   xvfb xauth x11-apps imagemagick poppler-utils
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   xdg-utils adwaita-icon-theme
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()
