@@ -36,6 +36,7 @@ TEST(StationThreads, TuningSideChangesWhileTheStationServes) {
 
     // The tool reads the block again and again while the test swaps it:
     // every read is one of the two blocks, whole.
+    station->tunerSide().setState(stateWithBlock(22));
     std::atomic<bool> reading{true};
     std::thread swapper([&] {
         for (std::uint8_t i = 0; reading; ++i) {
