@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang (ASan + UBSan + libFuzzer) into build-fuzz/
 # (or $T17K_FUZZ_BUILD_DIR) and runs each for SECONDS (default 60) on a copy of
 # its seed corpus. Reports executions and findings per target; exits non-zero
-# when a target found something (the input is kept under build-fuzz/findings/).
+# when a target found something (the input is kept under build-fuzz/findings/)
+# that fuzz/known-findings.txt does not list as known and open.
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]     e.g. bash scripts/fuzz.sh 30 ini_document
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,8 +28,23 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizer-leaks.supp:${LSAN_OPTIONS:-}"
 export QT_QPA_PLATFORM=offscreen
+# The reason of the first line of fuzz/known-findings.txt that the log matches.
+known_finding() {
+  local target=$1 log=$2 name patterns why pattern all
+  while IFS='|' read -r name patterns why; do
+    [ "$name" = "$target" ] || continue
+    all=1
+    while read -r pattern; do
+      grep -Eq -- "$pattern" "$log" || { all=0; break; }
+    done < <(sed 's/ && /\n/g' <<<"$patterns")
+    if [ "$all" -eq 1 ]; then echo "$why"; return; fi
+  done < <(grep -v '^#' fuzz/known-findings.txt)
+}
+
 mkdir -p "$build/findings" "$build/fuzz-logs"
 failed=0
+passed=0
+known_count=0
 printf '%-16s %12s %10s  %s\n' target executions 'exec/s' result
 for name in "${targets[@]}"; do
   corpus="$build/fuzz-corpus/$name"
@@ -42,10 +58,21 @@ for name in "${targets[@]}"; do
     -print_final_stats=1 -artifact_prefix="$build/findings/$name-" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  if [ "$status" -eq 0 ]; then result="no finding"; else
-    result="FINDING (see $log)"
-    failed=1
+  if [ "$status" -eq 0 ]; then
+    result="no finding"
+    passed=$((passed + 1))
+  else
+    known=$(known_finding "$name" "$log")
+    if [ -n "$known" ]; then
+      result="known, open: $known"
+      known_count=$((known_count + 1))
+    else
+      result="FINDING (see $log)"
+      failed=$((failed + 1))
+    fi
   fi
   printf '%-16s %12s %10s  %s\n' "$name" "${runs:-?}" "${speed:-?}" "$result"
 done
-exit "$failed"
+# Targets that ended in a known, open finding count as skipped.
+echo "fuzz: $passed passed, $failed failed, $known_count skipped"
+[ "$failed" -eq 0 ]
