@@ -10,7 +10,7 @@ build="${T17K_TSAN_BUILD_DIR:-build-tsan}"
 jobs="${T17K_JOBS:-$(nproc)}"
 bash scripts/setup.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" -DT17K_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" -DT17K_BUILD_BENCH=OFF -DT17K_BUILD_FUZZ=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan-third-party.supp:${TSAN_OPTIONS:-}"
 ctest --test-dir "$build" --output-on-failure -j "${T17K_TEST_JOBS:-$jobs}" \
