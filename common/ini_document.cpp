@@ -84,9 +84,9 @@ void IniDocument::splitLines() {
         while (nl < length && all[nl] != QLatin1Char('\n')) ++nl;
         const bool last = nl == length;
         qsizetype size = nl - start;
-        // CR LF ends a line; a lone CR before it goes too.
-        for (int strip = last ? 1 : 2; strip > 0 && size > 0 && all[start + size - 1] == QLatin1Char('\r'); --strip)
-            --size;
+        // Only the CR of a line's own CR LF goes (and one at the very end); a
+        // stray CR before it is text of the line and is written back as it was.
+        if (size > 0 && all[start + size - 1] == QLatin1Char('\r')) --size;
         addStoredLine(start, size);
         if (last) break;
         start = nl + 1;
@@ -113,7 +113,7 @@ IniDocument IniDocument::fromBytes(const QByteArray& cp1251Bytes) {
         out[i] = QChar(characters[static_cast<unsigned char>(b)]);
         if (b != '\n') continue;
         qsizetype size = i - start;
-        for (int strip = 2; strip > 0 && size > 0 && in[start + size - 1] == '\r'; --strip) --size;
+        if (size > 0 && in[start + size - 1] == '\r') --size;  // only the line's own CR LF
         doc.addStoredLine(start, size);
         start = i + 1;
     }

@@ -1,5 +1,6 @@
 #include "common/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -119,7 +120,9 @@ QString formatGeneral(double value) {
         // Plain notation as long as 15 significant digits can show the number.
         const double magnitude = std::fabs(value);
         if (magnitude >= 1e-5 && magnitude < 1e15) {
-            text = QString::number(value, 'f', 15);
+            // As many decimals as fifteen significant digits need.
+            const int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
+            text = QString::number(value, 'f', std::max(0, 14 - exponent));
             if (text.contains(QLatin1Char('.'))) {
                 while (text.endsWith(QLatin1Char('0'))) text.chop(1);
                 if (text.endsWith(QLatin1Char('.'))) text.chop(1);

@@ -51,6 +51,21 @@ TEST(IniDocument, FileRoundTripIsWindows1251WithCrLf) {
     EXPECT_EQ(loaded->readString(QStringLiteral("ОБЩИЕ УСТАНОВКИ"), QStringLiteral("ву"), {}), QStringLiteral("-"));
 }
 
+TEST(IniDocument, SavedTwiceIsTheSameText) {
+    // A line's own CR LF is the line end; a stray CR before it belongs to the
+    // line, so saving what was loaded changes nothing.
+    const struct { const char* name; QByteArray bytes; } cases[] = {
+        {"CR before CR LF", "[l\r\r\r\n\xf3"},
+        {"CR at the end", "[A]\r\nk=1\r"},
+        {"lone LF and CR LF", "[A]\nk=1\r\nx=\r\r\n"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray once = *IniDocument::fromBytes(c.bytes).toBytes();
+        EXPECT_EQ(*IniDocument::fromBytes(once).toBytes(), once) << c.name;
+        EXPECT_EQ(IniDocument::fromBytes(once).lines(), IniDocument::fromBytes(c.bytes).lines()) << c.name;
+    }
+}
+
 TEST(IniDocument, FailedSaveLeavesTheOldFileWhole) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plan.ini"));

@@ -25,6 +25,10 @@ TEST(NumberText, FormatsAndRounds) {
     EXPECT_EQ(formatGeneral(140006.25), QStringLiteral("140006,25"));
     EXPECT_EQ(formatGeneral(140012.5), QStringLiteral("140012,5"));
     EXPECT_EQ(formatGeneral(0.1 + 0.2), QStringLiteral("0,3"));
+    // Fifteen significant digits also where the plain form has leading zeros.
+    EXPECT_EQ(formatGeneral(0.00001210000029294), QStringLiteral("0,00001210000029294"));
+    EXPECT_EQ(formatGeneral(-0.0000123456789012345), QStringLiteral("-0,0000123456789012345"));
+    EXPECT_EQ(formatGeneral(1e-6), QStringLiteral("1E-06"));
     EXPECT_EQ(formatFixed(150012.5, 2, 6), QStringLiteral("150012,50"));
     EXPECT_EQ(formatFixed(2.5098, 2), QStringLiteral("2,51"));
     EXPECT_EQ(roundHalfEven(70.5), 70);

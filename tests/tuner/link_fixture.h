@@ -18,14 +18,8 @@ namespace tuner_test {
 // (tuning_window_fixture.cpp)
 std::vector<std::uint8_t> bytes(std::initializer_list<int> values);
 
-inline vstation::TunerResponder* tunerSide(StationFixture& station) {
-    vstation::TunerResponder* found = nullptr;
-    station->withResponders([&](auto& responders) {
-        for (auto& r : responders)
-            if (auto* t = dynamic_cast<vstation::TunerResponder*>(r.get())) found = t;
-    });
-    return found;
-}
+// The station's tuning side; each call takes the station's lock.
+inline vstation::TunerSide tunerSide(StationFixture& station) { return station->tunerSide(); }
 
 struct LinkBench {
     ScopedConfigFolder config;

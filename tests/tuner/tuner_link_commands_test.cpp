@@ -72,7 +72,7 @@ TEST(TunerLinkCommands, ReflForwWithAllRepliesAndWithTheFirstMissing) {
     auto state = vstation::defaultTunerState();
     state.refl = 7;
     state.forw = 231;
-    tunerSide(bench.station)->setState(state);
+    tunerSide(bench.station).setState(state);
 
     const auto values = readReflForw(bench.link);
     ASSERT_TRUE(values.has_value());
@@ -97,7 +97,7 @@ TEST(TunerLinkCommands, AwaitReplyKeepsTheLastByteWhenNoneComes) {
     auto result = bench.link.run(modelSelectSequence(), model, TunerLink::neverStop);
     EXPECT_TRUE(result.completed);
     EXPECT_EQ(result.replies, bytes({65, 0, 97, 3}));
-    EXPECT_EQ(tunerSide(bench.station)->state().modelIndex, 3);
+    EXPECT_EQ(tunerSide(bench.station).state().modelIndex, 3);
 
     bench.station->setFaults({.silent = true});
     QElapsedTimer t;
@@ -122,7 +122,7 @@ TEST(TunerLinkCommands, DacReadbackAndItsTimeOut) {
     ASSERT_TRUE(bench.open());
     auto state = vstation::defaultTunerState();
     state.dac = {0, 1, 2, 3, 128, 5, 6, 255};
-    tunerSide(bench.station)->setState(state);
+    tunerSide(bench.station).setState(state);
     const auto values = DacReadback(bench.link);
     ASSERT_TRUE(values.has_value());
     EXPECT_EQ(*values, (DacValues{0, 1, 2, 3, 128, 5, 6, 255}));
@@ -144,7 +144,7 @@ TEST(TunerLinkCommands, ReadAllAndBlockWriteRoundTrip) {
     const auto written = bench.link.run(blockWriteSequence(header, 34), block, TunerLink::stopAtFirstMissing);
     EXPECT_TRUE(written.completed);
     EXPECT_EQ(written.replies.size(), 42u);
-    EXPECT_EQ(tunerSide(bench.station)->completedBlockWrites(), 1);
+    EXPECT_EQ(tunerSide(bench.station).completedBlockWrites(), 1);
 
     const auto read = bench.link.run(readAllSequence(), {}, TunerLink::neverStop);
     ASSERT_TRUE(read.completed);

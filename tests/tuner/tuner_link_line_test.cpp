@@ -87,21 +87,21 @@ TEST(TunerLinkLine, LateBytesOfAnEarlierCommandAreNoReplyToTheNext) {
         SCOPED_TRACE(c.name);
         LinkBench bench;
         ASSERT_TRUE(bench.station.ok());
-        tunerSide(bench.station)->setState(distinctState());
+        tunerSide(bench.station).setState(distinctState());
         ASSERT_TRUE(bench.open());
         ASSERT_TRUE(bench.link.probe());
         leaveLateBytesBehind(bench);
         const auto result = bench.link.run(c.sequence(), c.arguments, TunerLink::stopAtFirstMissing);
         EXPECT_TRUE(result.completed);
         EXPECT_EQ(bench.lostReplies, 0);
-        c.check(result, tunerSide(bench.station)->state());
+        c.check(result, tunerSide(bench.station).state());
     }
 }
 
 TEST(TunerLinkLine, LateBytesAreDroppedBeforeTheProbeAndAControlCommand) {
     LinkBench bench;
     ASSERT_TRUE(bench.station.ok());
-    tunerSide(bench.station)->setState(distinctState());
+    tunerSide(bench.station).setState(distinctState());
     ASSERT_TRUE(bench.open());
     ASSERT_TRUE(bench.link.probe());
     leaveLateBytesBehind(bench);
@@ -149,7 +149,7 @@ TEST(TunerLinkLine, LineDroppedInTheMiddleOfABlockWrite) {
     EXPECT_TRUE(result.lineLost);
     EXPECT_EQ(bench.lostReplies, 1);
     EXPECT_EQ(result.replies.size(), 11u) << "ten answered, the eleventh lost with the line";
-    EXPECT_EQ(tunerSide(bench.station)->completedBlockWrites(), 0);
+    EXPECT_EQ(tunerSide(bench.station).completedBlockWrites(), 0);
 }
 
 TEST(TunerLinkLine, SilentStationIsNoGoneLine) {

@@ -67,14 +67,7 @@ tuner::TForm1& StationBench::connect() {
     return w;
 }
 
-vstation::TunerResponder& StationBench::tunerSide() {
-    vstation::TunerResponder* found = nullptr;
-    station->withResponders([&](auto& responders) {
-        for (auto& r : responders)
-            if (auto* t = dynamic_cast<vstation::TunerResponder*>(r.get())) found = t;
-    });
-    return *found;
-}
+vstation::TunerSide StationBench::tunerSide() { return station->tunerSide(); }
 
 std::vector<std::uint8_t> StationBench::received(std::size_t count) {
     QElapsedTimer t;

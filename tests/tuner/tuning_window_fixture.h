@@ -51,7 +51,8 @@ struct StationBench {
     tuner::TForm1& open();
     // Creates the window and presses "Подключиться".
     tuner::TForm1& connect();
-    vstation::TunerResponder& tunerSide();
+    // The station's tuning side; each call takes the station's lock.
+    vstation::TunerSide tunerSide();
     // The bytes the station took since its log was cleared, once at least
     // `count` came (or 2 s passed).
     std::vector<std::uint8_t> received(std::size_t count);

@@ -10,6 +10,20 @@
 #include <unistd.h>
 
 namespace vstation {
+namespace {
+
+// strerror shares one buffer between threads, and the serving thread opens the
+// line again after a drop; strerror_r writes into ours. Both of its forms
+// (GNU: the text; POSIX: a status) are taken.
+[[maybe_unused]] const char* errorTextOf(const char* text, const char*) { return text; }
+[[maybe_unused]] const char* errorTextOf(int status, const char* buffer) { return status == 0 ? buffer : "unknown error"; }
+
+QString errorText(int err) {
+    char buffer[256] = {};
+    return QString::fromLocal8Bit(errorTextOf(::strerror_r(err, buffer, sizeof buffer), buffer));
+}
+
+}  // namespace
 
 PtyLine::~PtyLine() { close(); }
 
@@ -26,7 +40,7 @@ bool PtyLine::open(const QString& linkPath, QString* error) {
     cfsetispeed(&raw, B1200);
     cfsetospeed(&raw, B1200);
     if (::openpty(&master_, &slave_, name, &raw, nullptr) != 0)
-        return fail(QStringLiteral("openpty: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(QStringLiteral("openpty: %1").arg(errorText(errno)));
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
     ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
@@ -37,7 +51,7 @@ bool PtyLine::open(const QString& linkPath, QString* error) {
     const QByteArray temp = link + ".new";
     ::unlink(temp.constData());
     if (::symlink(name, temp.constData()) != 0 || ::rename(temp.constData(), link.constData()) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        const QString why = errorText(errno);
         ::unlink(temp.constData());
         return fail(QStringLiteral("cannot make the link %1: %2").arg(linkPath, why));
     }

@@ -235,8 +235,4 @@ void TunerResponder::saveState(IniDocument& state) const {
     state.writeString(kSection, QStringLiteral("FORW"), QString::number(state_.forw));
 }
 
-std::unique_ptr<Responder> makeTunerResponder() {
-    return std::make_unique<TunerResponder>();
-}
-
 }  // namespace vstation

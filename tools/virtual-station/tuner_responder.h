@@ -100,6 +100,4 @@ private:
     int parameterWrites_ = 0;
 };
 
-std::unique_ptr<Responder> makeTunerResponder();
-
 }  // namespace vstation

@@ -52,9 +52,13 @@ VirtualStation::VirtualStation(StationOptions options) : options_(std::move(opti
     if (options_.programmerSide) {
         auto programmer = std::make_unique<ProgrammerResponder>();
         programmer_ = programmer.get();
-        responders_.push_back(std::move(programmer));
+        responders_.add(std::move(programmer));
     }
-    if (options_.tunerSide) responders_.push_back(makeTunerResponder());
+    if (options_.tunerSide) {
+        auto tuner = std::make_unique<TunerResponder>();
+        tuner_ = tuner.get();
+        responders_.add(std::move(tuner));
+    }
 }
 
 VirtualStation::~VirtualStation() { stop(); }
@@ -152,7 +156,7 @@ int VirtualStation::completedWrites() const {
 
 void VirtualStation::loadStateDocument(const IniDocument& state) {
     std::lock_guard lock(mutex_);
-    for (const auto& r : responders_) r->loadState(state);
+    for (const auto& r : responders_.all()) r->loadState(state);
 }
 
 bool VirtualStation::saveState(QString* error) const {
@@ -162,7 +166,7 @@ bool VirtualStation::saveState(QString* error) const {
         if (auto old = loadIniFile(options_.statePath)) doc = *old;
     {
         std::lock_guard lock(mutex_);
-        for (const auto& r : responders_) r->saveState(doc);
+        for (const auto& r : responders_.all()) r->saveState(doc);
     }
     const auto result = saveIniFile(options_.statePath, doc);
     if (!result.ok() && error) *error = result.error();
@@ -172,8 +176,7 @@ bool VirtualStation::saveState(QString* error) const {
 void VirtualStation::dropLine() {
     line_.hangUp();
     pending_.clear();
-    for (const auto& r : responders_) r->reset();
-    current_ = nullptr;
+    responders_.reset();
     sinceDropCount_ = 0;
     ++drops_;
     QString why;
@@ -195,19 +198,10 @@ void VirtualStation::handleByte(std::uint8_t byte, Clock::time_point arrived) {
     const auto rxEnd = std::max(arrived, rxFree_) + t;  // the byte's own time on the line
     if (options_.paced) rxFree_ = rxEnd;
 
-    Responder* responder = (current_ && current_->busy()) ? current_ : nullptr;
-    if (!responder) {
-        for (const auto& r : responders_)
-            if (r->accepts(byte)) {
-                responder = r.get();
-                break;
-            }
-    }
-    if (!responder) return;
-    current_ = responder;
-    const Reply reply = responder->onByte(byte);
-    auto start = rxEnd + std::chrono::milliseconds(reply.delayMs + faults_.lateMs);
-    for (const std::uint8_t b : reply.bytes) {
+    const auto reply = responders_.onByte(byte);
+    if (!reply) return;
+    auto start = rxEnd + std::chrono::milliseconds(reply->delayMs + faults_.lateMs);
+    for (const std::uint8_t b : reply->bytes) {
         const auto begin = std::max(start, options_.paced ? txFree_ : start);
         const auto due = begin + t;
         if (options_.paced) txFree_ = due;
@@ -229,7 +223,7 @@ void VirtualStation::serve() {
             master = line_.masterFd();
             std::optional<Clock::time_point> wake;
             if (!pending_.empty() && !outputBlocked) wake = pending_.front().due;
-            else if (current_ && current_->busy()) wake = lastByte_ + std::chrono::milliseconds(kExchangeIdleResetMs);
+            else if (responders_.busy()) wake = lastByte_ + std::chrono::milliseconds(kExchangeIdleResetMs);
             const auto now = Clock::now();
             // Paced, the thread wakes a little early and spins to the deadline,
             // and spins for a while after sending so that the program's next
@@ -276,11 +270,9 @@ void VirtualStation::serve() {
             pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(done));
             outputBlocked = done < out.size();  // the program is not reading: wait for room
         }
-        if (pending_.empty() && current_ && current_->busy() &&
-            now - lastByte_ >= std::chrono::milliseconds(kExchangeIdleResetMs)) {
-            for (const auto& r : responders_) r->reset();
-            current_ = nullptr;
-        }
+        if (pending_.empty() && responders_.busy() &&
+            now - lastByte_ >= std::chrono::milliseconds(kExchangeIdleResetMs))
+            responders_.reset();
     }
 }
 

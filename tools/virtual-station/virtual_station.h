@@ -7,8 +7,10 @@
 #include "programmer_responder.h"
 #include "pty_line.h"
 #include "responder.h"
+#include "responder_set.h"
 #include "station_faults.h"
 #include "station_memory.h"
+#include "tuner_responder.h"
 
 #include "common/ini_document.h"
 
@@ -34,6 +36,8 @@ std::chrono::nanoseconds byteTime();
 // (the same waits the serving thread makes), measured: the line's limit as
 // this machine keeps it.
 std::chrono::nanoseconds measurePacing(int byteSlots);
+
+class TunerSide;
 
 struct StationOptions {
     QString linkPath;   // required
@@ -85,8 +89,17 @@ public:
     template <class F>
     void withResponders(F&& f) {
         std::lock_guard lock(mutex_);
-        f(responders_);
+        f(responders_.all());
     }
+    // Runs f on the tuning side (a TunerResponder&) under the station's lock,
+    // so that a test may change it while the station serves; f's result is
+    // returned. The station must have a tuning side.
+    template <class F>
+    decltype(auto) withTunerSide(F&& f) {
+        std::lock_guard lock(mutex_);
+        return f(*tuner_);
+    }
+    TunerSide tunerSide();
 
 private:
     struct Pending {
@@ -99,9 +112,9 @@ private:
 
     StationOptions options_;
     mutable std::mutex mutex_;
-    std::vector<std::unique_ptr<Responder>> responders_;
+    ResponderSet responders_;
     ProgrammerResponder* programmer_ = nullptr;
-    Responder* current_ = nullptr;
+    TunerResponder* tuner_ = nullptr;
     Faults faults_;
     std::vector<std::uint8_t> received_;
     std::vector<std::uint8_t> sent_;
@@ -118,5 +131,25 @@ private:
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };
+
+// The tuning side of a station, each call under the station's lock.
+class TunerSide {
+public:
+    explicit TunerSide(VirtualStation& station) : station_(station) {}
+    TunerState state() const { return station_.withTunerSide([](TunerResponder& t) { return t.state(); }); }
+    void setState(const TunerState& state) { station_.withTunerSide([&](TunerResponder& t) { t.setState(state); }); }
+    TunerHeader header() const { return station_.withTunerSide([](TunerResponder& t) { return t.header(); }); }
+    void setHeader(const TunerHeader& header) { station_.withTunerSide([&](TunerResponder& t) { t.setHeader(header); }); }
+    std::optional<std::uint8_t> valueAt(std::uint8_t address) const {
+        return station_.withTunerSide([&](TunerResponder& t) { return t.valueAt(address); });
+    }
+    int completedBlockWrites() const { return station_.withTunerSide([](TunerResponder& t) { return t.completedBlockWrites(); }); }
+    int parameterWrites() const { return station_.withTunerSide([](TunerResponder& t) { return t.parameterWrites(); }); }
+
+private:
+    VirtualStation& station_;
+};
+
+inline TunerSide VirtualStation::tunerSide() { return TunerSide(*this); }
 
 }  // namespace vstation

@@ -1,0 +1,73 @@
+// A worksheet's XML and the shared strings on any bytes. What must hold: a
+// sheet whose rows repeat, go backwards or lie past the grid (1 048 576 rows,
+// 16 384 columns) is refused as damaged; the rewrite that sets cells of
+// column 1 gives XML that reads back with those texts, the other rows of
+// column 1 as they were.
+
+#include "tuner/report/xlsx_sheet_xml.h"
+
+#include "fuzz/fuzz_input.h"
+
+#include <QXmlStreamReader>
+
+namespace {
+
+constexpr qint64 kGridRows = 1048576;
+constexpr int kGridColumnLetters = 3;  // "XFD" is the last column
+
+// True when the rows of sheetData ascend within the grid and no cell
+// reference names a column past it (a reference is read only as far as its
+// letters and digits go).
+bool rowsInOrderWithinTheGrid(const QByteArray& xml) {
+    QXmlStreamReader r(xml);
+    qint64 previous = 0;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement()) continue;
+        const auto reference = r.attributes().value(QLatin1String("r"));
+        if (r.name() == u"row" && !reference.isEmpty()) {
+            bool ok = false;
+            const qint64 row = reference.toLongLong(&ok);
+            if (!ok || row <= previous || row > kGridRows) return false;
+            previous = row;
+        } else if (r.name() == u"c" && !reference.isEmpty()) {
+            int letters = 0;
+            while (letters < reference.size() && reference[letters].isLetter()) ++letters;
+            if (letters > kGridColumnLetters ||
+                (letters == kGridColumnLetters && reference.left(3).toString().toUpper() > QStringLiteral("XFD")))
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray xml = fuzz::bytes(data, size);
+    QString error;
+    const auto shared = tuner::readSharedStrings(xml, &error);
+    const QStringList strings = shared ? *shared : QStringList{QStringLiteral("один"), QStringLiteral("два")};
+
+    const auto column = tuner::readSheetColumn1(xml, strings, &error);
+    if (!column) return 0;
+    fuzz::require(rowsInOrderWithinTheGrid(xml), "a sheet whose rows repeat, go backwards or leave the grid is refused");
+    fuzz::require(column->texts.empty() || column->texts.rbegin()->first <= column->lastRow,
+                  "no text lies below the last row");
+
+    const std::map<int, QString> edits = {{1, QStringLiteral("Т17К-12345")},
+                                          {column->lastRow + 1, QStringLiteral("K001002003 <&>\"")}};
+    const auto rewrite = tuner::rewriteSheetColumn1(xml, edits, &error);
+    if (!rewrite) return 0;
+    const auto after = tuner::readSheetColumn1(rewrite->xml, strings, &error);
+    fuzz::require(after.has_value(), "a rewritten sheet reads", error);
+    for (const auto& [row, text] : edits) {
+        const auto it = after->texts.find(row);
+        fuzz::require(it != after->texts.end() && it->second == text, "a set cell reads back", QString::number(row));
+    }
+    for (const auto& [row, text] : column->texts)
+        if (!edits.contains(row))
+            fuzz::require(after->texts.contains(row) && after->texts.at(row) == text, "an untouched cell keeps its text",
+                          QString::number(row));
+    return 0;
+}
