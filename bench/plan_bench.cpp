@@ -86,9 +86,9 @@ int main(int argc, char** argv) {
     auto loadCheckEncode = [&] {
         ProgrammerState state;
         auto loaded = loadPlanFile(plan);
-        allPassed &= std::holds_alternative<LoadedPlan>(loaded);
+        allPassed &= (loaded).ok();
         if (!allPassed) return;
-        applyLoadedPlan(std::move(std::get<LoadedPlan>(loaded)), state);
+        applyChannelPlan(std::move(loaded).value(), state);
         std::array<bool, 6> ticks{};
         if (state.ModuleType < ticks.size()) ticks[state.ModuleType] = true;
         allPassed &= RunDataCheck(state, ticks).passed;
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     ProgrammerState state;
     const double load = medianMicros(runs, [&] {
         auto loaded = loadPlanFile(plan);
-        applyLoadedPlan(std::move(std::get<LoadedPlan>(loaded)), state);
+        applyChannelPlan(std::move(loaded).value(), state);
     });
     const double check = medianMicros(runs, [&] {
         RunDataCheck(state, {true, false, false, false, false, false});

@@ -11,11 +11,11 @@ std::array<bool, 6> moduleTicks(std::uint8_t moduleType) {
 
 int loadAndCheckPlan(const QString& path, ProgrammerState& state, CheckOutcome& outcome) {
     auto loaded = loadPlanFile(path);
-    if (auto* error = std::get_if<QString>(&loaded)) {
-        printErr(*error);
+    if (!loaded) {
+        printErr(loaded.error());
         return 2;
     }
-    applyLoadedPlan(std::move(std::get<LoadedPlan>(loaded)), state);
+    applyChannelPlan(std::move(loaded).value(), state);
     outcome = RunDataCheck(state, moduleTicks(state.ModuleType));
     return outcome.passed ? 0 : 1;
 }

@@ -23,11 +23,11 @@ struct Checked {
 std::optional<Checked> loadAndCheck(const QString& path) {
     auto loaded = loadPlanFile(path);
     if (std::holds_alternative<QString>(loaded)) {
-        fuzz::require(!std::get<QString>(loaded).isEmpty(), "a refused plan says why");
+        fuzz::require(!loaded.error().isEmpty(), "a refused plan says why");
         return std::nullopt;
     }
     Checked c;
-    applyLoadedPlan(std::move(std::get<LoadedPlan>(loaded)), c.state);
+    applyChannelPlan(std::move(loaded).value(), c.state);
     c.outcome = RunDataCheck(c.state, moduleTicks(c.state.ModuleType));
     fuzz::require(!c.outcome.message.isEmpty(), "the check always says something");
     return c;

@@ -92,18 +92,18 @@ Result<> savePlanFile(const QString& path, const ChannelTable& table, const QStr
     return saveIniFile(path, planDocument(table, settingsLines, bandCode, moduleType));
 }
 
-std::variant<LoadedPlan, QString> planFromDocument(const IniDocument& doc) {
+Result<ChannelPlan> planFromDocument(const IniDocument& doc) {
     int count = 0;
     while (doc.sectionExists(SectionName(count + 1).view())) {
         ++count;
         if (count > kMaxChannels)
-            return QStringLiteral(
+            return Failure{QStringLiteral(
                        "В файле больше %1 каналов: радиостанция вмещает не больше %1. "
                        "Файл не прочитан.")
-                .arg(kMaxChannels);
+                               .arg(kMaxChannels)};
     }
 
-    LoadedPlan plan;
+    ChannelPlan plan;
     static const std::vector<IniDocument::Key> kGeneralKeys = [] {
         std::vector<IniDocument::Key> k;
         for (const QString& key : layoutKeys()) k.emplace_back(key);
@@ -184,17 +184,9 @@ std::variant<LoadedPlan, QString> planFromDocument(const IniDocument& doc) {
     return plan;
 }
 
-std::variant<LoadedPlan, QString> loadPlanFile(const QString& path) {
+Result<ChannelPlan> loadPlanFile(const QString& path) {
     QString error;
     const auto doc = loadIniFile(path, &error);
-    if (!doc) return error;
+    if (!doc) return Failure{error};
     return planFromDocument(*doc);
-}
-
-void applyLoadedPlan(LoadedPlan plan, ProgrammerState& state) {
-    state.generalSettings = std::move(plan.settingsLines);
-    SelectProfileByBandCode(state, plan.bandCode);
-    state.ModuleType = plan.moduleType;
-    state.table = std::move(plan.table);
-    state.DataChecked = false;
 }

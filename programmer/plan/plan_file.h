@@ -3,22 +3,15 @@
 // section per channel with 18 keys. Windows-1251, CR LF.
 
 #include "common/ini_document.h"
-#include "programmer/plan/channel_table.h"
+#include "common/result.h"
+#include "programmer/plan/channel_plan.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <variant>
 
 inline constexpr const char* kPlanDefaultName = "T17K_10.ini";
 
-// What a load gives the window to apply.
-struct LoadedPlan {
-    QStringList settingsLines;    // 27 lines
-    std::uint8_t bandCode = 0;    // low 8 bits of "Тип"
-    std::uint8_t moduleType = 0;  // low 8 bits of "ТипВУ"
-    ChannelTable table;           // planFileHeaders()
-};
 
 // The file's content as the save writes it.
 IniDocument planDocument(const ChannelTable& table, const QStringList& settingsLines, std::uint8_t bandCode,
@@ -29,11 +22,6 @@ Result<> savePlanFile(const QString& path, const ChannelTable& table, const QStr
 
 // The plan from a document / a file (read access is enough); a message when
 // it is refused (unreadable, more than 99 channels).
-std::variant<LoadedPlan, QString> planFromDocument(const IniDocument& doc);
-std::variant<LoadedPlan, QString> loadPlanFile(const QString& path);
-
-struct ProgrammerState;
-// The state side of "Чтение файла": settings lines, BandCode and the profile
-// it selects, ModuleType, the table; DataChecked clear. The window adds its
-// own steps (menu marks, check boxes, showing the work area).
-void applyLoadedPlan(LoadedPlan plan, ProgrammerState& state);
+// The loaded table has planFileHeaders().
+Result<ChannelPlan> planFromDocument(const IniDocument& doc);
+Result<ChannelPlan> loadPlanFile(const QString& path);

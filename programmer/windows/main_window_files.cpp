@@ -40,11 +40,11 @@ void TFormMain::N4Click() {
     const std::optional<QString> path = dialogs_.chooseOpenFile(planFileRequest());
     if (!path) return;
     auto loaded = loadPlanFile(*path);
-    if (const QString* refusal = std::get_if<QString>(&loaded)) {
-        dialogs_.showMessage(*refusal);
+    if (!loaded) {
+        dialogs_.showMessage(loaded.error());
         return;
     }
-    applyLoadedPlan(std::move(std::get<LoadedPlan>(loaded)), state_);
+    applyChannelPlan(std::move(loaded).value(), state_);
     showSettingsFromState();
     // A band code with a profile of its own has made that profile current.
     for (const StationProfile* profile : kProfiles)

@@ -101,7 +101,7 @@ TEST_F(CliPlan, CheckPrintsTheProgramsMessages) {
     EXPECT_EQ(run.out, QStringLiteral("Все данные введены верно.\n"));
 
     // A plan with P_min 4 on channel 2 is refused with the check's message.
-    auto loaded = std::get<LoadedPlan>(loadPlanFile(plan));
+    auto loaded = (loadPlanFile(plan)).value();
     loaded.table.rows[1][Column::PowerMin] = QStringLiteral("4");
     ASSERT_TRUE(savePlanFile(plan, loaded.table, loaded.settingsLines, 0, 0).ok());
     run = t17k({QStringLiteral("check"), plan});
@@ -119,9 +119,9 @@ TEST_F(CliPlan, ShippedSamplePlanPasses) {
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, QStringLiteral("Все данные введены верно.\n"));
     const auto plan = loadPlanFile(sample);
-    ASSERT_TRUE(std::holds_alternative<LoadedPlan>(plan));
-    EXPECT_EQ(std::get<LoadedPlan>(plan).table.rows.size(), 12u);
-    EXPECT_EQ(std::get<LoadedPlan>(plan).bandCode, 0);
+    ASSERT_TRUE((plan).ok());
+    EXPECT_EQ((plan).value().table.rows.size(), 12u);
+    EXPECT_EQ((plan).value().bandCode, 0);
 }
 
 TEST_F(CliPlan, DecodeToStdoutAndRefusals) {

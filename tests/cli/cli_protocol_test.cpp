@@ -65,7 +65,7 @@ TEST_F(CliProtocol, CheckedPlanGivesTheProtocol) {
     const QJsonObject doc = readDocx(out);
     const QJsonArray paras = doc["paragraphs"].toArray();
     EXPECT_EQ(paras[1].toObject()["text"].toString(), "Т17К-00042");
-    const auto loaded = std::get<LoadedPlan>(loadPlanFile(plan));
+    const auto loaded = (loadPlanFile(plan)).value();
     ASSERT_EQ(paras.size(), 3 + loaded.settingsLines.size() + 2);
     for (int i = 0; i < loaded.settingsLines.size(); ++i)
         EXPECT_EQ(paras[3 + i].toObject()["text"].toString(), loaded.settingsLines[i]);

@@ -53,8 +53,8 @@ TEST(CliStation, WriteThenReadGivesThePlanBack) {
     const CliRun r = t17k({"read", "--port", "5", "-o", b.file("back.ini")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const auto loaded = loadPlanFile(b.file("back.ini"));
-    ASSERT_TRUE(std::holds_alternative<LoadedPlan>(loaded)) << std::get<QString>(loaded).toStdString();
-    const LoadedPlan& back = std::get<LoadedPlan>(loaded);
+    ASSERT_TRUE((loaded).ok()) << loaded.error().toStdString();
+    const ChannelPlan& back = (loaded).value();
     EXPECT_EQ(back.bandCode, 3);
     EXPECT_EQ(back.moduleType, 4);
     ASSERT_EQ(back.table.rows.size(), 12u);

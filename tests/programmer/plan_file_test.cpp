@@ -21,10 +21,10 @@ void writeCp1251(const QString& path, const QStringList& lines) {
     for (const QString& line : lines) f.write(*encodeCp1251(line) + "\r\n");
 }
 
-LoadedPlan loaded(const QString& path) {
+ChannelPlan loaded(const QString& path) {
     auto result = loadPlanFile(path);
-    if (auto* error = std::get_if<QString>(&result)) ADD_FAILURE() << error->toStdString();
-    return std::get_if<LoadedPlan>(&result) ? std::get<LoadedPlan>(result) : LoadedPlan{};
+    if (!result) ADD_FAILURE() << result.error().toStdString();
+    return result ? result.value() : ChannelPlan{};
 }
 
 ChannelTable threeChannels() {
@@ -119,7 +119,7 @@ TEST_F(PlanFile, RoundTripKeepsCellsBoxesAndTypes) {
     const ChannelTable table = threeChannels();
     for (std::uint8_t band : {0, 1, 3}) {
         ASSERT_TRUE(savePlanFile(path("r.ini"), table, settingsTemplate(), band, 4).ok());
-        const LoadedPlan plan = loaded(path("r.ini"));
+        const ChannelPlan plan = loaded(path("r.ini"));
         EXPECT_EQ(plan.bandCode, band);
         EXPECT_EQ(plan.moduleType, 4);
         EXPECT_EQ(plan.table.headers, planFileHeaders());
@@ -160,7 +160,7 @@ TEST_F(PlanFile, LoadTakesDefaultsAndTheProfileFunctionRules) {
                                    "[4]",
                                    "Номер=4",
                                });
-    const LoadedPlan plan = loaded(path("h.ini"));
+    const ChannelPlan plan = loaded(path("h.ini"));
     EXPECT_EQ(plan.bandCode, 2);
     EXPECT_EQ(plan.moduleType, 9);
     EXPECT_EQ(plan.settingsLines, (QStringList{"[Общие установки]",
@@ -207,14 +207,14 @@ TEST_F(PlanFile, LoadTakesDefaultsAndTheProfileFunctionRules) {
 TEST_F(PlanFile, EdgesOfTheFile) {
     // No channel section: a plan of no rows, not an error.
     writeCp1251(path("none.ini"), {"[Общие установки]", "Тип=3", "[2]", "Номер=2"});
-    const LoadedPlan empty = loaded(path("none.ini"));
+    const ChannelPlan empty = loaded(path("none.ini"));
     EXPECT_TRUE(empty.table.rows.empty());
     EXPECT_EQ(empty.bandCode, 3);
     EXPECT_EQ(empty.table.headers, planFileHeaders());
 
     // A missing general section: defaults, types 0.
     writeCp1251(path("bare.ini"), {"[1]", "Номер=1"});
-    const LoadedPlan bare = loaded(path("bare.ini"));
+    const ChannelPlan bare = loaded(path("bare.ini"));
     EXPECT_EQ(bare.bandCode, 0);
     EXPECT_EQ(bare.settingsLines.value(17), QStringLiteral("Яркость диодов=1"));
     ASSERT_EQ(bare.table.rows.size(), 1u);
@@ -234,8 +234,8 @@ TEST_F(PlanFile, EdgesOfTheFile) {
     }
 
     const auto missing = loadPlanFile(path("nothing-here.ini"));
-    ASSERT_TRUE(std::holds_alternative<QString>(missing));
-    EXPECT_FALSE(std::get<QString>(missing).isEmpty());
+    ASSERT_FALSE(missing.ok());
+    EXPECT_FALSE(missing.error().isEmpty());
 }
 
 TEST_F(PlanFile, ReadOnlyFileIsAValidPlan) {
@@ -255,8 +255,8 @@ TEST_F(PlanFile, MoreThanNinetyNineChannelsAreRefused) {
           << "Номер=100";
     writeCp1251(path("100.ini"), lines);
     const auto result = loadPlanFile(path("100.ini"));
-    ASSERT_TRUE(std::holds_alternative<QString>(result));
-    EXPECT_TRUE(std::get<QString>(result).contains(QStringLiteral("99")));
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().contains(QStringLiteral("99")));
 }
 
 TEST_F(PlanFile, FailedSaveLeavesTheOldFileWhole) {
