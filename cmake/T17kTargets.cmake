@@ -10,20 +10,6 @@ function(t17k_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# Transitional: a static library of every .cpp under the given folders, except
-# the program entry points main.cpp.
-function(t17k_add_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
-  set(sources)
-  foreach(dir IN LISTS ARG_DIRS)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-    list(APPEND sources ${found})
-  endforeach()
-  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-endfunction()
 # One GoogleTest executable per *_test.cpp under DIR. Other .cpp files under DIR
 # form a support library linked into each of them. Every test runs with the
 # offscreen platform.

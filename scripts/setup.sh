@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-serialport-dev qt6-base-dev-tools libqt6serialport6
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   libzip-dev
   libqt6sql6-sqlite libqt6sql6-psql postgresql
   python3 python3-docx python3-openpyxl
