@@ -33,6 +33,7 @@ QTableWidget* table(QWidget* parent, const char* name, const QStringList& header
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->horizontalHeader()->setStretchLastSection(true);
+    t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
     return t;
 }
 
@@ -43,7 +44,7 @@ HistoryWindow::HistoryWindow(const QString& serialNumber, CalibrationRecords rec
     : QDialog(parent), records_(std::move(records)), load_(std::move(load)) {
     setObjectName(QStringLiteral("HistoryWindow"));
     setWindowTitle(kHistoryWindowTitle);
-    resize(720, 460);
+    resize(980, 560);
 
     const QString station = serialNumber.isEmpty() ? kSerialNotReadText
                                                    : QStringLiteral("станция %1").arg(serialNumber);
@@ -64,12 +65,16 @@ HistoryWindow::HistoryWindow(const QString& serialNumber, CalibrationRecords rec
             RecordList->setItem(row, column, readOnlyItem(texts[column]));
     }
     RecordList->resizeColumnsToContents();
+    RecordList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     ValueTable = table(this, "ValueTable",
                        {QStringLiteral("Параметр"), QStringLiteral("Значение"), QStringLiteral("Было")});
     ValueTable->setRowCount(kParameterCount);
     for (int position = 1; position <= kParameterCount; ++position)
         ValueTable->setItem(position - 1, NameColumn, readOnlyItem(historyValueName(position)));
+    ValueTable->resizeColumnToContents(NameColumn);
+    // Room for the names drawn bold when changed.
+    ValueTable->setColumnWidth(NameColumn, ValueTable->columnWidth(NameColumn) * 5 / 4);
 
     LoadButton = new QPushButton(QStringLiteral("Загрузить"), this);
     LoadButton->setObjectName(QStringLiteral("LoadButton"));

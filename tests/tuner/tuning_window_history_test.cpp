@@ -1,0 +1,159 @@
+// The calibration history from the tuning window, against the virtual
+// station, with the history in the local file and on a PostgreSQL server:
+// complete reads and writes add records, failed ones do not, "История" lists
+// the station's records with the changed values marked, and a chosen record
+// goes back into the block exactly.
+
+#include "postgres_server.h"
+#include "tuning_window_fixture.h"
+
+#include "tuner/history/calibration_history.h"
+#include "tuner/windows/history_window.h"
+#include "tuner/windows/string_grid.h"
+
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+using namespace tuner;
+using namespace tuner_test;
+
+namespace {
+
+enum class Store { LocalFile, Server };
+
+class TuningWindowHistory : public ::testing::TestWithParam<Store> {
+protected:
+    // The bench, with the options file pointing the history where the case says.
+    StationBench& bench() {
+        if (!bench_) {
+            bench_ = std::make_unique<StationBench>();
+            if (GetParam() == Store::Server) {
+                server_ = std::make_unique<PostgresServer>();
+                if (server_->ok()) {
+                    QString text = QStringLiteral("[Ports]\r\nCOM2=") + bench_->station.link() + QStringLiteral("\r\n");
+                    writeOptionsFile(text + server_->optionsSection());
+                }
+            }
+        }
+        return *bench_;
+    }
+    bool serverMissing() { return GetParam() == Store::Server && !server_->ok(); }
+
+    std::unique_ptr<StationBench> bench_;
+    std::unique_ptr<PostgresServer> server_;
+};
+
+void setValueFields(TForm1& w, int base) {
+    for (int p = 18; p <= 34; ++p) w.valueField(p)->setText(QString::number(base + p));
+}
+
+QStringList actions(const CalibrationRecords& records) {
+    QStringList list;
+    for (const auto& r : records) list << r.action;
+    return list;
+}
+
+}  // namespace
+
+TEST_P(TuningWindowHistory, CompleteReadsAndWritesAreRecordedAndOneComesBack) {
+    StationBench& b = bench();
+    if (serverMissing()) GTEST_SKIP() << server_->whyNot().toStdString();
+    ASSERT_TRUE(b.station.ok());
+    TForm1& w = b.connect();
+    w.BitBtn13->click();
+    ASSERT_EQ(w.Edit8->text(), QStringLiteral("170001"));
+    w.Button1->click();
+
+    w.BitBtn2->click();  // Чтение
+    setValueFields(w, 100);
+    w.BitBtn1->click();  // Запись
+    w.StringGrid1->setCurrentCell(1, 2);  // row 1 of "УНЧ Выкл."
+    w.Edit7->setText(QStringLiteral("33"));
+    w.BitBtn15->click();  // Переписать ряд
+    w.readbackTimer().cancel();
+
+    const auto records = w.history().recordsOf(QStringLiteral("170001"));
+    ASSERT_TRUE(records) << records.error().toStdString();
+    ASSERT_EQ(actions(*records), (QStringList{"Переписать ряд", "Запись", "Чтение"}));
+    const CalibrationRecord& written = records->at(1);
+    EXPECT_EQ(written.model, w.StationModel());
+    EXPECT_EQ(written.processorDate, w.Button1->text().mid(6));
+    EXPECT_FALSE(written.bench.isEmpty());
+    EXPECT_TRUE(written.recordedAt.endsWith(QLatin1Char('Z'))) << written.recordedAt.toStdString();
+    EXPECT_EQ(written.values[19], 119);  // CORF
+    EXPECT_EQ(written.values[13], 0) << "what went to the station";
+    for (int p = 1; p <= 12; ++p) EXPECT_EQ(records->at(0).values[p], p >= 7 ? 33 : written.values[p]) << p;
+
+    // "История": newest first, the rewritten column marked against the write before it.
+    w.BitBtn25->click();
+    HistoryWindow* h = w.historyWindow();
+    ASSERT_NE(h, nullptr);
+    if (const QByteArray shots = qgetenv("T17K_SCREENSHOTS"); !shots.isEmpty()) {
+        w.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/tuner-window.png"));
+        h->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/tuner-history.png"));
+    }
+    EXPECT_EQ(h->windowTitle(), QStringLiteral("История"));
+    ASSERT_EQ(h->RecordList->rowCount(), 3);
+    EXPECT_EQ(h->RecordList->item(0, 2)->text(), QStringLiteral("Переписать ряд"));
+    QStringList changed;
+    for (int p = 7; p <= 12; ++p)
+        if (records->at(0).values[p] != written.values[p]) changed << historyValueName(p);
+    EXPECT_EQ(h->changedNames(), changed);
+    EXPECT_FALSE(changed.isEmpty());
+
+    // The oldest record (the read) back into the block; nothing goes out.
+    setValueFields(w, 7);
+    b.station->clearLog();
+    h->RecordList->setCurrentCell(2, 0);
+    EXPECT_TRUE(h->changedNames().isEmpty()) << "nothing before the first record";
+    h->LoadButton->click();
+    EXPECT_EQ(w.parameterBlock(), records->at(2).values);
+    EXPECT_EQ(w.Edit1->text(), QString::number(records->at(2).values[19]));
+    QTest::qWait(50);
+    EXPECT_TRUE(b.station->received().empty()) << "nothing is sent until Запись";
+    w.BitBtn1->click();
+    const auto& held = b.tunerSide().state().block;
+    for (int p = 1; p <= 34; ++p)
+        EXPECT_EQ(held[static_cast<std::size_t>(p - 1)], p >= 13 && p <= 17 ? 0 : records->at(2).values[p]) << p;
+    EXPECT_TRUE(b.dialogs.messages.isEmpty()) << b.dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(w.history().recordsOf(QStringLiteral("170001"))->size(), 4u);
+
+    // A write the station does not take is no record.
+    b.station->setFaults({.silent = true});
+    w.BitBtn1->click();
+    w.BitBtn2->click();
+    EXPECT_EQ(w.history().recordsOf(QStringLiteral("170001"))->size(), 4u);
+}
+
+TEST_P(TuningWindowHistory, RecordsBeforeTheSerialIsReadKeepItEmpty) {
+    StationBench& b = bench();
+    if (serverMissing()) GTEST_SKIP() << server_->whyNot().toStdString();
+    ASSERT_TRUE(b.station.ok());
+    TForm1& w = b.connect();
+    w.BitBtn2->click();
+    w.BitBtn25->click();
+    ASSERT_NE(w.historyWindow(), nullptr);
+    EXPECT_TRUE(w.historyWindow()->Caption->text().startsWith(QStringLiteral("серийный номер не считан")));
+    ASSERT_EQ(w.historyWindow()->RecordList->rowCount(), 1);
+    const auto records = w.history().recordsOf(QString());
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 1u);
+    EXPECT_EQ(records->at(0).serialNumber, QString());
+    EXPECT_EQ(records->at(0).processorDate, QString());
+
+    // Reconnecting forgets the serial of the earlier connection.
+    w.BitBtn13->click();
+    w.BitBtn10->click();
+    w.BitBtn9->click();
+    w.BitBtn2->click();
+    EXPECT_EQ(w.history().recordsOf(QString())->size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, TuningWindowHistory, ::testing::Values(Store::LocalFile, Store::Server),
+                         [](const auto& info) { return info.param == Store::Server ? "Server" : "LocalFile"; });
