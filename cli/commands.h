@@ -13,3 +13,4 @@ int runRead(const QStringList& args);
 int runProtocol(const QStringList& args);
 int runReport(const QStringList& args);
 int runDoctor(const QStringList& args);
+int runHistory(const QStringList& args);

@@ -24,6 +24,7 @@ constexpr Command kCommands[] = {
     {"protocol", runProtocol, "make the test protocol of a plan"},
     {"report", runReport, "read or write the numeric series of a report workbook"},
     {"doctor", runDoctor, "what stands between this computer and a station"},
+    {"history", runHistory, "the calibration records of a station"},
 };
 
 QString usage() {

@@ -1,0 +1,107 @@
+// t17k history SERIAL [--csv]: the records of one station from the built
+// program, as a table and as CSV read back by Python's csv reader.
+
+#include "history_fixture.h"
+#include "tuning_window_fixture.h"
+
+#include "tuner/history/calibration_history.h"
+
+#include "common/ini_document.h"
+
+#include <gtest/gtest.h>
+#include <QProcess>
+
+using namespace tuner;
+using namespace tuner_test;
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+ProgramRun t17k(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(T17K_PATH_T17K), args);
+    ProgramRun r;
+    if (!p.waitForFinished(30000)) return r;
+    r.status = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// The CSV text as rows, read by Python's csv module.
+QList<QStringList> readCsv(const QString& text) {
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"), QStringLiteral("import csv,sys\nfor row in csv.reader(sys.stdin): print('\\t'.join(row))")});
+    py.write(text.toUtf8());
+    py.closeWriteChannel();
+    py.waitForFinished(30000);
+    QList<QStringList> rows;
+    for (const QString& line : QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        rows << line.split(QLatin1Char('\t'));
+    return rows;
+}
+
+}  // namespace
+
+TEST(HistoryCli, RecordsOfOneStationAsTableAndCsv) {
+    ScopedConfigFolder config;
+    CalibrationRecord older = sampleHistoryRecord(QStringLiteral("1234AB"), 1, kHistoryReadAction);
+    older.recordedAt = QStringLiteral("2026-01-01T08:00:00Z");
+    older.bench = QStringLiteral("bench, north");  // a comma for the CSV quoting
+    CalibrationRecord newer = sampleHistoryRecord(QStringLiteral("1234AB"), 2);
+    newer.recordedAt = QStringLiteral("2026-02-01T08:00:00Z");
+    {
+        CalibrationHistory history(readHistorySettings());
+        for (const auto& r : {older, newer, sampleHistoryRecord(QStringLiteral("999999"), 3)})
+            ASSERT_TRUE(history.add(r));
+    }
+
+    const ProgramRun table = t17k({QStringLiteral("history"), QStringLiteral("1234ab")});
+    ASSERT_EQ(table.status, 0) << table.err.toStdString();
+    const QStringList lines = table.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Время (UTC)"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("CORF")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("2026-02-01T08:00:00Z"))) << "newest first";
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("Чтение")));
+    EXPECT_EQ(lines[1].indexOf(QStringLiteral("Запись")), lines[0].indexOf(QStringLiteral("Действие")))
+        << "columns line up";
+
+    const ProgramRun csv = t17k({QStringLiteral("history"), QStringLiteral("1234AB"), QStringLiteral("--csv")});
+    ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
+    const auto rows = readCsv(csv.out);
+    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(rows[0].size(), 6 + 34);
+    EXPECT_EQ(rows[0][6], QStringLiteral("UNCH_ON140_146"));
+    EXPECT_EQ(rows[0][6 + 18], QStringLiteral("CORF"));
+    EXPECT_EQ(rows[2][1], QStringLiteral("bench, north"));
+    EXPECT_EQ(rows[2][4], QStringLiteral("1234AB"));
+    for (int p = 1; p <= 34; ++p) EXPECT_EQ(rows[2][5 + p].toInt(), older.values[p]) << p;
+
+    const ProgramRun none = t17k({QStringLiteral("history"), QStringLiteral("ABCDEF")});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_TRUE(none.err.contains(QStringLiteral("Записей о станции ABCDEF нет")));
+}
+
+TEST(HistoryCli, UsageErrorsAndAServerThatIsAway) {
+    ScopedConfigFolder config;
+    for (const QStringList& args : {QStringList{QStringLiteral("history")},
+                                    QStringList{QStringLiteral("history"), QStringLiteral("1"), QStringLiteral("2")},
+                                    QStringList{QStringLiteral("history"), QStringLiteral("1"), QStringLiteral("--xls")}}) {
+        const ProgramRun r = t17k(args);
+        EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("usage: t17k history SERIAL [--csv]"))) << r.err.toStdString();
+    }
+    writeOptionsFile(QStringLiteral("[History]\r\nDriver=QPSQL\r\nHost=") + config.root() +
+                     QStringLiteral("/no-server\r\nDatabase=workshop\r\nUser=tech\r\n"));
+    const ProgramRun away = t17k({QStringLiteral("history"), QStringLiteral("1234AB")});
+    EXPECT_EQ(away.status, 0) << "what this bench keeps is still shown";
+    EXPECT_TRUE(away.err.startsWith(QStringLiteral("История недоступна: "))) << away.err.toStdString();
+    EXPECT_EQ(away.err.count(QStringLiteral("История недоступна")), 1);
+}
