@@ -157,3 +157,30 @@ TEST_P(TuningWindowHistory, RecordsBeforeTheSerialIsReadKeepItEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, TuningWindowHistory, ::testing::Values(Store::LocalFile, Store::Server),
                          [](const auto& info) { return info.param == Store::Server ? "Server" : "LocalFile"; });
+
+TEST(TuningWindowHistoryServer, ServerAwaySaidOnceRecordsHandedOverWhenBack) {
+    StationBench b;
+    ASSERT_TRUE(b.station.ok());
+    PostgresServer server;
+    if (!server.ok()) GTEST_SKIP() << server.whyNot().toStdString();
+    writeOptionsFile(QStringLiteral("[Ports]\r\nCOM2=") + b.station.link() + QStringLiteral("\r\n") +
+                     server.optionsSection());
+    TForm1& w = b.connect();
+    w.BitBtn13->click();
+    w.BitBtn2->click();
+    ASSERT_TRUE(server.stop());
+    w.BitBtn2->click();
+    w.BitBtn1->click();
+    ASSERT_EQ(b.dialogs.messages.size(), 1) << b.dialogs.messages.join(" | ").toStdString();
+    EXPECT_TRUE(b.dialogs.messages[0].startsWith(QStringLiteral("История недоступна: ")));
+    EXPECT_EQ(w.history().pendingCount(), 2);
+    EXPECT_EQ(w.history().recordsOf(QStringLiteral("170001"))->size(), 2u) << "the bench's own while away";
+
+    ASSERT_TRUE(server.start());
+    w.BitBtn2->click();
+    EXPECT_EQ(w.history().pendingCount(), 0);
+    const auto all = w.history().recordsOf(QStringLiteral("170001"));
+    ASSERT_TRUE(all);
+    EXPECT_EQ(actions(*all), (QStringList{"Чтение", "Запись", "Чтение", "Чтение"}));
+    EXPECT_EQ(b.dialogs.messages.size(), 1);
+}

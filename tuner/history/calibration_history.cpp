@@ -24,7 +24,9 @@ bool CalibrationHistory::serverReady() {
     }
     const auto waiting = local_.pendingRecords();
     if (!waiting) return true;  // nothing readable to hand over: the server still takes new records
-    for (const CalibrationRecord& record : *waiting) {
+    // Oldest first, so that the server's order is the order they were made in.
+    for (auto it = waiting->rbegin(); it != waiting->rend(); ++it) {
+        const CalibrationRecord& record = *it;
         if (auto added = server_->add(record); !added) {
             unavailable(added.error());
             return false;

@@ -12,7 +12,7 @@ CalibrationRecord newCalibrationRecord(const QString& action, const QString& mod
                                        const QString& processorDate, const ParameterBlock& values) {
     CalibrationRecord record;
     record.key = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    record.recordedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    record.recordedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     record.bench = QSysInfo::machineHostName();
     record.action = action;
     record.model = model;

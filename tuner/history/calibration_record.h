@@ -19,7 +19,7 @@ inline const QString kSerialNotReadText = QStringLiteral("серийный но�
 
 struct CalibrationRecord {
     QString key;            // unique for every record ever made, also across benches
-    QString recordedAt;     // UTC, ISO 8601: "2026-12-24T04:21:09Z"
+    QString recordedAt;     // UTC, ISO 8601: "2026-12-24T04:21:09.250Z"
     QString bench;          // host name of the computer
     QString action;         // kHistory...Action
     QString model;          // StationModel at the time ("TM17")
