@@ -5,9 +5,9 @@
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QFile>
 #include <QRegularExpression>
-#include <unistd.h>
 
 using namespace tuner;
 
@@ -139,8 +139,8 @@ TEST(CalibrationOpros, ReasonsAreInRussian) {
     for (const auto& c : cases) {
         ASSERT_TRUE(c.error) << c.name;
         const QString reason = c.error->section(QStringLiteral(": "), -1);
-        EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}")))) << c.name << ": "
-                                                                                         << c.error->toStdString();
+        EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}"))))
+            << c.name << ": " << c.error->toStdString();
     }
     if (::geteuid() != 0) {  // root reads anything
         const auto error = readOprosFile(block, unreadable);

@@ -37,12 +37,14 @@ ProgramRun t17k(const QStringList& args) {
 QList<QStringList> readCsv(const QString& text) {
     QProcess py;
     py.start(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral("-c"), QStringLiteral("import csv,sys\nfor row in csv.reader(sys.stdin): print('\\t'.join(row))")});
+             {QStringLiteral("-c"),
+              QStringLiteral("import csv,sys\nfor row in csv.reader(sys.stdin): print('\\t'.join(row))")});
     py.write(text.toUtf8());
     py.closeWriteChannel();
     py.waitForFinished(30000);
     QList<QStringList> rows;
-    for (const QString& line : QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& line :
+         QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         rows << line.split(QLatin1Char('\t'));
     return rows;
 }
@@ -73,7 +75,8 @@ TEST(HistoryCli, RecordsOfOneStationAsTableAndCsv) {
     EXPECT_EQ(lines[1].indexOf(QStringLiteral("Запись")), lines[0].indexOf(QStringLiteral("Действие")))
         << "columns line up";
 
-    const ProgramRun csv = t17k({QStringLiteral("history"), QStringLiteral("1234AB"), QStringLiteral("--csv")});
+    const ProgramRun csv =
+        t17k({QStringLiteral("history"), QStringLiteral("1234AB"), QStringLiteral("--csv")});
     ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
     const auto rows = readCsv(csv.out);
     ASSERT_EQ(rows.size(), 3);
@@ -91,12 +94,14 @@ TEST(HistoryCli, RecordsOfOneStationAsTableAndCsv) {
 
 TEST(HistoryCli, UsageErrorsAndAServerThatIsAway) {
     ScopedConfigFolder config;
-    for (const QStringList& args : {QStringList{QStringLiteral("history")},
-                                    QStringList{QStringLiteral("history"), QStringLiteral("1"), QStringLiteral("2")},
-                                    QStringList{QStringLiteral("history"), QStringLiteral("1"), QStringLiteral("--xls")}}) {
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("history")},
+          QStringList{QStringLiteral("history"), QStringLiteral("1"), QStringLiteral("2")},
+          QStringList{QStringLiteral("history"), QStringLiteral("1"), QStringLiteral("--xls")}}) {
         const ProgramRun r = t17k(args);
         EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
-        EXPECT_TRUE(r.err.contains(QStringLiteral("usage: t17k history SERIAL [--csv]"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("usage: t17k history SERIAL [--csv]")))
+            << r.err.toStdString();
     }
     writeOptionsFile(QStringLiteral("[History]\r\nDriver=QPSQL\r\nHost=") + config.root() +
                      QStringLiteral("/no-server\r\nDatabase=workshop\r\nUser=tech\r\n"));

@@ -14,7 +14,8 @@ namespace tuner_test {
 tuner::CalibrationRecord sampleHistoryRecord(const QString& serial, int seed, const QString& action) {
     tuner::ParameterBlock values;
     for (int p = 1; p <= tuner::kParameterCount; ++p) values[p] = static_cast<std::uint8_t>(seed * 3 + p);
-    return tuner::newCalibrationRecord(action, QStringLiteral("TM17"), serial, QStringLiteral("19.06.2004"), values);
+    return tuner::newCalibrationRecord(action, QStringLiteral("TM17"), serial, QStringLiteral("19.06.2004"),
+                                       values);
 }
 
 QProcess* startHistoryWriter(QObject* parent, const QString& serial, int count) {
@@ -24,7 +25,8 @@ QProcess* startHistoryWriter(QObject* parent, const QString& serial, int count) 
     env.insert(QStringLiteral("T17K_HISTORY_COUNT"), QString::number(count));
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=*.HistoryWriterProcess")});
+    p->start(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--gtest_filter=*.HistoryWriterProcess")});
     return p;
 }
 
@@ -55,7 +57,8 @@ int halfRecords(const QSqlDatabase& db) {
 int halfRecordsInFile(const QString& path) {
     int half = -1;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("half-records"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("half-records"));
         db.setDatabaseName(path);
         if (db.open()) half = halfRecords(db);
     }

@@ -7,8 +7,8 @@
 
 #include "common/config_folder.h"
 #include "common/ini_document.h"
-#include "support/test_env.h"
 #include "history_fixture.h"
+#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 #include <QFileInfo>
@@ -47,7 +47,8 @@ TEST(HistoryLocal, RecordsComeBackWholeNewestFirst) {
     second.recordedAt = QStringLiteral("2026-01-02T10:00:00Z");
     CalibrationRecord other = sampleRecord(QStringLiteral("170001"), 3);
     CalibrationRecord unread = sampleRecord(QString(), 4);
-    for (const auto* r : {&second, &first, &other, &unread}) ASSERT_TRUE(history.add(*r)) << notices.join(" ").toStdString();
+    for (const auto* r : {&second, &first, &other, &unread})
+        ASSERT_TRUE(history.add(*r)) << notices.join(" ").toStdString();
     EXPECT_TRUE(notices.isEmpty());
 
     const auto records = history.recordsOf(QStringLiteral("1234AB"));
@@ -100,10 +101,12 @@ TEST(HistoryLocal, KilledInTheMiddleLeavesNoHalfRecord) {
     ASSERT_TRUE(writer->waitForStarted());
     {
         CalibrationHistory history(localSettings());
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            const auto records = history.recordsOf(QStringLiteral("DEAD01"));
-            return records && records->size() >= 20;
-        }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto records = history.recordsOf(QStringLiteral("DEAD01"));
+                return records && records->size() >= 20;
+            },
+            20000));
     }
     ::kill(static_cast<pid_t>(writer->processId()), SIGKILL);
     ASSERT_TRUE(writer->waitForFinished(5000));

@@ -49,8 +49,8 @@ struct ServerLook {
 
 }  // namespace
 
-#define START_SERVER(server)                                    \
-    PostgresServer server;                                      \
+#define START_SERVER(server) \
+    PostgresServer server;   \
     if (!server.ok()) GTEST_SKIP() << server.whyNot().toStdString()
 
 TEST(HistoryPostgres, HistoryWriterProcess) {
@@ -148,9 +148,15 @@ TEST(HistoryPostgres, TwoToolsAtOnceAndAWriterKilledInTheMiddle) {
 
     ServerLook look(server);
     ASSERT_TRUE(look.opened);
-    EXPECT_EQ(look.count(QStringLiteral("SELECT COUNT(*) FROM calibration_record WHERE serial_number = '00000A'")), kEach);
-    EXPECT_EQ(look.count(QStringLiteral("SELECT COUNT(*) FROM calibration_record WHERE serial_number = '00000B'")), kEach);
-    EXPECT_GT(look.count(QStringLiteral("SELECT COUNT(*) FROM calibration_record WHERE serial_number = 'DEAD01'")), 0);
+    EXPECT_EQ(
+        look.count(QStringLiteral("SELECT COUNT(*) FROM calibration_record WHERE serial_number = '00000A'")),
+        kEach);
+    EXPECT_EQ(
+        look.count(QStringLiteral("SELECT COUNT(*) FROM calibration_record WHERE serial_number = '00000B'")),
+        kEach);
+    EXPECT_GT(
+        look.count(QStringLiteral("SELECT COUNT(*) FROM calibration_record WHERE serial_number = 'DEAD01'")),
+        0);
     EXPECT_EQ(halfRecords(QSqlDatabase::database(look.name, false)), 0);
     EXPECT_EQ(look.count(QStringLiteral("SELECT COUNT(*) FROM schema_version")), 1) << "the schema made once";
 }

@@ -18,7 +18,8 @@ QString findServerBin() {
     std::reverse(versions.begin(), versions.end());
     for (const QString& v : versions) {
         const QString bin = root.filePath(v + QStringLiteral("/bin"));
-        if (QFileInfo(bin + QStringLiteral("/initdb")).isExecutable() && QFileInfo(bin + QStringLiteral("/pg_ctl")).isExecutable())
+        if (QFileInfo(bin + QStringLiteral("/initdb")).isExecutable() &&
+            QFileInfo(bin + QStringLiteral("/pg_ctl")).isExecutable())
             return bin;
     }
     return {};
@@ -29,8 +30,9 @@ QString findServerBin() {
 PostgresServer::PostgresServer() {
     bin_ = findServerBin();
     if (bin_.isEmpty()) {
-        whyNot_ = QStringLiteral("no PostgreSQL server here (/usr/lib/postgresql/*/bin/initdb): install the Debian "
-                                 "package postgresql (scripts/setup.sh does)");
+        whyNot_ = QStringLiteral(
+            "no PostgreSQL server here (/usr/lib/postgresql/*/bin/initdb): install the Debian "
+            "package postgresql (scripts/setup.sh does)");
         return;
     }
     if (!dir_.isValid()) {
@@ -40,7 +42,8 @@ PostgresServer::PostgresServer() {
     if (::geteuid() == 0) {
         const passwd* pw = ::getpwnam("postgres");
         if (pw == nullptr) {
-            whyNot_ = QStringLiteral("running as root and there is no user \"postgres\" to run the server as");
+            whyNot_ =
+                QStringLiteral("running as root and there is no user \"postgres\" to run the server as");
             return;
         }
         asPostgresUser_ = true;
@@ -52,9 +55,9 @@ PostgresServer::PostgresServer() {
     }
     QString output;
     if (!run(bin_ + QStringLiteral("/initdb"),
-             {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-A"), QStringLiteral("trust"),
-              QStringLiteral("-U"), QString::fromLatin1(kUser), QStringLiteral("-E"), QStringLiteral("UTF8"),
-              QStringLiteral("--no-sync"), QStringLiteral("--no-instructions")},
+             {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-A"),
+              QStringLiteral("trust"), QStringLiteral("-U"), QString::fromLatin1(kUser), QStringLiteral("-E"),
+              QStringLiteral("UTF8"), QStringLiteral("--no-sync"), QStringLiteral("--no-instructions")},
              60000, &output)) {
         whyNot_ = QStringLiteral("initdb failed: ") + output;
         return;
@@ -65,8 +68,8 @@ PostgresServer::PostgresServer() {
 PostgresServer::~PostgresServer() {
     if (running_)
         run(bin_ + QStringLiteral("/pg_ctl"),
-            {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-m"), QStringLiteral("immediate"),
-             QStringLiteral("stop")},
+            {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-m"),
+             QStringLiteral("immediate"), QStringLiteral("stop")},
             30000);
 }
 
@@ -75,7 +78,9 @@ bool PostgresServer::run(const QString& program, const QStringList& args, int ti
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setWorkingDirectory(dir_.path());
     if (asPostgresUser_)
-        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + args);
+        p.start(QStringLiteral("runuser"),
+                QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} +
+                    args);
     else
         p.start(program, args);
     const bool finished = p.waitForFinished(timeoutMs);
@@ -89,22 +94,24 @@ bool PostgresServer::run(const QString& program, const QStringList& args, int ti
 }
 
 bool PostgresServer::start() {
-    const QString options = QStringLiteral("-k %1 -c listen_addresses= -p %2 -c fsync=off").arg(dir_.path()).arg(kPort);
+    const QString options =
+        QStringLiteral("-k %1 -c listen_addresses= -p %2 -c fsync=off").arg(dir_.path()).arg(kPort);
     QString output;
     running_ = run(bin_ + QStringLiteral("/pg_ctl"),
                    {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-l"),
-                    dir_.filePath(QStringLiteral("server.log")), QStringLiteral("-o"), options, QStringLiteral("-w"),
-                    QStringLiteral("start")},
+                    dir_.filePath(QStringLiteral("server.log")), QStringLiteral("-o"), options,
+                    QStringLiteral("-w"), QStringLiteral("start")},
                    60000, &output);
     if (!running_) whyNot_ = QStringLiteral("the server did not start: ") + output;
     return running_;
 }
 
 bool PostgresServer::stop() {
-    const bool stopped = run(bin_ + QStringLiteral("/pg_ctl"),
-                             {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-m"),
-                              QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")},
-                             30000);
+    const bool stopped =
+        run(bin_ + QStringLiteral("/pg_ctl"),
+            {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-m"),
+             QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")},
+            30000);
     if (stopped) running_ = false;
     return stopped;
 }

@@ -16,7 +16,8 @@ namespace {
 
 vstation::TunerState distinctState() {
     vstation::TunerState state = vstation::defaultTunerState();
-    for (int i = 0; i < 34; ++i) state.block[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(100 + i);
+    for (int i = 0; i < 34; ++i)
+        state.block[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(100 + i);
     state.modelIndex = 2;
     state.serialNumber = {0x31, 0x32, 0x33};
     state.processorDate = {201, 202, 203, 204};
@@ -59,21 +60,44 @@ std::vector<SequenceCase> sequenceCases() {
     std::vector<std::uint8_t> block(34);
     for (int i = 0; i < 34; ++i) block[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(40 + i);
     return {
-        {"SendParameter", sendParameterSequence, {66, 123},
-         [](auto& r, auto&) { EXPECT_EQ(r.replies, bytes({55, 0, 66, 123})); }},
-        {"model select", modelSelectSequence, {3},
-         [](auto& r, auto&) { EXPECT_EQ(r.replies, bytes({65, 0, 97, 3})); }},
-        {"model query", modelQuerySequence, {},
-         [](auto& r, auto& s) { EXPECT_EQ(r.replies, bytes({170, 20, 97, s.modelIndex})); }},
-        {"REFL/FORW", reflForwSequence, {},
-         [](auto& r, auto& s) { EXPECT_EQ(r.replies, bytes({170, 50, s.refl, 170, 50, s.forw})); }},
-        {"DAC read-back", dacReadbackSequence, {},
+        {"SendParameter",
+         sendParameterSequence,
+         {66, 123},
+         [](auto& r, auto&) {
+             EXPECT_EQ(r.replies, bytes({55, 0, 66, 123}));
+         }},
+        {"model select",
+         modelSelectSequence,
+         {3},
+         [](auto& r, auto&) {
+             EXPECT_EQ(r.replies, bytes({65, 0, 97, 3}));
+         }},
+        {"model query",
+         modelQuerySequence,
+         {},
+         [](auto& r, auto& s) {
+             EXPECT_EQ(r.replies, bytes({170, 20, 97, s.modelIndex}));
+         }},
+        {"REFL/FORW",
+         reflForwSequence,
+         {},
+         [](auto& r, auto& s) {
+             EXPECT_EQ(r.replies, bytes({170, 50, s.refl, 170, 50, s.forw}));
+         }},
+        {"DAC read-back",
+         dacReadbackSequence,
+         {},
          [](auto& r, auto& s) { EXPECT_EQ(r.received, asBytes(s.dac)); }},
-        {"read all", readAllSequence, {},
-         [](auto& r, auto& s) { EXPECT_EQ(r.received, asBytes(s.block)); }},
-        {"serial byte", serialByteSequence, {2},
-         [](auto& r, auto& s) { EXPECT_EQ(r.replies, bytes({80, 0, s.serialNumber[1]})); }},
-        {"processor date", processorDateSequence, {},
+        {"read all", readAllSequence, {}, [](auto& r, auto& s) { EXPECT_EQ(r.received, asBytes(s.block)); }},
+        {"serial byte",
+         serialByteSequence,
+         {2},
+         [](auto& r, auto& s) {
+             EXPECT_EQ(r.replies, bytes({80, 0, s.serialNumber[1]}));
+         }},
+        {"processor date",
+         processorDateSequence,
+         {},
          [](auto& r, auto& s) { EXPECT_EQ(r.received, asBytes(s.processorDate)); }},
         {"block write", [] { return blockWriteSequence(kHeader, 34); }, block,
          [block](auto& r, auto&) { EXPECT_EQ(r.replies, concat(kHeader, block)); }},

@@ -31,8 +31,8 @@ const QString kNoConnection = QStringLiteral("Нет соединения со �
 struct DeadLineCase {
     const char* name;
     std::function<void(TForm1&)> act;
-    int boxes;            // message boxes the command shows
-    QStringList memo;     // the message area afterwards (checked when not empty)
+    int boxes;         // message boxes the command shows
+    QStringList memo;  // the message area afterwards (checked when not empty)
 };
 
 void selectLevelColumn(TForm1& w) {
@@ -49,7 +49,8 @@ std::vector<DeadLineCase> deadLineCases() {
              w.readbackTimer().setPhase(ReadbackTimer::ReadbackDue);
              w.Timer1Timer();
          },
-         0, {kNoConnection}},
+         0,
+         {kNoConnection}},
         {"Канал +", [](TForm1& w) { w.BitBtn3->click(); }, 0, {kNoConnection}},
         {"REFL-FORV", [](TForm1& w) { w.BitBtn5->click(); }, 1, {}},
         {"Параметр +",
@@ -57,30 +58,36 @@ std::vector<DeadLineCase> deadLineCases() {
              w.valueFieldEnter(19);
              w.BitBtn7->click();
          },
-         1, {}},
+         1,
+         {}},
         {"Enter",
          [](TForm1& w) {
              w.valueFieldEnter(19);
              w.enterAction();
          },
-         1, {}},
+         1,
+         {}},
         {"Переписать",
          [](TForm1& w) {
              w.valueFieldEnter(19);
              w.Edit7->setText(QStringLiteral("5"));
              w.BitBtn11->click();
          },
-         1, {}},
+         1,
+         {}},
         {"Переписать ряд",
          [](TForm1& w) {
              selectLevelColumn(w);
              w.BitBtn15->click();
          },
-         1, {}},
+         1,
+         {}},
         {"Запись", [](TForm1& w) { w.BitBtn1->click(); }, 1, {}},
         {"Чтение", [](TForm1& w) { w.BitBtn2->click(); }, 0, {}},
         {"Считать", [](TForm1& w) { w.BitBtn13->click(); }, 1, {}},
-        {"Дата Процессора", [](TForm1& w) { w.Button1->click(); }, 0,
+        {"Дата Процессора",
+         [](TForm1& w) { w.Button1->click(); },
+         0,
          {QStringLiteral("Нет соединения с радиостанцией...")}},
         {"Ok", [](TForm1& w) { w.BitBtn22->click(); }, 1, {}},
     };
@@ -171,4 +178,22 @@ TEST(TuningWindowDeadLine, LateDateBytesDoNotRunTheNextWriteAhead) {
     w.BitBtn13->click();
     EXPECT_EQ(w.Edit8->text(), QStringLiteral("170001")) << "no echo of the write is taken for a serial byte";
     EXPECT_TRUE(bench.dialogs.messages.isEmpty());
+}
+
+TEST(TuningWindowDeadLine, CablePulledThenConnectAgain) {
+    StationBench bench;
+    ASSERT_TRUE(bench.station.ok());
+    TForm1& w = bench.connect();
+    bench.station->setFaults({.dropAfter = 3});  // the line hangs up inside "Параметр +"
+    w.valueFieldEnter(19);
+    w.BitBtn7->click();
+    EXPECT_EQ(bench.dialogs.messages, QStringList{kLinkLostMessage});
+    expectShownAsGone(w);
+    bench.station->setFaults({});
+    w.BitBtn9->click();  // the station's new line is at the same place
+    EXPECT_TRUE(w.isConnected());
+    EXPECT_FALSE(w.link().lineLost());
+    w.BitBtn13->click();
+    EXPECT_EQ(w.Edit8->text(), QStringLiteral("170001"));
+    EXPECT_EQ(bench.dialogs.messages.size(), 1);
 }

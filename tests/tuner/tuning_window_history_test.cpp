@@ -36,7 +36,8 @@ protected:
             if (GetParam() == Store::Server) {
                 server_ = std::make_unique<PostgresServer>();
                 if (server_->ok()) {
-                    QString text = QStringLiteral("[Ports]\r\nCOM2=") + bench_->station.link() + QStringLiteral("\r\n");
+                    QString text =
+                        QStringLiteral("[Ports]\r\nCOM2=") + bench_->station.link() + QStringLiteral("\r\n");
                     writeOptionsFile(text + server_->optionsSection());
                 }
             }
@@ -72,7 +73,7 @@ TEST_P(TuningWindowHistory, CompleteReadsAndWritesAreRecordedAndOneComesBack) {
 
     w.BitBtn2->click();  // Чтение
     setValueFields(w, 100);
-    w.BitBtn1->click();  // Запись
+    w.BitBtn1->click();                   // Запись
     w.StringGrid1->setCurrentCell(1, 2);  // row 1 of "УНЧ Выкл."
     w.Edit7->setText(QStringLiteral("33"));
     w.BitBtn15->click();  // Переписать ряд
@@ -120,7 +121,8 @@ TEST_P(TuningWindowHistory, CompleteReadsAndWritesAreRecordedAndOneComesBack) {
     w.BitBtn1->click();
     const auto& held = b.tunerSide().state().block;
     for (int p = 1; p <= 34; ++p)
-        EXPECT_EQ(held[static_cast<std::size_t>(p - 1)], p >= 13 && p <= 17 ? 0 : records->at(2).values[p]) << p;
+        EXPECT_EQ(held[static_cast<std::size_t>(p - 1)], p >= 13 && p <= 17 ? 0 : records->at(2).values[p])
+            << p;
     EXPECT_TRUE(b.dialogs.messages.isEmpty()) << b.dialogs.messages.join(" | ").toStdString();
     EXPECT_EQ(w.history().recordsOf(QStringLiteral("170001"))->size(), 4u);
 
@@ -156,7 +158,9 @@ TEST_P(TuningWindowHistory, RecordsBeforeTheSerialIsReadKeepItEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, TuningWindowHistory, ::testing::Values(Store::LocalFile, Store::Server),
-                         [](const auto& info) { return info.param == Store::Server ? "Server" : "LocalFile"; });
+                         [](const auto& info) {
+                             return info.param == Store::Server ? "Server" : "LocalFile";
+                         });
 
 TEST(TuningWindowHistoryServer, ServerAwaySaidOnceRecordsHandedOverWhenBack) {
     StationBench b;

@@ -41,8 +41,8 @@ QString processorDateCaption(std::span<const std::uint8_t, kDateByteCount> bytes
 }
 
 QString processorDateText(std::span<const std::uint8_t, kDateByteCount> bytes) {
-    return twoDigits(bytes[0]) + QLatin1Char('.') + twoDigits(bytes[1]) + QLatin1Char('.') + twoDigits(bytes[2]) +
-           twoDigits(bytes[3]);
+    return twoDigits(bytes[0]) + QLatin1Char('.') + twoDigits(bytes[1]) + QLatin1Char('.') +
+           twoDigits(bytes[2]) + twoDigits(bytes[3]);
 }
 
 }  // namespace tuner

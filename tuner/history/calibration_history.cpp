@@ -4,7 +4,8 @@ namespace tuner {
 
 CalibrationHistory::CalibrationHistory(const HistorySettings& settings)
     : settings_(settings), local_(HistoryDatabase::sqliteFile(settings.localPath)) {
-    if (settings.server) server_ = std::make_unique<HistoryDatabase>(HistoryDatabase::postgresServer(settings));
+    if (settings.server)
+        server_ = std::make_unique<HistoryDatabase>(HistoryDatabase::postgresServer(settings));
 }
 
 CalibrationHistory::~CalibrationHistory() = default;

@@ -8,8 +8,9 @@
 
 namespace tuner {
 
-CalibrationRecord newCalibrationRecord(const QString& action, const QString& model, const QString& serialNumber,
-                                       const QString& processorDate, const ParameterBlock& values) {
+CalibrationRecord newCalibrationRecord(const QString& action, const QString& model,
+                                       const QString& serialNumber, const QString& processorDate,
+                                       const ParameterBlock& values) {
     CalibrationRecord record;
     record.key = QUuid::createUuid().toString(QUuid::WithoutBraces);
     record.recordedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);

@@ -30,8 +30,9 @@ struct CalibrationRecord {
 };
 
 // A record made now on this computer, with a fresh key.
-CalibrationRecord newCalibrationRecord(const QString& action, const QString& model, const QString& serialNumber,
-                                       const QString& processorDate, const ParameterBlock& values);
+CalibrationRecord newCalibrationRecord(const QString& action, const QString& model,
+                                       const QString& serialNumber, const QString& processorDate,
+                                       const ParameterBlock& values);
 
 // The name a position's value goes by in the history: the label of a value
 // field ("CORF"), the options-file key of a level cell ("UNCH_ON140_146"),

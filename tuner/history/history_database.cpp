@@ -78,7 +78,8 @@ HistoryDatabase HistoryDatabase::sqliteFile(const QString& path) {
 }
 
 HistoryDatabase HistoryDatabase::postgresServer(const HistorySettings& s) {
-    HistoryDatabase h(kPostgres, QStringLiteral("PostgreSQL %1:%2/%3").arg(s.host).arg(s.port).arg(s.database));
+    HistoryDatabase h(kPostgres,
+                      QStringLiteral("PostgreSQL %1:%2/%3").arg(s.host).arg(s.port).arg(s.database));
     QSqlDatabase db = QSqlDatabase::addDatabase(kPostgres, h.connection_);
     db.setHostName(s.host);
     db.setPort(s.port);
@@ -143,18 +144,20 @@ Result<> HistoryDatabase::createSchema() {
     // Two benches starting at once may both create the tables; the second
     // one then finds them made.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const bool made = q.exec(beginWrite()) &&
-                          q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)")) &&
-                          q.exec(recordTable(driver_)) && q.exec(valueTable(driver_)) &&
-                          q.exec(QStringLiteral(
-                              "CREATE INDEX IF NOT EXISTS calibration_record_serial ON calibration_record (serial_number)")) &&
-                          q.exec(QStringLiteral("INSERT INTO schema_version (version) SELECT %1 WHERE NOT EXISTS "
-                                                "(SELECT 1 FROM schema_version)")
-                                     .arg(kHistorySchemaVersion)) &&
-                          q.exec(QStringLiteral("COMMIT"));
+        const bool made =
+            q.exec(beginWrite()) &&
+            q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)")) &&
+            q.exec(recordTable(driver_)) && q.exec(valueTable(driver_)) &&
+            q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS calibration_record_serial ON "
+                                  "calibration_record (serial_number)")) &&
+            q.exec(QStringLiteral("INSERT INTO schema_version (version) SELECT %1 WHERE NOT EXISTS "
+                                  "(SELECT 1 FROM schema_version)")
+                       .arg(kHistorySchemaVersion)) &&
+            q.exec(QStringLiteral("COMMIT"));
         if (made) break;
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        if (attempt == 1) return Failure{QStringLiteral("не удается создать таблицы истории (%1)").arg(description_)};
+        if (attempt == 1)
+            return Failure{QStringLiteral("не удается создать таблицы истории (%1)").arg(description_)};
     }
     if (!q.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) || !q.next())
         return Failure{QStringLiteral("не удается прочитать версию истории (%1)").arg(description_)};
@@ -178,10 +181,11 @@ Result<> HistoryDatabase::add(const CalibrationRecord& record, bool pending) {
     if (!q.exec(beginWrite())) return fail();
     q.prepare(QStringLiteral(
         "INSERT INTO calibration_record (record_key, recorded_at, bench, action, model, serial_number, "
-        "processor_date, pending) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (record_key) DO NOTHING RETURNING id"));
-    for (const QVariant& v : {text(record.key), text(record.recordedAt), text(record.bench), text(record.action),
-                              text(record.model), text(record.serialNumber), text(record.processorDate),
-                              QVariant(pending ? 1 : 0)})
+        "processor_date, pending) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (record_key) DO NOTHING "
+        "RETURNING id"));
+    for (const QVariant& v : {text(record.key), text(record.recordedAt), text(record.bench),
+                              text(record.action), text(record.model), text(record.serialNumber),
+                              text(record.processorDate), QVariant(pending ? 1 : 0)})
         q.addBindValue(v);
     if (!q.exec()) return fail();
     if (q.next()) {
@@ -238,7 +242,8 @@ Result<CalibrationRecords> HistoryDatabase::select(const QString& condition, con
 }
 
 Result<CalibrationRecords> HistoryDatabase::recordsOf(const QString& serialNumber) {
-    return select(QStringLiteral("r.serial_number = ?"), serialNumber.isNull() ? QStringLiteral("") : serialNumber);
+    return select(QStringLiteral("r.serial_number = ?"),
+                  serialNumber.isNull() ? QStringLiteral("") : serialNumber);
 }
 
 Result<CalibrationRecords> HistoryDatabase::pendingRecords() {

@@ -9,8 +9,8 @@ namespace tuner {
 
 HistorySettings readHistorySettings(const IniDocument& options) {
     HistorySettings s;
-    s.server = options.readString(kHistorySection, QStringLiteral("Driver"), {}).trimmed() ==
-               QLatin1String("QPSQL");
+    s.server =
+        options.readString(kHistorySection, QStringLiteral("Driver"), {}).trimmed() == QLatin1String("QPSQL");
     s.host = options.readString(kHistorySection, QStringLiteral("Host"), {}).trimmed();
     s.port = options.readInteger(kHistorySection, QStringLiteral("Port"), kDefaultPostgresPort);
     s.database = options.readString(kHistorySection, QStringLiteral("Database"), {}).trimmed();

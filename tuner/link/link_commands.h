@@ -11,11 +11,11 @@ namespace tuner {
 
 struct LinkStep {
     enum class Kind {
-        Send,            // send `value`
-        SendArgument,    // send argument number `value` of the call
-        Reply,           // AwaitReply: one byte within 250 ms
-        Pause,           // rest `value` ms
-        Receive,         // `value` bytes, each within 200 ms of the one before
+        Send,          // send `value`
+        SendArgument,  // send argument number `value` of the call
+        Reply,         // AwaitReply: one byte within 250 ms
+        Pause,         // rest `value` ms
+        Receive,       // `value` bytes, each within 200 ms of the one before
     };
     Kind kind;
     int value = 0;

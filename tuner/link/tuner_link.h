@@ -75,7 +75,7 @@ public:
         std::vector<bool> replied;          // whether that reply came
         QByteArray received;                // bytes of the Receive steps
         int missingReplies = 0;
-        bool lineLost = false;              // the line went away: stopped at the first failure
+        bool lineLost = false;  // the line went away: stopped at the first failure
     };
     // Whether a missing reply (counted from 0) ends the sequence.
     using StopRule = std::function<bool(int replyIndex)>;

@@ -46,12 +46,12 @@ HistoryWindow::HistoryWindow(const QString& serialNumber, CalibrationRecords rec
     setWindowTitle(kHistoryWindowTitle);
     resize(980, 560);
 
-    const QString station = serialNumber.isEmpty() ? kSerialNotReadText
-                                                   : QStringLiteral("станция %1").arg(serialNumber);
-    Caption = new QLabel(records_.empty()
-                             ? QStringLiteral("%1: записей нет").arg(station)
-                             : QStringLiteral("%1: записей %2").arg(station).arg(records_.size()),
-                         this);
+    const QString station =
+        serialNumber.isEmpty() ? kSerialNotReadText : QStringLiteral("станция %1").arg(serialNumber);
+    Caption =
+        new QLabel(records_.empty() ? QStringLiteral("%1: записей нет").arg(station)
+                                    : QStringLiteral("%1: записей %2").arg(station).arg(records_.size()),
+                   this);
     Caption->setObjectName(QStringLiteral("Caption"));
 
     RecordList = table(this, "RecordList",
@@ -78,7 +78,8 @@ HistoryWindow::HistoryWindow(const QString& serialNumber, CalibrationRecords rec
 
     LoadButton = new QPushButton(QStringLiteral("Загрузить"), this);
     LoadButton->setObjectName(QStringLiteral("LoadButton"));
-    LoadButton->setToolTip(QStringLiteral("Значения выбранной записи в окно настройки; в станцию их занесет \"Запись\""));
+    LoadButton->setToolTip(
+        QStringLiteral("Значения выбранной записи в окно настройки; в станцию их занесет \"Запись\""));
     LoadButton->setEnabled(false);
     CloseButton = new QPushButton(QStringLiteral("Закрыть"), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
@@ -95,7 +96,8 @@ HistoryWindow::HistoryWindow(const QString& serialNumber, CalibrationRecords rec
     layout->addLayout(tables);
     layout->addLayout(buttons);
 
-    connect(RecordList, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) { showRecord(row); });
+    connect(RecordList, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int, int) { showRecord(row); });
     connect(LoadButton, &QPushButton::clicked, this, [this] { loadChosen(); });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
     if (!records_.empty()) RecordList->setCurrentCell(0, 0);
@@ -131,7 +133,8 @@ void HistoryWindow::showRecord(int row) {
 QStringList HistoryWindow::changedNames() const {
     QStringList names;
     for (int row = 0; row < ValueTable->rowCount(); ++row)
-        if (ValueTable->item(row, ValueColumn) != nullptr && ValueTable->item(row, ValueColumn)->font().bold())
+        if (ValueTable->item(row, ValueColumn) != nullptr &&
+            ValueTable->item(row, ValueColumn)->font().bold())
             names << ValueTable->item(row, NameColumn)->text();
     return names;
 }

@@ -1,14 +1,14 @@
 #include "tuner/windows/tuning_window.h"
 
-#include "tuner/windows/busy_scope.h"
-#include "tuner/calibration/parameter_descriptors.h"
 #include "common/config_folder.h"
 #include "common/user_dialogs.h"
 #include "common/widgets/user_guide.h"
+#include "tuner/calibration/parameter_descriptors.h"
+#include "tuner/calibration/station_models.h"
 #include "tuner/history/calibration_history.h"
 #include "tuner/report/report_session.h"
+#include "tuner/windows/busy_scope.h"
 #include "tuner/windows/history_window.h"
-#include "tuner/calibration/station_models.h"
 #include "tuner/windows/string_grid.h"
 
 #include <QApplication>
@@ -45,7 +45,7 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(*windowTitleFor(kStartModel));
     link_.setReplyLostHandler([this] { dialogs_.showMessage(kLinkLostMessage); });
-    link_.setLineLostHandler([this] { lineLost(); });
+    link_.setLineLostHandler([this] { showLineLost(); });
     history_->setNoticeHandler([this](const QString& notice) { dialogs_.showMessage(notice); });
     // The window keeps painting while the station answers; clicks and keys
     // wait until the exchange is over, as they would on a blocked window.

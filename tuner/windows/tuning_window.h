@@ -3,12 +3,12 @@
 // tool. Its widgets keep their design names; the handlers read them, call the
 // cores (options, link, calibration, report) and write the results back.
 
+#include "tuner/calibration/options_file.h"
 #include "tuner/calibration/parameter_block.h"
 #include "tuner/calibration/parameter_texts.h"
-#include "tuner/windows/key_map.h"
 #include "tuner/link/readback_timer.h"
 #include "tuner/link/tuner_link.h"
-#include "tuner/calibration/options_file.h"
+#include "tuner/windows/key_map.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -114,7 +114,7 @@ public:
     void controlCommandClick(ControlCommand command);
     void Timer1Timer();
     // The station hung up or the cable was pulled.
-    void lineLost();
+    void showLineLost();
     void DacReadbackToMemo();
     // Calibration.
     void valueFieldEnter(int position);
@@ -150,6 +150,7 @@ private:
     void connectReportHandlers();
     void start();
     void setWorkControlsEnabled(bool enabled);
+    bool linkInUse() const;
     bool FormKeyDown(int key, bool alt);
     void runKeyDecision(const KeyDecision& decision);
     void stepSelected(bool up);

@@ -2,13 +2,13 @@
 // reading the block, restoring the last written block, serial number and
 // processor date.
 
-#include "tuner/windows/busy_scope.h"
 #include "tuner/calibration/calibration_transfers.h"
 #include "tuner/calibration/opros_file.h"
 #include "tuner/calibration/parameter_actions.h"
 #include "tuner/calibration/parameter_descriptors.h"
 #include "tuner/calibration/station_models.h"
 #include "tuner/history/calibration_history.h"
+#include "tuner/windows/busy_scope.h"
 #include "tuner/windows/history_window.h"
 #include "tuner/windows/string_grid.h"
 #include "tuner/windows/tuning_window.h"
@@ -182,9 +182,8 @@ void TForm1::BitBtn15Click() {
         dialogs_.showMessage(outcome.text);
         return;
     }
-    const TunerLink::Result result = writeBlock([](int replyIndex) {
-        return blockWriteStopsOnMissing(BlockWriteKind::RewriteColumn, replyIndex);
-    });
+    const TunerLink::Result result = writeBlock(
+        [](int replyIndex) { return blockWriteStopsOnMissing(BlockWriteKind::RewriteColumn, replyIndex); });
     BitBtn15->setEnabled(true);
     if (!result.completed) return;
     if (result.missingReplies == 0) recordHistory(kHistoryRewriteColumnAction, {blockWriteBytes(block_)});
@@ -251,7 +250,8 @@ void TForm1::BitBtn13Click() {
         BusyScope busy(linkBusy_);
         for (int i = 1; i <= kSerialByteCount && !link_.lineLost(); ++i) {
             const std::uint8_t argument = static_cast<std::uint8_t>(i);
-            const auto result = link_.run(serialByteSequence(), std::span(&argument, 1), TunerLink::neverStop);
+            const auto result =
+                link_.run(serialByteSequence(), std::span(&argument, 1), TunerLink::neverStop);
             allCame = allCame && result.completed && result.missingReplies == 0;
             serial[static_cast<std::size_t>(i - 1)] = link_.LastReply();
         }
@@ -292,8 +292,9 @@ void TForm1::recordHistory(const QString& action, const ParameterBlock& values) 
 void TForm1::BitBtn25Click() {
     auto records = history_->recordsOf(serialNumber_);
     if (historyWindow_) historyWindow_->close();
-    auto* window = new HistoryWindow(serialNumber_, records ? std::move(*records) : CalibrationRecords{},
-                                     [this](const ParameterBlock& values) { loadFromHistory(values); }, this);
+    auto* window = new HistoryWindow(
+        serialNumber_, records ? std::move(*records) : CalibrationRecords{},
+        [this](const ParameterBlock& values) { loadFromHistory(values); }, this);
     window->setWindowFlag(Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     historyWindow_ = window;

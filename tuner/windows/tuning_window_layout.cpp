@@ -210,8 +210,9 @@ void TForm1::buildLayout() {
         Panel4, "BitBtn21", QStringLiteral("Восстановить"), {6, 56, 80, 22},
         QStringLiteral(
             "Восстановление значений, которые были занесены в станцию последним нажатием кнопки \"ЗАПИСЬ\""));
-    BitBtn25 = captioned<QPushButton>(Panel4, "BitBtn25", QStringLiteral("История"), {88, 56, 46, 22},
-                                      QStringLiteral("История настройки станции: записи чтений и записей блока"));
+    BitBtn25 =
+        captioned<QPushButton>(Panel4, "BitBtn25", QStringLiteral("История"), {88, 56, 46, 22},
+                               QStringLiteral("История настройки станции: записи чтений и записей блока"));
     Button1 = captioned<QPushButton>(Panel4, "Button1", QStringLiteral("Дата Процессора"), {6, 82, 128, 22},
                                      QStringLiteral("Дата программирования процессора"));
 
@@ -226,7 +227,8 @@ void TForm1::buildLayout() {
     // The prompt reads like the list's text; grey only when the list is off.
     QPalette listPalette = ComboBox1->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive})
-        listPalette.setColor(group, QPalette::PlaceholderText, listPalette.color(group, QPalette::ButtonText));
+        listPalette.setColor(group, QPalette::PlaceholderText,
+                             listPalette.color(group, QPalette::ButtonText));
     ComboBox1->setPalette(listPalette);
     BitBtn22 = captioned<QPushButton>(Panel5, "BitBtn22", QStringLiteral("Ok"), {136, 18, 38, 20},
                                       QStringLiteral("Отображение настраиваемых значений выбранной станции"));

@@ -1,8 +1,8 @@
 // Connecting, disconnecting, the front-panel commands, REFL/FORW and the DAC
 // read-back.
 
-#include "tuner/windows/busy_scope.h"
 #include "tuner/link/station_readings.h"
+#include "tuner/windows/busy_scope.h"
 #include "tuner/windows/tuning_window.h"
 
 #include "common/user_dialogs.h"
@@ -102,7 +102,7 @@ void TForm1::controlCommandClick(ControlCommand command) {
     timer_.startAfterCommand();
 }
 
-void TForm1::lineLost() {
+void TForm1::showLineLost() {
     // The port is closed already; what is left is to show it as the read-back
     // time-out does, and to send nothing more on our own.
     timer_.cancel();
@@ -124,11 +124,17 @@ void TForm1::BitBtn5Click() {
 
 void TForm1::CheckBox1Click() {
     DacReadbackToMemo();
-    if (isConnected()) timer_.start();
+    if (!link_.lineLost()) timer_.start();
+}
+
+bool TForm1::linkInUse() const {
+    // A port closed by "Отключиться" is not; one the line took away is, so
+    // that the read-back says the station is gone.
+    return link_.isOpen() || link_.lineLost();
 }
 
 void TForm1::Timer1Timer() {
-    if (!isConnected()) return;
+    if (!linkInUse()) return;
     if (linkBusy_ > 0) {
         // Another exchange is waiting on a message box: try again later.
         timer_.start();
@@ -142,7 +148,7 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::DacReadbackToMemo() {
-    if (!isConnected()) return;
+    if (!linkInUse()) return;
     clearMemo();
     if (!CheckBox1->isChecked()) return;
     std::optional<DacValues> values;
