@@ -125,11 +125,15 @@ TEST(TuningWindowDeadLine, GoneLineResultsSayWhatCameNot) {
     TForm1& w = bench.connect();
     w.BitBtn13->click();
     ASSERT_EQ(w.Edit8->text(), QStringLiteral("170001"));
+    w.Button1->click();
+    ASSERT_NE(w.Button1->text(), QStringLiteral("Дата Процессора"));
     bench.station->stop();
     w.BitBtn2->click();
     EXPECT_EQ(w.BitBtn2->text(), QStringLiteral("Нет чтения"));
     w.BitBtn13->click();
     EXPECT_EQ(w.Edit8->text(), QStringLiteral("нет ответа")) << "not the number of the earlier read";
+    w.Button1->click();
+    EXPECT_EQ(w.Button1->text(), QStringLiteral("Дата Процессора")) << "not the date of the earlier read";
 }
 
 TEST(TuningWindowDeadLine, StationProcessKilledDuringRewriteColumn) {

@@ -20,6 +20,7 @@ inline constexpr int kReadAllModelPauseMs = 200;
 inline const QString kReadAllTimeoutCaption = QStringLiteral("Нет чтения");
 // The serial-number field after a read that did not get all its bytes.
 inline const QString kNoAnswerText = QStringLiteral("нет ответа");
+inline const QString kProcessorDateCaption = QStringLiteral("Дата Процессора");
 inline const QString kDateNoAnswerMessage = QStringLiteral("Нет соединения с радиостанцией...");
 
 enum class BlockWriteKind {

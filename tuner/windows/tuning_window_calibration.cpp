@@ -275,6 +275,9 @@ void TForm1::Button1Click() {
     if (!result.completed) {
         clearMemo();
         addMemoLine(kDateNoAnswerMessage);
+        // No date of an earlier read beside the message that none came.
+        Button1->setText(kProcessorDateCaption);
+        processorDate_.clear();
         return;
     }
     std::array<std::uint8_t, kDateByteCount> date{};

@@ -2,6 +2,7 @@
 // read-back.
 
 #include "tuner/link/station_readings.h"
+#include "tuner/calibration/calibration_transfers.h"
 #include "tuner/windows/busy_scope.h"
 #include "tuner/windows/tuning_window.h"
 
@@ -77,7 +78,7 @@ void TForm1::BitBtn10Click() {
         BusyScope busy(linkBusy_);
         link_.disconnect();
     }
-    Button1->setText(QStringLiteral("Дата Процессора"));
+    Button1->setText(kProcessorDateCaption);
     serialNumber_.clear();
     processorDate_.clear();
     clearMemo();
