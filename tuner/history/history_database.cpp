@@ -20,6 +20,8 @@ const QString kPostgres = QStringLiteral("QPSQL");
 constexpr int kBusyTimeoutMs = 10000;
 // An unreachable server is given up after this many seconds.
 constexpr int kConnectTimeoutS = 3;
+// The advisory lock the schema is made under on a server.
+constexpr int kSchemaLockKey = 170017;
 
 QString recordTable(const QString& driver) {
     const QString id = driver == kPostgres ? QStringLiteral("id BIGSERIAL PRIMARY KEY")
@@ -141,11 +143,14 @@ Result<> HistoryDatabase::createSchema() {
     QSqlQuery q(db);
     if (driver_ == kSqlite && !switchToWal(q))
         return Failure{QStringLiteral("не удается открыть файл %1").arg(description_)};
-    // Two benches starting at once may both create the tables; the second
-    // one then finds them made.
+    // Two benches starting at once: one makes the tables and the version
+    // row, the other waits for it (SQLite's write lock, a PostgreSQL advisory
+    // lock) and then finds them made.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool made =
             q.exec(beginWrite()) &&
+            (driver_ != kPostgres ||
+             q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kSchemaLockKey))) &&
             q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)")) &&
             q.exec(recordTable(driver_)) && q.exec(valueTable(driver_)) &&
             q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS calibration_record_serial ON "
