@@ -37,6 +37,9 @@ struct TransferEvents {
     std::function<void(const QString&)> indicator;  // "- -", "ПР", "ПП", "AK"
     std::function<void()> memoCleared;
     std::function<void(const QString&)> memoLine;
+    // A safe write names each of its exchanges as it starts ("Копия станции",
+    // "Запись", "Проверка"); gauge and indicator then run anew.
+    std::function<void(const QString&)> phase;
 };
 
 enum class TransferEnd {
