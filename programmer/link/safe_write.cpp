@@ -70,7 +70,11 @@ SafeWriteReport writeWithBackupAndVerify(StationProtocol& protocol, const Statio
     const WriteResult written = protocol.write(checked, events, cancel);
     report.end = written.end;
     report.bytesSent = written.bytesSent;
-    report.message = written.message;
+    if (written.end == TransferEnd::NotOpened) report.message = written.message;
+    else if (written.end != TransferEnd::Done) {
+        report.message = QStringLiteral("Запись: ") + transferEndText(written.end, true);
+        if (!written.message.isEmpty()) report.message += QStringLiteral(". ") + written.message;
+    }
     if (written.end != TransferEnd::Done || !options.verify) return report;
 
     report.phase = SafeWritePhase::Verify;

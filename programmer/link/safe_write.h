@@ -24,7 +24,7 @@ enum class SafeWritePhase { Backup, Write, Verify };
 struct SafeWriteReport {
     SafeWritePhase phase = SafeWritePhase::Backup;  // the phase the write ended in
     TransferEnd end = TransferEnd::Done;            // how that phase's exchange ended
-    QString message;         // why it stopped, in words for the user (empty when all went well)
+    QString message;         // why it stopped, in words for the user (empty when the exchanges all ended)
     QString backupPath;      // the backup file saved (empty without one)
     int bytesSent = 0;       // bytes of the write stream sent, command byte included
     bool verified = false;   // the read-back matched what was written
