@@ -48,6 +48,7 @@ SafeWriteReport writeWithBackupAndVerify(StationProtocol& protocol, const Statio
         announce(events, report.phase);
         const ReadResult read = protocol.read(readEvents, cancel);
         report.end = read.end;
+        report.lineMessage = read.message;
         if (read.end != TransferEnd::Done) {
             report.message = read.end == TransferEnd::NotOpened
                                  ? read.message
@@ -70,6 +71,7 @@ SafeWriteReport writeWithBackupAndVerify(StationProtocol& protocol, const Statio
     const WriteResult written = protocol.write(checked, events, cancel);
     report.end = written.end;
     report.bytesSent = written.bytesSent;
+    report.lineMessage = written.message;
     if (written.end == TransferEnd::NotOpened) report.message = written.message;
     else if (written.end != TransferEnd::Done) {
         report.message = QStringLiteral("Запись: ") + transferEndText(written.end, true);
@@ -81,6 +83,7 @@ SafeWriteReport writeWithBackupAndVerify(StationProtocol& protocol, const Statio
     announce(events, report.phase);
     const ReadResult back = protocol.read(readEvents, cancel);
     report.end = back.end;
+    report.lineMessage = back.message;
     if (back.end != TransferEnd::Done) {
         report.message = back.end == TransferEnd::NotOpened
                              ? back.message

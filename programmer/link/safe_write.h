@@ -25,6 +25,7 @@ struct SafeWriteReport {
     SafeWritePhase phase = SafeWritePhase::Backup;  // the phase the write ended in
     TransferEnd end = TransferEnd::Done;            // how that phase's exchange ended
     QString message;         // why it stopped, in words for the user (empty when the exchanges all ended)
+    QString lineMessage;     // the serial link's own words about the last exchange (empty when none)
     QString backupPath;      // the backup file saved (empty without one)
     int bytesSent = 0;       // bytes of the write stream sent, command byte included
     bool verified = false;   // the read-back matched what was written
