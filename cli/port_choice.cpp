@@ -3,6 +3,7 @@
 #include "cli/output.h"
 
 #include <QRegularExpression>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -29,6 +30,12 @@ TransferEvents ProgressLine::events() {
         indicator_ = t;
         draw();
     };
+    e.phase = [this](const QString& p) {
+        finish();
+        phase_ = p;
+        gauge_ = 0;
+        indicator_.clear();
+    };
     return e;
 }
 
@@ -40,7 +47,8 @@ void ProgressLine::finish() {
 void ProgressLine::draw() {
     if (!on_) return;
     const int filled = gauge_ * 30 / 100;
-    const QString line = QStringLiteral("\r[%1%2] %3% %4")
+    const QString line = QStringLiteral("\r%1[%2%3] %4% %5")
+                             .arg(phase_.isEmpty() ? QString() : phase_.leftJustified(14))
                              .arg(QString(filled, QLatin1Char('#')), QString(30 - filled, QLatin1Char(' ')))
                              .arg(gauge_, 3)
                              .arg(indicator_, -3);
@@ -56,3 +64,36 @@ int reportEnd(TransferEnd end, const QString& message, bool write) {
     printErr(QStringLiteral("t17k: ") + transferEndText(end, write));
     return 1;
 }
+
+namespace {
+
+// A signal handler may only touch lock-free atomics.
+std::atomic<bool> cancelled{false};
+std::atomic<int> caught{0};
+struct sigaction previousInt {}, previousTerm {};
+
+void onSignal(int number) {
+    caught.store(number);
+    cancelled.store(true);
+}
+
+}  // namespace
+
+TransferSignals::TransferSignals() {
+    cancelled = false;
+    caught = 0;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previousInt);
+    sigaction(SIGTERM, &action, &previousTerm);
+}
+
+TransferSignals::~TransferSignals() {
+    sigaction(SIGINT, &previousInt, nullptr);
+    sigaction(SIGTERM, &previousTerm, nullptr);
+}
+
+const std::atomic<bool>* TransferSignals::cancel() const { return &cancelled; }
+int TransferSignals::signal() const { return caught.load(); }
+const char* TransferSignals::signalName() const { return signal() == SIGTERM ? "SIGTERM" : "SIGINT"; }

@@ -1,10 +1,12 @@
 #pragma once
 // What the station commands share: the port a "--port" names, a progress
-// line on a terminal, and the words for a transfer that did not finish.
+// line on a terminal, the words for a transfer that did not finish, and the
+// signals that stop one.
 
 #include "programmer/link/station_protocol.h"
 
 #include <QString>
+#include <atomic>
 
 // "--port N" (1..7, mapped as the programs map COM1..COM7) or "--port DEVICE".
 struct PortChoice {
@@ -13,7 +15,8 @@ struct PortChoice {
 };
 PortChoice resolvePort(const QString& value);
 
-// A one-line progress bar on stderr, only when it is a terminal.
+// A one-line progress bar on stderr, only when it is a terminal; a safe
+// write's phases get one line each, named in front.
 class ProgressLine {
 public:
     ProgressLine();
@@ -27,7 +30,28 @@ private:
     bool drawn_ = false;
     int gauge_ = 0;
     QString indicator_;
+    QString phase_;
 };
 
 // Exit status and words for a transfer that did not finish.
 int reportEnd(TransferEnd end, const QString& message, bool write);
+
+// Ctrl+C (SIGINT) and SIGTERM during a station exchange: the exchange stops
+// at its next byte with the port closed, and the command ends with status
+// 128 + the signal's number after saying what that left behind.
+
+class TransferSignals {
+public:
+    TransferSignals();   // takes SIGINT and SIGTERM
+    ~TransferSignals();  // gives them back
+    TransferSignals(const TransferSignals&) = delete;
+    TransferSignals& operator=(const TransferSignals&) = delete;
+
+    // The cancel flag the exchange watches.
+    const std::atomic<bool>* cancel() const;
+    // The signal that came (0: none) and the exit status it stands for.
+    int signal() const;
+    int exitStatus() const { return 128 + signal(); }
+    // "SIGINT" or "SIGTERM".
+    const char* signalName() const;
+};

@@ -14,8 +14,9 @@ int runRead(const QStringList& args) {
                        "\"Чтение данных \" does: the settings lines, the station type of the received\n"
                        "band code, the channel table and the module. With -o the plan goes into\n"
                        "PLAN.ini (Windows-1251, CR LF), else to stdout as UTF-8 lines.\n"
+                       "Ctrl+C or SIGTERM stops at the next byte with the port closed; nothing is saved.\n"
                        "Exit status: 0 read, 1 the station stopped sending or sent an image outside\n"
-                       "the data model, 2 usage, file or port error."));
+                       "the data model, 2 usage, file or port error, 130 / 143 stopped by SIGINT / SIGTERM."));
     cl.addValue({QStringLiteral("port")}, QStringLiteral("N|DEVICE"),
                 QStringLiteral("Port number 1..7 (COM1..COM7) or a device path."));
     cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("PLAN.ini"),
@@ -30,9 +31,15 @@ int runRead(const QStringList& args) {
         printErr(choice.error);
         return 2;
     }
+    const TransferSignals stops;
     ProgressLine progress;
-    const ReadResult result = openStationProtocol(choice.device)->read(progress.events(), nullptr);
+    const ReadResult result = openStationProtocol(choice.device)->read(progress.events(), stops.cancel());
     progress.finish();
+    if (result.end == TransferEnd::Cancelled) {
+        printErr(QStringLiteral("t17k: прервано (%1), порт закрыт: ничего не сохранено")
+                     .arg(QString::fromLatin1(stops.signalName())));
+        return stops.exitStatus();
+    }
     if (result.end != TransferEnd::Done) return reportEnd(result.end, result.message, false);
     ProgrammerState state;
     applyReadResult(result, state);

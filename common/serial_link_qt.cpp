@@ -5,10 +5,13 @@
 #include "common/serial_trace.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
 
 #if defined(Q_OS_UNIX)
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #if defined(Q_OS_LINUX)
@@ -45,6 +48,27 @@ bool deviceAccessible(const QString& device) {
 #endif
 }
 
+// False for what exists but cannot be a serial line (a plain file, a pipe).
+bool characterDevice(const QString& device) {
+#if defined(Q_OS_UNIX)
+    struct stat info {};
+    if (::stat(QFile::encodeName(device).constData(), &info) != 0) return true;  // let the open say why
+    return S_ISCHR(info.st_mode);
+#else
+    Q_UNUSED(device);
+    return true;
+#endif
+}
+
+// The device as the user gave it: on Unix QSerialPort would look a bare name
+// up under /dev, so a relative path is made absolute here first.
+QString deviceAsGiven(const QString& device) {
+#if defined(Q_OS_UNIX)
+    if (QDir::isRelativePath(device)) return QFileInfo(device).absoluteFilePath();
+#endif
+    return device;
+}
+
 QString permissionAdvice() {
 #if defined(Q_OS_LINUX)
     return QStringLiteral(" Добавьте пользователя в группу \"dialout\" (sudo usermod -aG dialout $USER) "
@@ -65,8 +89,14 @@ QString openErrorReason(const QString& device, const QSerialPort& port) {
         if (deviceAccessible(device))
             return QStringLiteral("Устройство %1 занято другой программой.").arg(device);
         return QStringLiteral("Нет доступа к устройству %1.").arg(device) + permissionAdvice();
-    default:
-        return QStringLiteral("Не удалось открыть устройство %1: %2").arg(device, port.errorString());
+    default: {
+        const QString cannot = QStringLiteral("Не удалось открыть устройство %1: ").arg(device);
+        if (!QFileInfo::exists(device)) return QStringLiteral("Устройство %1 не найдено.").arg(device);
+        if (QFileInfo(device).isDir()) return cannot + QStringLiteral("это папка, а не последовательный порт.");
+        if (!characterDevice(device) || port.error() == QSerialPort::UnsupportedOperationError)
+            return cannot + QStringLiteral("это не последовательный порт.");
+        return cannot + port.errorString();
+    }
     }
 }
 
@@ -85,7 +115,7 @@ public:
             return false;
         }
         device_ = device;
-        port_.setPortName(device);
+        port_.setPortName(deviceAsGiven(device));
         if (!port_.open(QIODevice::ReadWrite)) {
             error_ = openErrorText(device, port_);
             return false;
@@ -176,7 +206,9 @@ private:
     bool checkLine() {
         const auto e = port_.error();
         if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError || e == QSerialPort::WriteError) {
-            error_ = QStringLiteral("Связь через %1 прервана: %2").arg(device_, port_.errorString());
+            error_ = QStringLiteral("Связь через %1 прервана: линия отключена (кабель вынут, адаптер отсоединен "
+                                    "или станция выключена).")
+                         .arg(device_);
             port_.close();
             port_.clearError();
             return false;

@@ -9,7 +9,6 @@
 #include "programmer/station/station_profile.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <span>
 
@@ -217,39 +216,25 @@ ReadResult readImage(SerialLink& link, const QString& device, const TransferEven
 
 ReadApplied applyReadResult(const ReadResult& result, ProgrammerState& state) {
     ReadApplied applied;
-    if (result.end == TransferEnd::Refused || result.end == TransferEnd::Cancelled ||
-        result.end == TransferEnd::NotOpened)
-        return applied;
-    if (result.complete) {
-        std::vector<std::uint8_t> stream = result.general;
-        stream.insert(stream.end(), result.recordBytes.begin(), result.recordBytes.end());
-        if (!decodeReadStream(stream, state)) return applied;  // refused while received: cannot happen
-        applied.changed = applied.sized = applied.complete = true;
-        applied.profile = profileForBandCode(state.BandCode);
-        return applied;
-    }
-    applied.changed = true;
-    state.generalSettings = result.memoLines;
-
-    // The general fields received so far; the rest keep their values.
-    std::array<std::uint8_t, kReadGeneralSize> general{};
-    {
-        const std::vector<std::uint8_t> current = readStream(state.image);
-        std::copy_n(current.begin(), kReadGeneralSize, general.begin());
-    }
-    std::copy(result.general.begin(), result.general.end(), general.begin());
-    const std::uint16_t idNumber = state.image.IdNumber;
-    storeReadGeneral(std::span<const std::uint8_t, kReadGeneralSize>(general), state.image);
-    state.image.IdNumber = idNumber;
-    const std::size_t records = std::min<std::size_t>(result.recordBytes.size(), kMaxChannels * kRecordSize);
-    for (std::size_t i = 0; i < records; ++i) state.image.Channels[i / kRecordSize][i % kRecordSize] = result.recordBytes[i];
-    if (!result.sized) return applied;
-
-    applied.sized = true;
-    state.table.rows.resize(static_cast<std::size_t>(state.image.ChannelCount));
-    applied.profile = SelectProfileByBandCode(state, state.image.BandCode);
-    state.image.BandCode = state.BandCode;
+    // Only a whole image that passed the checks becomes the plan: a read that
+    // stopped short leaves table, settings, profile, module and image alone.
+    if (result.end != TransferEnd::Done || !result.complete) return applied;
+    std::vector<std::uint8_t> stream = result.general;
+    stream.insert(stream.end(), result.recordBytes.begin(), result.recordBytes.end());
+    if (!decodeReadStream(stream, state)) return applied;  // refused while received: cannot happen
+    applied.changed = applied.sized = applied.complete = true;
+    applied.profile = profileForBandCode(state.BandCode);
     return applied;
+}
+
+QString readShortText(const ReadResult& result) {
+    const int received = static_cast<int>(result.general.size() + result.recordBytes.size());
+    QString expected;
+    if (result.general.size() > static_cast<std::size_t>(readpos::ChannelCount))
+        expected = QString::number(readStreamSize(result.general[readpos::ChannelCount]));
+    else
+        expected = QStringLiteral("не менее %1").arg(kReadGeneralSize);
+    return QStringLiteral("Чтение прервано: принято %1 байт из %2, план не изменен.").arg(received).arg(expected);
 }
 
 QString transferEndText(TransferEnd end, bool write) {

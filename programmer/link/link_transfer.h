@@ -37,6 +37,9 @@ struct TransferEvents {
     std::function<void(const QString&)> indicator;  // "- -", "ПР", "ПП", "AK"
     std::function<void()> memoCleared;
     std::function<void(const QString&)> memoLine;
+    // A safe write names each of its exchanges as it starts ("Копия станции",
+    // "Запись", "Проверка"); gauge and indicator then run anew.
+    std::function<void(const QString&)> phase;
 };
 
 enum class TransferEnd {
@@ -86,11 +89,14 @@ struct ReadApplied {
     bool complete = false;                    // table decoded: headers, grid, module tick due
 };
 
-// Takes a read's result into the state: the fields received into the image
-// (IdNumber stays), the memo lines, and as far as the read came the row count
-// and the profile of the received BandCode, then the decoded table and
-// ModuleType. A refused or cancelled read changes nothing.
+// Takes a complete read into the state: the image (IdNumber stays), the
+// settings lines, the profile of the received BandCode, the decoded table and
+// ModuleType. A read that did not finish, or was refused, changes nothing.
 ReadApplied applyReadResult(const ReadResult& result, ProgrammerState& state);
+
+// "Чтение прервано: принято N байт из M, план не изменен." for a read that
+// stopped short.
+QString readShortText(const ReadResult& result);
 
 // The indicator's meaning in words, for the command line.
 QString transferEndText(TransferEnd end, bool write);

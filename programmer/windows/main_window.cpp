@@ -1,5 +1,6 @@
 #include "programmer/windows/main_window.h"
 
+#include "common/user_dialogs.h"
 #include "common/widgets/user_guide.h"
 #include "programmer/station/station_profile.h"
 
@@ -40,6 +41,7 @@ TFormMain::TFormMain(UserDialogs& dialogs, QWidget* parent)
     centralWidget()->setFixedSize(kClientSize);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     FormCreate();
+    connect(Memo1, &QPlainTextEdit::textChanged, this, &TFormMain::planChanged);
 }
 
 TFormMain::~TFormMain() = default;
@@ -56,6 +58,7 @@ void TFormMain::FormCreate() {
 }
 
 void TFormMain::ApplyProfile(const StationProfile& profile) {
+    planChanged();
     ApplyProfileState(state_, profile);
     applyProfileWindowSteps(profile);
 }
@@ -78,6 +81,7 @@ void TFormMain::N3063Click() { ApplyProfile(kProfile144to174); }
 void TFormMain::N3065Click() { ApplyProfile(kProfile400to486); }
 
 void TFormMain::moduleItemClick(std::uint8_t moduleType) {
+    planChanged();
     state_.ModuleType = moduleType;
     tickModuleItem(moduleType);
 }
@@ -157,6 +161,13 @@ void TFormMain::showEvent(QShowEvent* event) {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
+    if (exchangeRunning_ && exchangeRunning_()) {
+        if (!dialogs_.askYesNo(QStringLiteral("Идет обмен со станцией. Прервать и выйти?"))) {
+            event->ignore();
+            return;
+        }
+        if (stopExchange_) stopExchange_();
+    }
     event->accept();
     // The transfer and protocol windows end with the program.
     QCoreApplication::quit();

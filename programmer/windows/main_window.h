@@ -45,6 +45,12 @@ public:
     // their menu commands here.
     void setTransferOpener(std::function<void()> open) { openTransfer_ = std::move(open); }
     void setProtocolOpener(std::function<void()> open) { openProtocol_ = std::move(open); }
+    // Whether an exchange with the station runs, and how to stop it, for
+    // closing the program in the middle of one.
+    void setExchangeControl(std::function<bool()> running, std::function<void()> stop) {
+        exchangeRunning_ = std::move(running);
+        stopExchange_ = std::move(stop);
+    }
 
     // ProgrammerShell
     void minimiseMain() override;
@@ -113,6 +119,8 @@ private:
     };
 
     void FormCreate();
+    // The plan on the screen changed: an earlier check no longer speaks for it.
+    void planChanged() { state_.DataChecked = false; }
     void buildLayout();
     void buildPanel2();
     void buildRepeaterPanel();
@@ -147,6 +155,8 @@ private:
     RepeaterMemory repeaterMemory_;
     std::function<void()> openTransfer_;
     std::function<void()> openProtocol_;
+    std::function<bool()> exchangeRunning_;
+    std::function<void()> stopExchange_;
     bool centred_ = false;
     bool fillingGrid_ = false;
     int selectedRow_ = 0;

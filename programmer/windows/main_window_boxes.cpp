@@ -42,6 +42,7 @@ void TFormMain::addCheckBoxes(BoxColumn& family) {
         connect(box, &QCheckBox::toggled, this, [this, row, column](bool ticked) {
             if (row <= static_cast<int>(state_.table.rows.size()))
                 flagOf(state_.table.rows[static_cast<std::size_t>(row - 1)], column) = ticked;
+            planChanged();
         });
         family.boxes.emplace_back(box);
     }

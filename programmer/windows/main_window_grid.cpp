@@ -127,6 +127,7 @@ void TFormMain::buildGrid() {
         const auto row = static_cast<std::size_t>(item->row());
         if (row < state_.table.rows.size())
             state_.table.rows[row].cells[static_cast<std::size_t>(item->column())] = item->text();
+        planChanged();
     });
 }
 

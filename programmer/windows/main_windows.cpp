@@ -6,4 +6,5 @@ ProgramWindows::ProgramWindows(UserDialogs& dialogs)
       formProtokol(formMain.state(), formMain, dialogs) {
     formMain.setTransferOpener([this] { form1.openFromMenu(); });
     formMain.setProtocolOpener([this] { formProtokol.openFromMenu(); });
+    formMain.setExchangeControl([this] { return form1.busy(); }, [this] { form1.stopExchange(); });
 }

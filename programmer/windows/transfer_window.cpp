@@ -7,9 +7,11 @@
 #include "programmer/plan/programmer_state.h"
 #include "programmer/link/port_search.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +21,17 @@
 namespace {
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The two boxes of a write, kept in the options file.
+constexpr const char* kOptionsSection = "All";
+constexpr const char* kBackupKey = "BackupBeforeWrite";
+constexpr const char* kVerifyKey = "VerifyAfterWrite";
+// A verify that found differences lists this many in the memo.
+constexpr int kDifferencesShown = 10;
+
+// The client area of the design, and below it the write's boxes and the memo.
+constexpr int kDesignHeight = 194;
+constexpr QSize kWindowSize{265, kDesignHeight + 150};
 
 template <class W>
 W* make(QWidget* parent, const char* name, const QRect& geometry) {
@@ -36,8 +49,9 @@ TForm1::TForm1(ProgrammerState& state, ProgrammerShell& shell, UserDialogs& dial
       state_(state), shell_(shell), dialogs_(dialogs) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Прием и передача информации в станцию"));
-    setFixedSize(265, 194);
+    setFixedSize(kWindowSize);
     buildWidgets();
+    loadBoxes();
     // Closing the program in the middle of an exchange ends it with the port closed.
     if (auto* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &TForm1::stopWorker);
@@ -76,6 +90,14 @@ void TForm1::buildWidgets() {
     BitBtn1 = make<QPushButton>(this, "BitBtn1", {128, 150, 125, 33});
     BitBtn1->setText(QStringLiteral("Выход"));
 
+    CheckBox1 = make<QCheckBox>(this, "CheckBox1", {12, kDesignHeight, 249, 21});
+    CheckBox1->setText(QStringLiteral("Сохранять копию станции перед записью"));
+    CheckBox2 = make<QCheckBox>(this, "CheckBox2", {12, kDesignHeight + 22, 249, 21});
+    CheckBox2->setText(QStringLiteral("Проверять запись чтением"));
+    Memo1 = make<QPlainTextEdit>(this, "Memo1", {8, kDesignHeight + 48, 249, 94});
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
@@ -88,6 +110,30 @@ void TForm1::buildWidgets() {
         if (on) RadioButton2Click();
     });
 }
+
+void TForm1::loadBoxes() {
+    const auto options = loadIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)));
+    auto ticked = [&](const char* key) {
+        return !options || options->readInteger(text(kOptionsSection), text(key), 1) != 0;
+    };
+    CheckBox1->setChecked(ticked(kBackupKey));
+    CheckBox2->setChecked(ticked(kVerifyKey));
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { saveBox(kBackupKey, on); });
+    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { saveBox(kVerifyKey, on); });
+}
+
+void TForm1::saveBox(const char* key, bool ticked) {
+    // The options file is shared with the tuning tool: only this key changes.
+    const QString path = configFilePath(QString::fromLatin1(kOptionsFileName));
+    QString why;
+    std::optional<IniDocument> options = loadIniFile(path, &why);
+    if (!options) options = IniDocument();
+    options->writeString(text(kOptionsSection), text(key), ticked ? QStringLiteral("1") : QStringLiteral("0"));
+    if (const Result<> saved = saveIniFile(path, *options); !saved)
+        note(QStringLiteral("Настройка не сохранена: ") + saved.error());
+}
+
+void TForm1::note(const QString& line) { Memo1->appendPlainText(line); }
 
 void TForm1::openFromMenu() {
     if (auto* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
@@ -120,14 +166,18 @@ void TForm1::RadioButton1Click() { state_.PortNumber = 1; }
 void TForm1::RadioButton2Click() { state_.PortNumber = 2; }
 
 void TForm1::BitBtn1Click() {
-    close();
-    shell_.restoreMain();
+    if (isVisible()) close();
+    else shell_.restoreMain();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // "Выход" is the way back, and only between exchanges.
-    if (busy()) event->ignore();
-    else QWidget::closeEvent(event);
+    // Closing the window is "Выход", and only between exchanges.
+    if (busy()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+    shell_.restoreMain();
 }
 
 TransferEvents TForm1::liveEvents() {
@@ -138,18 +188,10 @@ TransferEvents TForm1::liveEvents() {
     e.indicator = [this](const QString& t) {
         QMetaObject::invokeMethod(this, [this, t] { StaticText1->setText(t); }, Qt::QueuedConnection);
     };
-    e.memoCleared = [this] {
-        QMetaObject::invokeMethod(this, [this] {
-            state_.generalSettings.clear();
-            shell_.showSettingsFromState();
-        }, Qt::QueuedConnection);
+    e.phase = [this](const QString& phase) {
+        QMetaObject::invokeMethod(this, [this, phase] { note(phase + QStringLiteral("...")); }, Qt::QueuedConnection);
     };
-    e.memoLine = [this](const QString& line) {
-        QMetaObject::invokeMethod(this, [this, line] {
-            state_.generalSettings << line;
-            shell_.showSettingsFromState();
-        }, Qt::QueuedConnection);
-    };
+    // The read's lines reach the main window's memo only with a whole image.
     return e;
 }
 
@@ -197,16 +239,44 @@ void TForm1::BitBtn2Click() {
         dialogs_.showMessage(why);
         return;
     }
-    auto result = std::make_shared<WriteResult>();
+    Memo1->clear();
+    SafeWriteOptions options;
+    options.backup = CheckBox1->isChecked();
+    options.verify = CheckBox2->isChecked();
+    options.backupFolder = dataFilePath(QStringLiteral("backups"));
+    auto report = std::make_shared<SafeWriteReport>();
     const StationImage image = state_.image;
     const TransferEvents events = liveEvents();
     runInBackground(
         [=, this] {
-            *result = protocolFactory_(device)->write(image, events, &cancel_);
+            const auto protocol = protocolFactory_(device);
+            *report = writeWithBackupAndVerify(*protocol, image, options, events, &cancel_);
         },
-        [=, this] {
-            if (result->end == TransferEnd::NotOpened) dialogs_.showMessage(result->message);
-        });
+        [=, this] { finishWrite(*report); });
+}
+
+void TForm1::finishWrite(const SafeWriteReport& report) {
+    if (!report.backupPath.isEmpty()) note(QStringLiteral("Копия станции: ") + report.backupPath);
+    if (report.end == TransferEnd::Cancelled) return;
+    if (report.end == TransferEnd::NotOpened) {
+        StaticText1->setText(text(kIndicatorIdle));
+        note(report.message);
+        dialogs_.showMessage(report.message);
+        return;
+    }
+    if (!report.message.isEmpty()) note(report.message);
+    if (report.end != TransferEnd::Done || report.backupSaveFailed) return;
+    if (!report.differences.isEmpty()) {
+        note(QStringLiteral("Записанное не совпадает со станцией:"));
+        for (int i = 0; i < report.differences.size() && i < kDifferencesShown; ++i) note(report.differences[i]);
+        if (report.differences.size() > kDifferencesShown)
+            note(QStringLiteral("и еще отличий: %1").arg(report.differences.size() - kDifferencesShown));
+        dialogs_.showMessage(QStringLiteral("Запись не подтверждена: ") + report.differences.first() +
+                             QStringLiteral(". Повторите запись."));
+        return;
+    }
+    note(report.verified ? text(kVerifiedText)
+                         : QStringLiteral("Записано каналов: %1").arg(state_.image.ChannelCount));
 }
 
 void TForm1::BitBtn3Click() {
@@ -215,43 +285,48 @@ void TForm1::BitBtn3Click() {
     QString why;
     const QString device = linkDeviceForPort(state_.PortNumber, &why);
     if (device.isEmpty()) {
+        StaticText1->setText(text(kIndicatorIdle));
         dialogs_.showMessage(why);
         return;
     }
     shell_.takeViewIntoState();
-    const QStringList settingsBefore = state_.generalSettings;
+    Memo1->clear();
     auto result = std::make_shared<ReadResult>();
     const TransferEvents events = liveEvents();
     runInBackground(
         [=, this] {
             *result = protocolFactory_(device)->read(events, &cancel_);
         },
-        [=, this] { finishRead(*result, settingsBefore); });
+        [=, this] { finishRead(*result); });
 }
 
-void TForm1::finishRead(const ReadResult& result, const QStringList& settingsBefore) {
-    if (result.end == TransferEnd::NotOpened) {
+void TForm1::finishRead(const ReadResult& result) {
+    switch (result.end) {
+    case TransferEnd::Cancelled: return;
+    case TransferEnd::NotOpened:
+        StaticText1->setText(text(kIndicatorIdle));
+        note(result.message);
         dialogs_.showMessage(result.message);
         return;
-    }
-    if (result.end == TransferEnd::Refused) {
-        state_.generalSettings = settingsBefore;
-        shell_.showSettingsFromState();
+    case TransferEnd::Refused:
+        note(result.message);
         dialogs_.showMessage(result.message);
         return;
+    case TransferEnd::TimedOut:
+        // "AK" stays; the plan on the screen is the one before the read.
+        note(readShortText(result));
+        if (!result.message.isEmpty()) note(result.message);
+        return;
+    case TransferEnd::Done: break;
     }
     const ReadApplied applied = applyReadResult(result, state_);
-    if (!applied.changed) return;
-    if (applied.sized) {
-        if (applied.profile) shell_.applyProfileWindowSteps(*applied.profile);
-        shell_.showTableFromState();
-        if (!applied.complete) shell_.setGridVisible(false);
-    }
+    if (!applied.complete) return;
+    if (applied.profile) shell_.applyProfileWindowSteps(*applied.profile);
+    shell_.showTableFromState();
     shell_.showSettingsFromState();
-    if (applied.complete) {
-        shell_.setGridVisible(true);
-        shell_.tickModuleItem(state_.ModuleType);
-    }
+    shell_.setGridVisible(true);
+    shell_.tickModuleItem(state_.ModuleType);
+    note(QStringLiteral("Прочитано каналов: %1").arg(state_.image.ChannelCount));
 }
 
 void TForm1::BitBtn4Click() {

@@ -1,17 +1,21 @@
 #pragma once
 // TForm1 "Прием и передача информации в станцию": writes the checked image
-// into a station, reads a station's image back, and chooses the port. The
-// byte exchanges run on a worker thread; the window shows their progress live
-// and keeps its buttons disabled until they end.
+// into a station (with a backup of the station's plan first and a read-back
+// verify after, as the two boxes say), reads a station's image back, and
+// chooses the port. The byte exchanges run on a worker thread; the window
+// shows their progress live, phase by phase, and keeps its buttons disabled
+// until they end. Its memo says how each exchange ended.
 
 #include <QWidget>
 #include <atomic>
 #include <functional>
 #include <memory>
 
-#include "programmer/link/station_protocol.h"
+#include "programmer/link/safe_write.h"
 
+class QCheckBox;
 class QLabel;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -32,6 +36,8 @@ public:
     void setProtocolFactory(StationProtocolFactory factory) { protocolFactory_ = std::move(factory); }
     // True while a transfer or a port search runs.
     bool busy() const { return worker_ != nullptr; }
+    // Ends a running exchange within a byte, with the port closed.
+    void stopExchange() { stopWorker(); }
 
     QProgressBar* Gauge1;
     QLabel* StaticText1;
@@ -42,6 +48,9 @@ public:
     QRadioButton* RadioButton1;
     QRadioButton* RadioButton2;
     QPushButton* BitBtn4;  // "USB"
+    QCheckBox* CheckBox1;  // "Сохранять копию станции перед записью"
+    QCheckBox* CheckBox2;  // "Проверять запись чтением"
+    QPlainTextEdit* Memo1; // how the exchanges ended
 
     void BitBtn1Click();
     void BitBtn2Click();
@@ -63,7 +72,11 @@ private:
     // Runs job on a worker thread, then done on this one.
     void runInBackground(std::function<void()> job, std::function<void()> done);
     void stopWorker();
-    void finishRead(const ReadResult& result, const QStringList& settingsBefore);
+    void finishRead(const ReadResult& result);
+    void finishWrite(const SafeWriteReport& report);
+    void note(const QString& line);
+    void loadBoxes();
+    void saveBox(const char* key, bool ticked);
     void tick(QRadioButton* button, bool ticked);
 
     ProgrammerState& state_;

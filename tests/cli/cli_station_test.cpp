@@ -9,10 +9,17 @@
 #include "common/ini_document.h"
 #include "programmer/plan/plan_file.h"
 
+#include "common/serial_link.h"
+
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace transfer_test;
@@ -136,4 +143,145 @@ TEST(CliStation, StationProgramServesUntilEndedAndKeepsItsState) {
     bad.start(QStringLiteral(T17K_PATH_T17K_STATION), {"--link", link, "--fault", "loud"});
     ASSERT_TRUE(bad.waitForFinished(5000));
     EXPECT_EQ(bad.exitCode(), 2);
+}
+
+TEST(CliStation, WriteKeepsTheStationsPlanWritesAndVerifies) {
+    CliBench b;
+    ASSERT_TRUE(b.station.ok());
+    b.station->setMemory(stationOf(6, kProfile30to60, 3));
+    const CliRun before = t17k({"read", "--port", b.station.link(), "-o", b.file("before.ini")});
+    ASSERT_EQ(before.code, 0) << before.err.toStdString();
+    b.station->clearLog();
+
+    const ProgrammerState plan = checkedPlan(9);
+    const CliRun w = t17k({"write", savePlan(b.file("plan.ini"), plan), "--port", b.station.link()});
+    ASSERT_EQ(w.code, 0) << w.err.toStdString();
+    const QStringList lines = w.out.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << w.out.toStdString();
+    ASSERT_TRUE(lines[0].startsWith(QStringLiteral("Копия станции: "))) << lines[0].toStdString();
+    const QString backup = lines[0].mid(15);
+    EXPECT_EQ(QFileInfo(backup).dir().path(), QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("sorvel-t17k/backups"));
+    EXPECT_TRUE(QFileInfo(backup).fileName().startsWith(QStringLiteral("170001 20")));
+    QFile a(backup), e(b.file("before.ini"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && e.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), e.readAll());  // the backup is the station's previous plan
+    EXPECT_EQ(lines[1], QStringLiteral("Записано каналов: 9 (188 байт)"));
+    EXPECT_EQ(lines[2], QStringLiteral("Проверено: записанное совпадает со станцией"));
+    // Read, write, read back.
+    std::vector<std::uint8_t> expected{kReadCommand};
+    const auto written = writeStream(plan.image);
+    expected.insert(expected.end(), written.begin(), written.end());
+    expected.push_back(kReadCommand);
+    EXPECT_EQ(b.station->received(), expected);
+}
+
+TEST(CliStation, WriteWithoutBackupAndVerifyIsTheBareWrite) {
+    CliBench b;
+    ASSERT_TRUE(b.station.ok());
+    const ProgrammerState plan = checkedPlan(5);
+    const CliRun w =
+        t17k({"write", savePlan(b.file("plan.ini"), plan), "--port", b.station.link(), "--no-backup", "--no-verify"});
+    EXPECT_EQ(w.code, 0) << w.err.toStdString();
+    EXPECT_EQ(w.out, QStringLiteral("Записано каналов: 5 (116 байт)\n"));
+    EXPECT_EQ(b.station->received(), writeStream(plan.image));
+    EXPECT_FALSE(QDir(qEnvironmentVariable("XDG_DATA_HOME")).exists(QStringLiteral("sorvel-t17k/backups")));
+}
+
+TEST(CliStation, WriteFailuresStopWhereTheyShould) {
+    CliBench b;
+    ASSERT_TRUE(b.station.ok());
+    const ProgrammerState plan = checkedPlan(3);
+    const QString path = savePlan(b.file("plan.ini"), plan);
+    const vstation::StationMemory before = b.station->memory();
+
+    // A backup that does not come in: not one byte of the write is sent.
+    vstation::Faults cut;
+    cut.stopAfter = 0;
+    b.station->setFaults(cut);
+    CliRun run = t17k({"write", path, "--port", b.station.link()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("запись не начата"))) << run.err.toStdString();
+    EXPECT_EQ(b.station->received(), std::vector<std::uint8_t>{kReadCommand});
+    EXPECT_EQ(b.station->memory(), before);
+
+    // A byte the station keeps changed: status 3, named by channel and column.
+    vstation::Faults corrupt;
+    corrupt.corrupt = 26 + 18 * 2 + record::ChannelNumber;  // the third record's number
+    b.station->setFaults(corrupt);
+    run = t17k({"write", path, "--port", b.station.link(), "--no-backup"});
+    EXPECT_EQ(run.code, 3) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Канал 3, № кан.: записано 3, в станции 2"))) << run.err.toStdString();
+}
+
+namespace {
+
+// t17k started as a process, to be stopped by a signal in the middle.
+struct RunningT17k {
+    QProcess process;
+    explicit RunningT17k(const QStringList& args) { process.start(QStringLiteral(T17K_PATH_T17K), args); }
+};
+
+bool waitFor(const std::function<bool()>& condition, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms) return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(CliStation, SignalsStopTheExchangeWithThePortClosed) {
+    struct Case {
+        const char* name;
+        bool write;
+        int signal;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"write, Ctrl+C", true, SIGINT, 130, "станция может хранить часть нового плана"},
+        {"write, SIGTERM", true, SIGTERM, 143, "станция может хранить часть нового плана"},
+        {"read, Ctrl+C", false, SIGINT, 130, "ничего не сохранено"},
+        {"read, SIGTERM", false, SIGTERM, 143, "ничего не сохранено"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testApplication();
+        ScopedConfigFolder config;
+        QTemporaryDir dir;
+        StationFixtureOptions paced;
+        paced.paced = true;  // 99 channels take seconds either way
+        StationFixture station(paced);
+        ASSERT_TRUE(station.ok());
+        station->setMemory(stationOf(99));
+        const QString out = dir.filePath(QStringLiteral("read.ini"));
+        const QStringList args =
+            c.write ? QStringList{"write", savePlan(dir.filePath(QStringLiteral("plan.ini")), checkedPlan(99)), "--port",
+                                  station.link(), "--no-backup"}
+                    : QStringList{"read", "--port", station.link(), "-o", out};
+        RunningT17k t(args);
+        ASSERT_TRUE(t.process.waitForStarted(5000));
+        // Well inside the exchange: some bytes of the write in, or the read's stream under way.
+        ASSERT_TRUE(waitFor([&] { return c.write ? station->received().size() > 40 : station->sent().size() > 40; }, 10000));
+        QElapsedTimer stopping;
+        stopping.start();
+        ::kill(static_cast<pid_t>(t.process.processId()), c.signal);
+        ASSERT_TRUE(t.process.waitForFinished(5000));
+        EXPECT_LT(stopping.elapsed(), 1000);
+        EXPECT_EQ(t.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(t.process.exitCode(), c.status);
+        const QString err = QString::fromUtf8(t.process.readAllStandardError());
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.says))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("порт закрыт"))) << err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+        // The port is free again and the write stopped.
+        const auto received = station->received().size();
+        QThread::msleep(100);
+        EXPECT_EQ(station->received().size(), received);
+        auto probe = makeSerialLink();
+        EXPECT_TRUE(probe->open(station.link(), SerialSettings{})) << probe->error().toStdString();
+    }
 }

@@ -153,11 +153,11 @@ TEST_F(MainWindowStart, MenuHasItsCaptionsOrderHintsAndGroups) {
     EXPECT_TRUE(item("N3064")->isVisible());
 }
 
-TEST_F(MainWindowStart, ModuleItemsFormOneRadioGroupAndKeepDataChecked) {
+TEST_F(MainWindowStart, ModuleItemsFormOneRadioGroupAndClearDataChecked) {
     form.state().DataChecked = true;
     item("N9")->trigger();  // "Маскиратор Ферон"
     EXPECT_EQ(form.state().ModuleType, 3);
-    EXPECT_TRUE(form.state().DataChecked);
+    EXPECT_FALSE(form.state().DataChecked);  // the checked image has another module
     EXPECT_TRUE(item("N9")->isChecked());
     EXPECT_FALSE(item("N10")->isChecked());
     form.tickModuleItem(5);
@@ -188,7 +188,7 @@ TEST_P(MainWindowProfile, HidesTheWorkAreaAndRemovesTheBoxes) {
     EXPECT_FALSE(form.StringGrid1->isVisibleTo(form.Panel1));
     EXPECT_EQ(boxCount(), 0);
     EXPECT_EQ(form.Edit2->text(), QString::number(c.lower));
-    EXPECT_TRUE(form.state().DataChecked);
+    EXPECT_FALSE(form.state().DataChecked);  // the checked image is of another type
     EXPECT_EQ(form.state().profile.lowerLimit, c.lower);
     EXPECT_EQ(form.state().profile.upperLimit, c.upper);
     EXPECT_EQ(form.state().profile.dividerFactor, c.p);

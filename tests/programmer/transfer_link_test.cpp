@@ -44,6 +44,30 @@ struct Bench {
     Bench() { testApplication(); }
 };
 
+// Everything of the plan a read could touch, as texts: settings, table,
+// band, module, profile and every byte of the image.
+QStringList planSnapshot(const ProgrammerState& s) {
+    QStringList out = s.generalSettings;
+    for (const QString& h : s.table.headers) out << h;
+    for (const ChannelRow& row : s.table.rows) {
+        for (const QString& cell : row.cells) out << cell;
+        out << QStringLiteral("%1%2%3").arg(row.scan).arg(row.idTone).arg(row.active);
+    }
+    out << QStringLiteral("band %1 module %2 profile %3 %4 %5 %6")
+               .arg(s.BandCode)
+               .arg(s.ModuleType)
+               .arg(s.profile.lowerLimit)
+               .arg(s.profile.upperLimit)
+               .arg(s.profile.dividerFactor)
+               .arg(s.profile.ifOffset);
+    QString bytes;
+    for (const std::uint8_t b : readStream(s.image)) bytes += QString::number(b) + QLatin1Char(' ');
+    for (const ChannelRecord& r : s.image.Channels)
+        for (const std::uint8_t b : r) bytes += QString::number(b) + QLatin1Char(' ');
+    out << bytes << QString::number(s.image.IdNumber);
+    return out;
+}
+
 std::vector<int> writeGauges(int count) {
     std::vector<int> g{0, 33, 66, 100, 0};
     for (int j = 1; j <= count; ++j) g.push_back(static_cast<int>(roundHalfEven(j * 100.0 / count)));
@@ -149,11 +173,10 @@ TEST(TransferLink, SilentStationEndsWriteAndReadAfterTheTimeOut) {
     EXPECT_FALSE(bench.link->isOpen());
 
     ProgrammerState state = checkedPlan(3);
-    const ChannelTable tableBefore = state.table;
-    applyReadResult(rr, state);
-    EXPECT_EQ(state.generalSettings, QStringList{"[Общие установки]"});
-    EXPECT_EQ(state.table.rows.size(), tableBefore.rows.size());
-    EXPECT_TRUE(state.DataChecked);
+    const QStringList before = planSnapshot(state);
+    EXPECT_FALSE(applyReadResult(rr, state).changed);
+    EXPECT_EQ(planSnapshot(state), before);
+    EXPECT_EQ(readShortText(rr), QStringLiteral("Чтение прервано: принято 0 байт из не менее 28, план не изменен."));
 }
 
 TEST(TransferLink, StationStoppingMidRecordsEndsTheWriteAtOnce) {
@@ -256,47 +279,40 @@ TEST(TransferLink, ImagesOutsideTheDataModelAreRefusedAndChangeNothing) {
     }
 }
 
-TEST(TransferLink, ReadCutOffInTheRecordsKeepsWhatCame) {
-    Bench bench;
-    ASSERT_TRUE(bench.station.ok());
+TEST(TransferLink, ReadThatStopsShortChangesNothing) {
     const auto memory = stationOf(4, kProfile30to60, 1);
-    auto stream = vstation::readStream(memory);
-    stream.resize(28 + 18 * 2 + 7);
-    bench.station->setReadStreamOverride(stream);
-    Recorder r;
-    const ReadResult rr = readImage(*bench.link, bench.station.link(), r.events());
-    EXPECT_EQ(rr.end, TransferEnd::TimedOut);
-    EXPECT_TRUE(rr.sized);
-    EXPECT_FALSE(rr.complete);
-    EXPECT_EQ(r.indicators.last(), QStringLiteral("AK"));
-    EXPECT_EQ(r.memo.size(), 26);  // all but "СК"
-    ProgrammerState state = checkedPlan(2);
-    const ReadApplied applied = applyReadResult(rr, state);
-    EXPECT_TRUE(applied.sized);
-    EXPECT_FALSE(applied.complete);
-    EXPECT_EQ(applied.profile, &kProfile30to60);
-    EXPECT_EQ(state.table.rowCount(), 5);
-    EXPECT_EQ(state.image.ChannelCount, 4);
-    EXPECT_EQ(state.image.Channels[1], checkedPlan(4, kProfile30to60, 1).image.Channels[1]);
-    EXPECT_EQ(state.ModuleType, 0);  // the module is ticked only by a complete read
-}
+    const auto full = vstation::readStream(memory);
+    struct Case {
+        int bytes;  // what the station sends of its stream
+        bool sized;
+        const char* memoLines;
+    };
+    const int whole = static_cast<int>(full.size());
+    for (const Case c : {Case{1, false, "1"}, Case{10 + 4, false, "7"}, Case{28, true, "26"},
+                         Case{28 + 18 * 2 + 7, true, "26"}, Case{whole - 1, true, "26"}}) {
+        SCOPED_TRACE(c.bytes);
+        Bench bench;
+        ASSERT_TRUE(bench.station.ok());
+        bench.station->setReadStreamOverride(std::vector<std::uint8_t>(full.begin(), full.begin() + c.bytes));
+        Recorder r;
+        const ReadResult rr = readImage(*bench.link, bench.station.link(), r.events());
+        EXPECT_EQ(rr.end, TransferEnd::TimedOut);
+        EXPECT_EQ(rr.sized, c.sized);
+        EXPECT_FALSE(rr.complete);
+        EXPECT_EQ(r.indicators.last(), QStringLiteral("AK"));
+        EXPECT_EQ(QString::number(r.memo.size()), QString::fromLatin1(c.memoLines));
+        EXPECT_FALSE(bench.link->isOpen());
 
-TEST(TransferLink, GeneralBlockCutOffKeepsTheLinesSoFar) {
-    Bench bench;
-    ASSERT_TRUE(bench.station.ok());
-    auto stream = vstation::readStream(stationOf(2));
-    stream.resize(10 + 4);  // up to IdNumber and four tones
-    bench.station->setReadStreamOverride(stream);
-    Recorder r;
-    const ReadResult rr = readImage(*bench.link, bench.station.link(), r.events());
-    EXPECT_EQ(rr.end, TransferEnd::TimedOut);
-    EXPECT_EQ(r.memo.size(), 1 + 2 + 4);
-    ProgrammerState state;
-    applyReadResult(rr, state);
-    EXPECT_EQ(state.image.ChannelCount, 2);
-    EXPECT_EQ(state.image.Tones[3], stream[13]);
-    EXPECT_EQ(state.image.Tones[4], 0);
-    EXPECT_EQ(state.table.rows.size(), 0u);
+        ProgrammerState state = checkedPlan(2);  // another band, other channels, DataChecked set
+        const QStringList before = planSnapshot(state);
+        const ReadApplied applied = applyReadResult(rr, state);
+        EXPECT_FALSE(applied.changed);
+        EXPECT_EQ(planSnapshot(state), before);
+        EXPECT_TRUE(state.DataChecked);
+        const QString expected = c.bytes > 5 ? QString::number(whole) : QStringLiteral("не менее 28");
+        EXPECT_EQ(readShortText(rr),
+                  QStringLiteral("Чтение прервано: принято %1 байт из %2, план не изменен.").arg(c.bytes).arg(expected));
+    }
 }
 
 TEST(TransferLink, PortsThatDoNotOpenAreReportedByName) {

@@ -10,6 +10,7 @@
 #include "programmer/windows/main_windows.h"
 #include "programmer/windows/transfer_window.h"
 
+#include <QCheckBox>
 #include <QMenuBar>
 #include <QAction>
 #include <QPlainTextEdit>
@@ -56,7 +57,7 @@ TEST(TransferWindow, DesignAsGiven) {
     Window w;
     TForm1& f = *w.form;
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Прием и передача информации в станцию"));
-    EXPECT_EQ(f.size(), QSize(265, 194));
+    EXPECT_EQ(f.size(), QSize(265, 194 + 150));  // the design, and below it the write's boxes and the memo
     EXPECT_EQ(f.minimumSize(), f.maximumSize());
     EXPECT_TRUE(f.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -141,7 +142,7 @@ TEST(TransferWindow, ReadRunsOffTheWindowThreadAndFillsTheMainWindow) {
     EXPECT_EQ(w.indicator(), QStringLiteral("ПП"));
     ASSERT_TRUE(w.waitIdle());
     EXPECT_EQ(gauges, (std::vector<int>{100, 88, 76, 64, 52, 40, 28, 16, 4, 0}));
-    EXPECT_GT(w.shell.settingsShown, 20);  // the memo grew line by line
+    EXPECT_EQ(w.shell.settingsShown, 1);  // the memo shows the read once it is whole
     EXPECT_TRUE(w.buttonsEnabled());
     EXPECT_EQ(w.indicator(), QStringLiteral("- -"));
     EXPECT_EQ(w.form->Gauge1->value(), 0);
@@ -164,6 +165,8 @@ TEST(TransferWindow, StaysUsableWithThePortClosedAfterEveryFault) {
     station.mapToPort(1);
     w.state = checkedPlan(3);
     w.state.PortNumber = 1;
+    w.form->CheckBox1->setChecked(false);  // the bare write
+    w.form->CheckBox2->setChecked(false);
     struct Case {
         const char* name;
         bool write;
@@ -214,6 +217,7 @@ TEST(TransferWindow, ClosingTheProgramDuringAWriteStopsItWithThePortClosed) {
     station.mapToPort(2);
     w.state = checkedPlan(99);
     w.state.PortNumber = 2;
+    w.form->CheckBox1->setChecked(false);  // straight into the write
     w.click(w.form->BitBtn2);
     QTest::qWait(400);
     ASSERT_TRUE(w.form->busy());

@@ -10,14 +10,17 @@ bool ProgrammerResponder::accepts(std::uint8_t b) const {
     return b == kWriteCommand || b == kReadCommand || b == kProbeByte || b == kProbeEndByte;
 }
 
-Reply ProgrammerResponder::onByte(std::uint8_t b) {
-    const Reply ack{{b}, 0};
+Reply ProgrammerResponder::onByte(std::uint8_t received) {
+    const Reply ack{{received}, 0};
+    std::uint8_t b = received;
+    if (phase_ != Phase::Idle && ++streamPosition_ == corruptByte_) b ^= 0x01;
     switch (phase_) {
     case Phase::Idle:
         switch (b) {
         case kWriteCommand:
             phase_ = Phase::General;
             position_ = 0;
+            streamPosition_ = 0;
             records_.clear();
             recordBytes_.clear();
             return ack;

@@ -33,6 +33,9 @@ public:
     void setReadStreamOverride(std::optional<std::vector<std::uint8_t>> stream) { readOverride_ = std::move(stream); }
     // A read sends an image with this channel count (below 0: the true one).
     void setBadImageCount(int count) { badImageCount_ = count; }
+    // A write keeps byte n of its stream (the command 20 is byte 0) with its
+    // lowest bit flipped; acknowledged as usual (below 1: kept as sent).
+    void setCorruptByte(int n) { corruptByte_ = n; }
     int completedWrites() const { return completedWrites_; }
 
 private:
@@ -48,6 +51,8 @@ private:
     std::optional<std::vector<std::uint8_t>> readOverride_;
     int completedWrites_ = 0;
     int badImageCount_ = -1;
+    int corruptByte_ = -1;
+    int streamPosition_ = 0;  // of the write under way, the command byte 0
 };
 
 // An image that lies outside the programmer's data model: the memory's bytes

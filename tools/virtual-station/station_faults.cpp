@@ -20,8 +20,11 @@ bool addFault(const QString& text, Faults& faults, QString* error) {
         if (value > 255) return fail(QStringLiteral("bad-image count must fit one byte"));
         faults.badImage = hasValue ? value : kDefaultBadImageCount;
     } else if (name == QLatin1String("drop-after") && hasValue) faults.dropAfter = value;
-    else
-        return fail(QStringLiteral("unknown fault '%1' (silent, stop-after=N, late=MS, bad-image[=COUNT], drop-after=N)").arg(text));
+    else if (name == QLatin1String("corrupt") && hasValue) {
+        if (value < 1) return fail(QStringLiteral("corrupt=N counts from the command byte 20 (byte 0): N must be 1 or more"));
+        faults.corrupt = value;
+    }    else
+        return fail(QStringLiteral("unknown fault '%1' (silent, stop-after=N, late=MS, bad-image[=COUNT], drop-after=N, corrupt=N)").arg(text));
     return true;
 }
 

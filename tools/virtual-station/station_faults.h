@@ -12,13 +12,14 @@ struct Faults {
     int lateMs = 0;        // every answer starts this much later
     int badImage = -1;     // a read sends an image with this channel count (0 or above 99)
     int dropAfter = -1;    // the line drops when byte N + 1 comes in
+    int corrupt = -1;      // a write keeps byte N of its stream (20 is byte 0) with its lowest bit flipped
     bool operator==(const Faults&) const = default;
 };
 
 inline constexpr int kDefaultBadImageCount = 150;
 
 // "silent", "stop-after=N", "late=MS", "bad-image" or "bad-image=COUNT",
-// "drop-after=N"; adds to faults. False with a reason for anything else.
+// "drop-after=N", "corrupt=N"; adds to faults. False with a reason for anything else.
 bool addFault(const QString& text, Faults& faults, QString* error);
 
 }  // namespace vstation

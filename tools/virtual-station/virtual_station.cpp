@@ -110,7 +110,10 @@ void VirtualStation::setFaults(const Faults& faults) {
     faults_ = faults;
     receivedCount_ = 0;
     sinceDropCount_ = 0;
-    if (programmer_) programmer_->setBadImageCount(faults.badImage);
+    if (programmer_) {
+        programmer_->setBadImageCount(faults.badImage);
+        programmer_->setCorruptByte(faults.corrupt);
+    }
 }
 
 Faults VirtualStation::faults() const {
