@@ -92,7 +92,9 @@ QString readCellValue(QXmlStreamReader& r, const QStringList& sharedStrings, int
 // (readers disagree on which of two equal rows counts). 0 after raiseError().
 int rowNumberOf(QXmlStreamReader& r, int previous) {
     const auto attr = r.attributes().value(QLatin1String("r"));
-    const int row = attr.isEmpty() ? previous + 1 : rowOfReference(attr.toString());
+    // A row's number is digits alone; a cell reference has letters first.
+    const bool digitsOnly = !attr.isEmpty() && attr.front().isDigit();
+    const int row = attr.isEmpty() ? previous + 1 : digitsOnly ? rowOfReference(attr.toString()) : -1;
     if (row < 1 || row > kXlsxMaxRows) {
         r.raiseError(QStringLiteral("номер строки %1 вне листа (1..%2)")
                          .arg(attr.isEmpty() ? QString::number(static_cast<qint64>(previous) + 1) : attr.toString())
@@ -395,6 +397,12 @@ std::optional<QString> formulaBlockInTheWay(const SheetColumn1& sheet, int row) 
 
 std::optional<SheetRewrite> rewriteSheetColumn1(const QByteArray& xml, const std::map<int, QString>& texts,
                                                 QString* error) {
+    for (const auto& edit : texts) {
+        if (edit.first < 1 || edit.first > kXlsxMaxRows) {
+            if (error) *error = QStringLiteral("строка %1 вне листа (1..%2)").arg(edit.first).arg(kXlsxMaxRows);
+            return std::nullopt;
+        }
+    }
     return SheetRewriter(xml, texts).run(error);
 }
 
