@@ -207,6 +207,17 @@ TEST(ReportSheetXml, RowsAndColumnsOutsideTheGridOrOutOfOrderAreRefused) {
         {"cell after the last column",
          "<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>", "вне листа", false},
         {"the same row twice", "<row r=\"2\"/><row r=\"2\"/>", "записана после"},
+        {"a row inside a cell's text",
+         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a<row r=\"1\"/></t></is></c></row>", "", false},
+        {"an element inside a value", "<row r=\"1\"><c r=\"A1\"><v>1<row r=\"1\"/></v></c></row>", "", false},
+        {"a sheet inside an inline text",
+         "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a</t><sheetData><row r=\"2\"/></sheetData></is></c></row>",
+         "внутри ячейки", false},
+        {"a row inside another cell's formula", "<row r=\"2\"><c r=\"B2\"><f>1<x><row r=\"2\"/></x></f></c></row>",
+         "внутри ячейки", false},
+        {"a row outside sheetData", "<row r=\"1\"/></sheetData><sheetPr><row r=\"1\"/></sheetPr><sheetData>",
+         "вне раздела sheetData", false},
+        {"a second sheetData", "<row r=\"1\"/></sheetData><sheetData><row r=\"1\"/>", "второй раздел", false},
         {"rows going back", "<row r=\"5\"/><row r=\"3\"/>", "записана после"},
     };
     for (const auto& c : cases) {
