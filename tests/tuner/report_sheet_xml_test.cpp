@@ -174,3 +174,77 @@ TEST(ReportSheetXml, RefusesBrokenXml) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(rewriteSheetColumn1(broken, {{1, QStringLiteral("K")}}, &error));
 }
+
+namespace {
+
+QByteArray sheetOf(const QByteArray& rows) {
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows +
+           "</sheetData></worksheet>";
+}
+
+}  // namespace
+
+// Rows and columns are read within the grid of 1 048 576 rows and 16 384
+// columns, rows strictly ascending; anything else is a damaged sheet. The
+// rewrite, given only sheets that read, checks the rows it places cells by.
+TEST(ReportSheetXml, RowsAndColumnsOutsideTheGridOrOutOfOrderAreRefused) {
+    const struct {
+        const char* name;
+        QByteArray rows;
+        const char* reason;  // nullptr: read
+        bool rowFault = true;
+    } cases[] = {
+        {"last row and column", "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>", nullptr},
+        {"rows without numbers count on", "<row/><row><c><v>1</v></c></row>", nullptr},
+        {"row past int", "<row r=\"2147483647\"/><row/>", "вне листа"},
+        {"row after the last", "<row r=\"1048576\"/><row/>", "вне листа"},
+        {"row past the grid", "<row r=\"1048577\"/>", "вне листа"},
+        {"row with letters", "<row r=\"A5\"/>", "вне листа"},
+        {"row with a sign", "<row r=\"+5\"/>", "вне листа"},
+        {"row zero", "<row r=\"0\"/>", "вне листа"},
+        {"column of seven letters", "<row r=\"1\"><c r=\"AAAAAAA1\"><v>1</v></c></row>", "вне листа", false},
+        {"column past XFD", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>", "вне листа", false},
+        {"cell after the last column",
+         "<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>", "вне листа", false},
+        {"the same row twice", "<row r=\"2\"/><row r=\"2\"/>", "записана после"},
+        {"a row inside a cell's text",
+         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a<row r=\"1\"/></t></is></c></row>", "", false},
+        {"an element inside a value", "<row r=\"1\"><c r=\"A1\"><v>1<row r=\"1\"/></v></c></row>", "", false},
+        {"a sheet inside an inline text",
+         "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a</t><sheetData><row r=\"2\"/></sheetData></is></c></row>",
+         "внутри ячейки", false},
+        {"a row inside another cell's formula", "<row r=\"2\"><c r=\"B2\"><f>1<x><row r=\"2\"/></x></f></c></row>",
+         "внутри ячейки", false},
+        {"a row outside sheetData", "<row r=\"1\"/></sheetData><sheetPr><row r=\"1\"/></sheetPr><sheetData>",
+         "вне раздела sheetData", false},
+        {"a second sheetData", "<row r=\"1\"/></sheetData><sheetData><row r=\"1\"/>", "второй раздел", false},
+        {"rows going back", "<row r=\"5\"/><row r=\"3\"/>", "записана после"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray xml = sheetOf(c.rows);
+        QString error;
+        const auto column = readSheetColumn1(xml, {}, &error);
+        EXPECT_EQ(column.has_value(), c.reason == nullptr) << c.name << ": " << error.toStdString();
+        if (c.reason) {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << c.name << ": " << error.toStdString();
+        }
+        if (!c.reason || c.rowFault) {
+            QString rewriteError;
+            const auto rewrite = rewriteSheetColumn1(xml, {{7, QStringLiteral("K")}}, &rewriteError);
+            EXPECT_EQ(rewrite.has_value(), c.reason == nullptr) << c.name << ": " << rewriteError.toStdString();
+        }
+    }
+    EXPECT_EQ(columnOfReference(QStringLiteral("XFD1")), 16384);
+    EXPECT_EQ(columnOfReference(QStringLiteral("XFE1")), -1);
+    EXPECT_EQ(columnOfReference(QStringLiteral("AAAAAAA1")), -1);
+    EXPECT_EQ(rowOfReference(QStringLiteral("A1048576")), 1048576);
+    EXPECT_EQ(rowOfReference(QStringLiteral("A99999999999")), -1);
+}
+
+TEST(ReportSheetXml, TheRewriteSetsNoCellPastTheGrid) {
+    for (const int row : {0, 1048577}) {
+        QString error;
+        EXPECT_FALSE(rewriteSheetColumn1(sheetOf("<row r=\"1\"/>"), {{row, QStringLiteral("K")}}, &error)) << row;
+        EXPECT_TRUE(error.contains(QStringLiteral("вне листа"))) << error.toStdString();
+    }
+}

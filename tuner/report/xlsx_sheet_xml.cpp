@@ -18,17 +18,42 @@ QString readerError(const QXmlStreamReader& r) {
 }
 
 // Text of an <si> or <is>: every <t>, rich runs joined, phonetic runs (<rPh>)
-// left out. Called on the start element, returns after its end element.
+// left out. Called on the start element, returns after its end element. A <t>
+// (like a <v>) holds text alone: an element inside it makes the part damaged.
+// The elements that make the grid. Met inside a cell they are a sheet
+// written into a cell's text: the part is damaged.
+bool isGridElement(QStringView name) { return name == u"sheetData" || name == u"row" || name == u"c"; }
+
+void refuseGridInsideCell(QXmlStreamReader& r) {
+    r.raiseError(QStringLiteral("элемент <%1> внутри ячейки").arg(r.name().toString()));
+}
+
+// Skips the current element and everything in it.
+void skipElement(QXmlStreamReader& r) {
+    int depth = 1;
+    while (depth > 0 && !r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            if (isGridElement(r.name())) return refuseGridInsideCell(r);
+            ++depth;
+        } else if (r.isEndElement()) {
+            --depth;
+        }
+    }
+}
+
 QString collectText(QXmlStreamReader& r) {
     QString text;
     int depth = 1;
     while (depth > 0 && !r.atEnd()) {
         r.readNext();
         if (r.isStartElement()) {
-            if (r.name() == u"rPh") {
-                r.skipCurrentElement();
+            if (isGridElement(r.name())) {
+                refuseGridInsideCell(r);
+            } else if (r.name() == u"rPh") {
+                skipElement(r);
             } else if (r.name() == u"t") {
-                text += r.readElementText(QXmlStreamReader::IncludeChildElements);
+                text += r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
             } else {
                 ++depth;
             }
@@ -69,11 +94,11 @@ QString readCellValue(QXmlStreamReader& r, const QStringList& sharedStrings, int
         r.readNext();
         if (r.isEndElement()) break;  // </c>
         if (!r.isStartElement()) continue;
-        if (r.name() == u"v") raw = r.readElementText(QXmlStreamReader::IncludeChildElements);
+        if (r.name() == u"v") raw = r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         else if (r.name() == u"is") inlineText = collectText(r);
         else {
             if (r.name() == u"f") noteFormulaBlock(r, row, blocks);
-            r.skipCurrentElement();
+            skipElement(r);
         }
     }
     if (type == u"s") {
@@ -92,7 +117,9 @@ QString readCellValue(QXmlStreamReader& r, const QStringList& sharedStrings, int
 // (readers disagree on which of two equal rows counts). 0 after raiseError().
 int rowNumberOf(QXmlStreamReader& r, int previous) {
     const auto attr = r.attributes().value(QLatin1String("r"));
-    const int row = attr.isEmpty() ? previous + 1 : rowOfReference(attr.toString());
+    // A row's number is digits alone; a cell reference has letters first.
+    const bool digitsOnly = !attr.isEmpty() && attr.front().isDigit();
+    const int row = attr.isEmpty() ? previous + 1 : digitsOnly ? rowOfReference(attr.toString()) : -1;
     if (row < 1 || row > kXlsxMaxRows) {
         r.raiseError(QStringLiteral("номер строки %1 вне листа (1..%2)")
                          .arg(attr.isEmpty() ? QString::number(static_cast<qint64>(previous) + 1) : attr.toString())
@@ -348,24 +375,38 @@ std::optional<SheetColumn1> readSheetColumn1(const QByteArray& xml, const QStrin
     SheetColumn1 sheet;
     bool inSheetData = false;
     bool sawSheetData = false;
+    int depth = 0;
+    int sheetDataDepth = 0;
+    QString grid;  // the namespace of sheetData: rows and cells are in it
     int row = 0;
     int column = 0;
     while (!r.atEnd()) {
         r.readNext();
         if (r.isStartElement()) {
-            if (r.name() == u"sheetData") {
+            ++depth;
+            const bool ofTheGrid = !sawSheetData || r.namespaceUri() == grid;
+            if (r.name() == u"sheetData" && ofTheGrid) {
+                if (sawSheetData) r.raiseError(QStringLiteral("второй раздел sheetData"));
                 inSheetData = sawSheetData = true;
-            } else if (inSheetData && r.name() == u"row") {
+                sheetDataDepth = depth;
+                grid = r.namespaceUri().toString();
+            } else if (r.name() == u"row" && ofTheGrid) {
+                if (!inSheetData || depth != sheetDataDepth + 1) {
+                    r.raiseError(QStringLiteral("строка вне раздела sheetData"));
+                    continue;
+                }
                 row = rowNumberOf(r, row);
                 column = 0;
                 sheet.lastRow = std::max(sheet.lastRow, row);
-            } else if (inSheetData && r.name() == u"c") {
+            } else if (inSheetData && r.name() == u"c" && depth == sheetDataDepth + 2) {
                 column = columnNumberOf(r, column);
                 if (column == 1) sheet.texts[row] = readCellValue(r, sharedStrings, row, sheet.formulaBlocks);
-                else r.skipCurrentElement();
+                else skipElement(r);
+                --depth;  // read to its end
             }
-        } else if (r.isEndElement() && r.name() == u"sheetData") {
-            inSheetData = false;
+        } else if (r.isEndElement()) {
+            if (inSheetData && depth == sheetDataDepth) inSheetData = false;
+            --depth;
         }
     }
     if (r.hasError()) {
@@ -395,6 +436,12 @@ std::optional<QString> formulaBlockInTheWay(const SheetColumn1& sheet, int row) 
 
 std::optional<SheetRewrite> rewriteSheetColumn1(const QByteArray& xml, const std::map<int, QString>& texts,
                                                 QString* error) {
+    for (const auto& edit : texts) {
+        if (edit.first < 1 || edit.first > kXlsxMaxRows) {
+            if (error) *error = QStringLiteral("строка %1 вне листа (1..%2)").arg(edit.first).arg(kXlsxMaxRows);
+            return std::nullopt;
+        }
+    }
     return SheetRewriter(xml, texts).run(error);
 }
 
