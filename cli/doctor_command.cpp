@@ -7,9 +7,9 @@
 #include "programmer/link/link_doctor.h"
 
 int runDoctor(const QStringList& args) {
-    CommandLine cl(QStringLiteral("doctor"), QStringLiteral("[--port N|DEVICE]"),
-                   QStringLiteral(
-                       "Lists the serial devices (path, driver, USB vendor and product), the port\n"
+    CommandLine cl(
+        QStringLiteral("doctor"), QStringLiteral("[--port N|DEVICE]"),
+        QStringLiteral("Lists the serial devices (path, driver, USB vendor and product), the port\n"
                        "numbers COM1..COM7 that lead to them, whether this user may open each (and\n"
                        "the command that gives access), whether another process holds it, and a USB\n"
                        "adapter's latency timer. With --port it also sends the port search's probe\n"

@@ -25,12 +25,14 @@ void installUserGuideKey(QWidget* window, UserDialogs& dialogs) {
     QObject::connect(key, &QShortcut::activated, window, [&dialogs] {
         const QString path = userGuidePath();
         if (path.isEmpty()) {
-            dialogs.showMessage(QStringLiteral("Руководство пользователя не найдено. Оно ставится с пакетом "
-                                               "sorvel-t17k в /usr/share/doc/sorvel-t17k/guide.html."));
+            dialogs.showMessage(
+                QStringLiteral("Руководство пользователя не найдено. Оно ставится с пакетом "
+                               "sorvel-t17k в /usr/share/doc/sorvel-t17k/guide.html."));
             return;
         }
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
             dialogs.showMessage(QStringLiteral("Не удалось открыть руководство пользователя. Откройте его в "
-                                               "браузере: %1").arg(path));
+                                               "браузере: %1")
+                                    .arg(path));
     });
 }

@@ -34,14 +34,17 @@ QString groupName(gid_t gid) {
 }
 
 // Unix98 pseudo-terminal slaves have the majors 136..143.
-bool isPseudoTerminal(dev_t rdev) { return major(rdev) >= 136 && major(rdev) <= 143; }
+bool isPseudoTerminal(dev_t rdev) {
+    return major(rdev) >= 136 && major(rdev) <= 143;
+}
 
 // The driver of a tty from sysfs. Newer kernels put a "serial-base" port
 // device between the tty and the hardware; its drivers ("port", "ctrl") say
 // nothing, so the hardware's driver above it is taken.
 void readSysfsDetails(const QString& ttyName, const DoctorRoots& roots, SerialDeviceFacts& f) {
-    const QString device = QFileInfo(roots.sys + QStringLiteral("/class/tty/") + ttyName + QStringLiteral("/device"))
-                               .canonicalFilePath();
+    const QString device =
+        QFileInfo(roots.sys + QStringLiteral("/class/tty/") + ttyName + QStringLiteral("/device"))
+            .canonicalFilePath();
     if (device.isEmpty()) return;
     for (QDir dir(device); !dir.isRoot() && dir.absolutePath().startsWith(roots.sys); dir.cdUp()) {
         const QString driver = QFileInfo(dir.filePath(QStringLiteral("driver"))).canonicalFilePath();
@@ -54,8 +57,8 @@ void readSysfsDetails(const QString& ttyName, const DoctorRoots& roots, SerialDe
             f.usbProduct = readSmallFile(dir.filePath(QStringLiteral("product")));
         }
     }
-    for (const QString& candidate : {roots.sys + QStringLiteral("/bus/usb-serial/devices/") + ttyName,
-                                     device}) {
+    for (const QString& candidate :
+         {roots.sys + QStringLiteral("/bus/usb-serial/devices/") + ttyName, device}) {
         const QString path = candidate + QStringLiteral("/latency_timer");
         bool ok = false;
         const int ms = readSmallFile(path).toInt(&ok);
@@ -94,7 +97,8 @@ QStringList holdersOf(const QString& node, int ptyIndex, const DoctorRoots& root
                 otherEnd = true;
         }
         if (holds && !otherEnd)
-            holders << QStringLiteral("%1 (pid %2)").arg(readSmallFile(proc.filePath(pid + QStringLiteral("/comm"))), pid);
+            holders << QStringLiteral("%1 (pid %2)")
+                           .arg(readSmallFile(proc.filePath(pid + QStringLiteral("/comm"))), pid);
     }
     return holders;
 }
@@ -130,7 +134,8 @@ std::vector<PortFacts> examinePorts() {
         p.number = n;
         p.device = devicePathForPort(n);
         p.fromOptionsFile =
-            options && !options->readString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(n), {}).isEmpty();
+            options &&
+            !options->readString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(n), {}).isEmpty();
         ports.push_back(p);
     }
     return ports;
@@ -151,11 +156,12 @@ QString usbText(const SerialDeviceFacts& d) {
 }
 
 QString accessAdvice(const SerialDeviceFacts& d, const UserFacts& u) {
-    const QString group = d.groupMayReadWrite && d.groupName != QLatin1String("root") ? d.groupName
-                                                                                     : QStringLiteral("dialout");
+    const QString group =
+        d.groupMayReadWrite && d.groupName != QLatin1String("root") ? d.groupName : QStringLiteral("dialout");
     if (u.memberOf.contains(group))
-        return QStringLiteral("пользователь %1 уже в группе \"%2\", но этот сеанс начат раньше: "
-                              "войдите в систему заново.")
+        return QStringLiteral(
+                   "пользователь %1 уже в группе \"%2\", но этот сеанс начат раньше: "
+                   "войдите в систему заново.")
             .arg(u.name, group);
     return QStringLiteral("выполните: sudo usermod -aG %1 %2 и войдите в систему заново.").arg(group, u.name);
 }
@@ -167,7 +173,8 @@ constexpr int kFastLatencyMs = 1;
 void describeDevice(const SerialDeviceFacts& d, const UserFacts& u, DoctorReport& r) {
     QStringList about;
     if (!d.driver.isEmpty())
-        about << (d.driver == QLatin1String("pty") ? QStringLiteral("псевдотерминал") : QStringLiteral("драйвер ") + d.driver);
+        about << (d.driver == QLatin1String("pty") ? QStringLiteral("псевдотерминал")
+                                                   : QStringLiteral("драйвер ") + d.driver);
     if (const QString usb = usbText(d); !usb.isEmpty()) about << usb;
     if (!d.portNames.isEmpty()) about << d.portNames.join(QStringLiteral(", "));
     QString head = QStringLiteral("  ") + d.path;
@@ -191,17 +198,19 @@ void describeDevice(const SerialDeviceFacts& d, const UserFacts& u, DoctorReport
     if (d.holders.isEmpty())
         r.lines << QStringLiteral("    другими программами не занято");
     else
-        problem(QStringLiteral("открыто другой программой: %1. Закройте её, иначе станция будет отвечать не нам.")
-                    .arg(d.holders.join(QStringLiteral(", "))));
+        problem(
+            QStringLiteral("открыто другой программой: %1. Закройте её, иначе станция будет отвечать не нам.")
+                .arg(d.holders.join(QStringLiteral(", "))));
     if (d.latencyTimerMs) {
         if (*d.latencyTimerMs <= kFastLatencyMs)
             r.lines << QStringLiteral("    latency_timer: %1 мс").arg(*d.latencyTimerMs);
         else
-            problem(QStringLiteral("latency_timer %1 мс (выше %2 мс): запись 99 каналов идёт примерно вдвое дольше. "
-                                   "Понизить до отключения адаптера: echo 1 | sudo tee %3; навсегда — правило udev "
-                                   "ACTION==\"add\", SUBSYSTEM==\"usb-serial\", ATTR{latency_timer}=\"1\". "
-                                   "Программы сами просят у драйвера малую задержку при каждом открытии; "
-                                   "удалось ли это, покажет t17k doctor --port %4.")
+            problem(QStringLiteral(
+                        "latency_timer %1 мс (выше %2 мс): запись 99 каналов идёт примерно вдвое дольше. "
+                        "Понизить до отключения адаптера: echo 1 | sudo tee %3; навсегда — правило udev "
+                        "ACTION==\"add\", SUBSYSTEM==\"usb-serial\", ATTR{latency_timer}=\"1\". "
+                        "Программы сами просят у драйвера малую задержку при каждом открытии; "
+                        "удалось ли это, покажет t17k doctor --port %4.")
                         .arg(*d.latencyTimerMs)
                         .arg(kFastLatencyMs)
                         .arg(d.latencyTimerPath, d.path));
@@ -248,7 +257,8 @@ DoctorFacts examineLinks(const QString& extraDevice, const DoctorRoots& roots) {
         seen << node;
         SerialDeviceFacts d = examineDevice(path, roots);
         for (const PortFacts& p : facts.ports)
-            if (!p.device.isEmpty() && sameDevice(p.device) == node) d.portNames << QStringLiteral("COM%1").arg(p.number);
+            if (!p.device.isEmpty() && sameDevice(p.device) == node)
+                d.portNames << QStringLiteral("COM%1").arg(p.number);
         facts.devices.push_back(d);
     }
     return facts;
@@ -290,19 +300,23 @@ DoctorReport describeLinks(const DoctorFacts& facts, const std::optional<ProbeFa
     DoctorReport r;
     if (facts.devices.empty()) {
         r.lines << QStringLiteral("Последовательных устройств не найдено.")
-                << QStringLiteral("Подключите USB-адаптер станции и повторите t17k doctor. Если адаптер подключён, "
-                                  "а его не видно, проверьте кабель и посмотрите сообщения системы: sudo dmesg | tail.")
-                << QStringLiteral("Попробовать программы без станции можно с виртуальной станцией: "
-                                  "t17k-station --link /tmp/t17k-com3, затем в V314Options.ini, раздел [Ports]: "
-                                  "COM3=/tmp/t17k-com3.");
+                << QStringLiteral(
+                       "Подключите USB-адаптер станции и повторите t17k doctor. Если адаптер подключён, "
+                       "а его не видно, проверьте кабель и посмотрите сообщения системы: sudo dmesg | tail.")
+                << QStringLiteral(
+                       "Попробовать программы без станции можно с виртуальной станцией: "
+                       "t17k-station --link /tmp/t17k-com3, затем в V314Options.ini, раздел [Ports]: "
+                       "COM3=/tmp/t17k-com3.");
         ++r.problems;
     } else {
         r.lines << QStringLiteral("Последовательные устройства:");
         for (const SerialDeviceFacts& d : facts.devices) describeDevice(d, facts.user, r);
     }
 
-    r.lines << QString() << QStringLiteral("Номера портов (V314Options.ini, раздел \"Ports\", иначе n-е устройство системы, "
-                                           "USB-адаптеры первыми):");
+    r.lines << QString()
+            << QStringLiteral(
+                   "Номера портов (V314Options.ini, раздел \"Ports\", иначе n-е устройство системы, "
+                   "USB-адаптеры первыми):");
     for (const PortFacts& p : facts.ports)
         r.lines << QStringLiteral("  COM%1 -> %2%3")
                        .arg(p.number)
@@ -310,7 +324,9 @@ DoctorReport describeLinks(const DoctorFacts& facts, const std::optional<ProbeFa
                             p.fromOptionsFile ? QStringLiteral(" (из V314Options.ini)") : QString());
 
     if (probe) {
-        r.lines << QString() << QStringLiteral("Проверка станции на %1 (обмен кнопки \"USB\": 175, ответ, 5):").arg(probe->device);
+        r.lines << QString()
+                << QStringLiteral("Проверка станции на %1 (обмен кнопки \"USB\": 175, ответ, 5):")
+                       .arg(probe->device);
         if (!probe->opened) {
             r.lines << QStringLiteral("  ! порт не открылся: ") + probe->openError;
             ++r.problems;
@@ -318,19 +334,23 @@ DoctorReport describeLinks(const DoctorFacts& facts, const std::optional<ProbeFa
             if (probe->answered)
                 r.lines << QStringLiteral("  станция ответила (байт %1) через %2 мс.")
                                .arg(probe->answerByte)
-                               .arg(QString::number(probe->replyMs, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')));
+                               .arg(QString::number(probe->replyMs, 'f', 1)
+                                        .replace(QLatin1Char('.'), QLatin1Char(',')));
             else {
-                r.lines << QStringLiteral("  ! станция не ответила за %1 мс: проверьте питание станции, кабель и "
-                                          "номер порта (другой COMn из списка выше).")
+                r.lines << QStringLiteral(
+                               "  ! станция не ответила за %1 мс: проверьте питание станции, кабель и "
+                               "номер порта (другой COMn из списка выше).")
                                .arg(2 * kSearchAnswerWaitMs + 1);
                 ++r.problems;
             }
             if (probe->latencyBeforeMs && probe->latencyAfterMs)
-                r.lines << QStringLiteral("  latency_timer: %1 мс до открытия, %2 мс после запроса малой задержки (%3).")
+                r.lines << QStringLiteral(
+                               "  latency_timer: %1 мс до открытия, %2 мс после запроса малой задержки (%3).")
                                .arg(*probe->latencyBeforeMs)
                                .arg(*probe->latencyAfterMs)
-                               .arg(*probe->latencyAfterMs <= kFastLatencyMs ? QStringLiteral("запрос сработал")
-                                                                             : QStringLiteral("драйвер его не принял"));
+                               .arg(*probe->latencyAfterMs <= kFastLatencyMs
+                                        ? QStringLiteral("запрос сработал")
+                                        : QStringLiteral("драйвер его не принял"));
         }
     }
 

@@ -19,19 +19,19 @@ struct DoctorRoots {
 };
 
 struct SerialDeviceFacts {
-    QString path;           // as the system lists it or the options file names it
-    QString node;           // the device node behind it (a link resolved)
+    QString path;  // as the system lists it or the options file names it
+    QString node;  // the device node behind it (a link resolved)
     bool exists = false;
-    QString driver;         // "ftdi_sio", "cp210x", "serial8250", "pty"; empty when unknown
-    QString usbVendorId;    // "0403"
-    QString usbProductId;   // "6001"
+    QString driver;        // "ftdi_sio", "cp210x", "serial8250", "pty"; empty when unknown
+    QString usbVendorId;   // "0403"
+    QString usbProductId;  // "6001"
     QString usbManufacturer;
     QString usbProduct;
-    QStringList portNames;  // the "COMn" that lead here
+    QStringList portNames;    // the "COMn" that lead here
     bool accessible = false;  // this process may read and write it
     QString groupName;        // the node's group
     bool groupMayReadWrite = false;
-    QStringList holders;      // other processes that have it open: "minicom (pid 4711)"
+    QStringList holders;  // other processes that have it open: "minicom (pid 4711)"
     std::optional<int> latencyTimerMs;
     QString latencyTimerPath;
 };
@@ -44,8 +44,8 @@ struct UserFacts {
 };
 
 struct PortFacts {
-    int number = 0;         // 1..7
-    QString device;         // empty: no device
+    int number = 0;  // 1..7
+    QString device;  // empty: no device
     bool fromOptionsFile = false;
 };
 

@@ -7,14 +7,14 @@
 
 #include "common/serial_link.h"
 
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <grp.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,7 +23,8 @@ namespace {
 class StationProgram {
 public:
     StationProgram() {
-        process_.start(QStringLiteral(T17K_PATH_T17K_STATION), {QStringLiteral("--link"), link(), QStringLiteral("--unpaced")});
+        process_.start(QStringLiteral(T17K_PATH_T17K_STATION),
+                       {QStringLiteral("--link"), link(), QStringLiteral("--unpaced")});
         started_ = process_.waitForReadyRead(5000);
     }
     ~StationProgram() {
@@ -53,7 +54,8 @@ TEST(CliDoctor, AStationThatAnswersOnAMappedPort) {
     EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(station.link() + QStringLiteral(" -> ")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("(псевдотерминал; COM3)"))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("COM3 -> ") + station.link() + QStringLiteral(" (из V314Options.ini)")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("COM3 -> ") + station.link() +
+                               QStringLiteral(" (из V314Options.ini)")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("станция ответила (байт 175) через "))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Итог: препятствий не найдено.")));
 }
@@ -81,14 +83,17 @@ TEST(CliDoctor, ADeviceAnotherProgramHolds) {
     const CliRun r = t17k({"doctor", "--port", station.link()});
     EXPECT_EQ(r.code, 1);
     const QString pid = QString::number(QCoreApplication::applicationPid());
-    EXPECT_TRUE(r.out.contains(QStringLiteral("! открыто другой программой: ")) && r.out.contains(QStringLiteral("(pid ") + pid + QLatin1Char(')')))
+    EXPECT_TRUE(r.out.contains(QStringLiteral("! открыто другой программой: ")) &&
+                r.out.contains(QStringLiteral("(pid ") + pid + QLatin1Char(')')))
         << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("! порт не открылся: Устройство %1 занято другой программой.").arg(station.link())))
+    EXPECT_TRUE(r.out.contains(
+        QStringLiteral("! порт не открылся: Устройство %1 занято другой программой.").arg(station.link())))
         << r.out.toStdString();
 }
 
 TEST(CliDoctor, ADeviceThisUserMayNotOpen) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a device to the group dialout and run t17k as nobody";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a device to the group dialout and run t17k as nobody";
     const group* dialout = ::getgrnam("dialout");
     if (!dialout) GTEST_SKIP() << "this system has no group dialout";
     StationProgram station;
@@ -110,10 +115,12 @@ TEST(CliDoctor, ADeviceThisUserMayNotOpen) {
     ASSERT_TRUE(p.waitForFinished(30000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_EQ(p.exitCode(), 1) << out.toStdString() << p.readAllStandardError().toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("! нет доступа на чтение и запись (группа устройства \"dialout\"): "
-                                            "выполните: sudo usermod -aG dialout nobody и войдите в систему заново.")))
+    EXPECT_TRUE(out.contains(
+        QStringLiteral("! нет доступа на чтение и запись (группа устройства \"dialout\"): "
+                       "выполните: sudo usermod -aG dialout nobody и войдите в систему заново.")))
         << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("! порт не открылся: Нет доступа к устройству"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("! порт не открылся: Нет доступа к устройству")))
+        << out.toStdString();
 }
 
 TEST(CliDoctor, PortsWithoutADeviceAndUsageErrors) {
@@ -123,8 +130,10 @@ TEST(CliDoctor, PortsWithoutADeviceAndUsageErrors) {
 
     CliRun r = t17k({"doctor", "--port", "6"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.out.contains(missingDevicePath() + QStringLiteral(" (COM6)\n    ! устройства нет"))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Подробнее о линии: t17k doctor --port ") + missingDevicePath()));
+    EXPECT_TRUE(r.out.contains(missingDevicePath() + QStringLiteral(" (COM6)\n    ! устройства нет")))
+        << r.out.toStdString();
+    EXPECT_TRUE(
+        r.out.contains(QStringLiteral("Подробнее о линии: t17k doctor --port ") + missingDevicePath()));
 
     const struct {
         QStringList args;

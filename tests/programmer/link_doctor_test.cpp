@@ -7,13 +7,13 @@
 
 #include "common/serial_link.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
-#include <fcntl.h>
-#include <pty.h>
-#include <unistd.h>
 
 namespace {
 
@@ -67,73 +67,105 @@ struct WordsCase {
 
 TEST(LinkDoctor, SaysWhatItFoundAndWhatToDo) {
     const WordsCase cases[] = {
-        {"no serial devices", DoctorFacts{{}, {}, {{1, {}, false}}}, {}, 1,
+        {"no serial devices",
+         DoctorFacts{{}, {}, {{1, {}, false}}},
+         {},
+         1,
          {"Последовательных устройств не найдено.", "Подключите USB-адаптер станции и повторите t17k doctor",
           "COM1 -> нет устройства", "t17k-station --link"}},
-        {"a usable adapter", oneAdapter(), {}, 0,
+        {"a usable adapter",
+         oneAdapter(),
+         {},
+         0,
          {"/dev/ttyUSB0 (драйвер ftdi_sio; USB 0403:6001 FTDI FT232R USB UART; COM1)", "доступ: есть",
           "другими программами не занято", "latency_timer: 1 мс", "COM1 -> /dev/ttyUSB0",
           "Итог: препятствий не найдено."}},
         {"no access, not in the group",
-         oneAdapter([](SerialDeviceFacts& d, UserFacts&) { d.accessible = false; }), {}, 1,
+         oneAdapter([](SerialDeviceFacts& d, UserFacts&) { d.accessible = false; }),
+         {},
+         1,
          {"нет доступа на чтение и запись (группа устройства \"dialout\")",
-          "выполните: sudo usermod -aG dialout ivan и войдите в систему заново.", "Итог: найдено препятствий: 1."}},
+          "выполните: sudo usermod -aG dialout ivan и войдите в систему заново.",
+          "Итог: найдено препятствий: 1."}},
         {"no access, in the group since this session began",
          oneAdapter([](SerialDeviceFacts& d, UserFacts& u) {
              d.accessible = false;
              u.memberOf << QStringLiteral("dialout");
          }),
-         {}, 1, {"пользователь ivan уже в группе \"dialout\", но этот сеанс начат раньше: войдите в систему заново."}},
+         {},
+         1,
+         {"пользователь ivan уже в группе \"dialout\", но этот сеанс начат раньше: войдите в систему "
+          "заново."}},
         {"a device of a group without access gets the usual group",
          oneAdapter([](SerialDeviceFacts& d, UserFacts&) {
              d.accessible = false;
              d.groupName = QStringLiteral("root");
              d.groupMayReadWrite = false;
          }),
-         {}, 1, {"sudo usermod -aG dialout ivan"}},
+         {},
+         1,
+         {"sudo usermod -aG dialout ivan"}},
         {"held by another program",
-         oneAdapter([](SerialDeviceFacts& d, UserFacts&) { d.holders = {QStringLiteral("minicom (pid 4711)")}; }), {},
-         1, {"! открыто другой программой: minicom (pid 4711)."}},
+         oneAdapter(
+             [](SerialDeviceFacts& d, UserFacts&) { d.holders = {QStringLiteral("minicom (pid 4711)")}; }),
+         {},
+         1,
+         {"! открыто другой программой: minicom (pid 4711)."}},
         {"latency timer at 16 ms",
-         oneAdapter([](SerialDeviceFacts& d, UserFacts&) { d.latencyTimerMs = 16; }), {}, 1,
+         oneAdapter([](SerialDeviceFacts& d, UserFacts&) { d.latencyTimerMs = 16; }),
+         {},
+         1,
          {"latency_timer 16 мс (выше 1 мс): запись 99 каналов идёт примерно вдвое дольше.",
           "echo 1 | sudo tee /sys/bus/usb-serial/devices/ttyUSB0/latency_timer", "ATTR{latency_timer}=\"1\"",
           "t17k doctor --port /dev/ttyUSB0"}},
         {"a device named in the options file that is not there",
-         oneAdapter([](SerialDeviceFacts& d, UserFacts&) { d.exists = false; }), {}, 1,
+         oneAdapter([](SerialDeviceFacts& d, UserFacts&) { d.exists = false; }),
+         {},
+         1,
          {"устройства нет: проверьте, подключён ли адаптер, и путь в V314Options.ini."}},
-        {"a station that answers", oneAdapter(), answeredProbe(), 0,
+        {"a station that answers",
+         oneAdapter(),
+         answeredProbe(),
+         0,
          {"Проверка станции на /dev/ttyUSB0", "станция ответила (байт 175) через 16,7 мс."}},
-        {"a station that does not answer", oneAdapter(),
+        {"a station that does not answer",
+         oneAdapter(),
          [] {
              ProbeFacts p = answeredProbe();
              p.answered = false;
              return p;
          }(),
-         1, {"! станция не ответила за 201 мс: проверьте питание станции, кабель и номер порта"}},
-        {"a port that does not open", oneAdapter(),
+         1,
+         {"! станция не ответила за 201 мс: проверьте питание станции, кабель и номер порта"}},
+        {"a port that does not open",
+         oneAdapter(),
          [] {
              ProbeFacts p;
              p.device = QStringLiteral("/dev/ttyUSB0");
              p.openError = QStringLiteral("Устройство /dev/ttyUSB0 занято другой программой.");
              return p;
          }(),
-         1, {"! порт не открылся: Устройство /dev/ttyUSB0 занято другой программой."}},
-        {"the low-latency request took", oneAdapter(),
+         1,
+         {"! порт не открылся: Устройство /dev/ttyUSB0 занято другой программой."}},
+        {"the low-latency request took",
+         oneAdapter(),
          [] {
              ProbeFacts p = answeredProbe();
              p.latencyBeforeMs = 16;
              p.latencyAfterMs = 1;
              return p;
          }(),
-         0, {"latency_timer: 16 мс до открытия, 1 мс после запроса малой задержки (запрос сработал)."}},
-        {"the low-latency request did not take", oneAdapter(),
+         0,
+         {"latency_timer: 16 мс до открытия, 1 мс после запроса малой задержки (запрос сработал)."}},
+        {"the low-latency request did not take",
+         oneAdapter(),
          [] {
              ProbeFacts p = answeredProbe();
              p.latencyBeforeMs = p.latencyAfterMs = 16;
              return p;
          }(),
-         0, {"(драйвер его не принял)"}},
+         0,
+         {"(драйвер его не принял)"}},
     };
     for (const WordsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,7 +173,8 @@ TEST(LinkDoctor, SaysWhatItFoundAndWhatToDo) {
         const QString text = r.lines.join(QLatin1Char('\n'));
         EXPECT_EQ(r.problems, c.problems) << text.toStdString();
         for (const char* words : c.said)
-            EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << "\n--- in ---\n" << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << "\n--- in ---\n"
+                                                                 << text.toStdString();
     }
 }
 
@@ -181,7 +214,8 @@ TEST(LinkDoctor, TheOtherEndOfAPseudoTerminalHoldsNothingInTheWay) {
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("station"));
     QProcess station;
-    station.start(QStringLiteral(T17K_PATH_T17K_STATION), {QStringLiteral("--link"), link, QStringLiteral("--unpaced")});
+    station.start(QStringLiteral(T17K_PATH_T17K_STATION),
+                  {QStringLiteral("--link"), link, QStringLiteral("--unpaced")});
     ASSERT_TRUE(station.waitForReadyRead(5000)) << "t17k-station did not start";
     const SerialDeviceFacts d = examineDevice(link);
     EXPECT_TRUE(d.exists);
@@ -215,7 +249,8 @@ TEST(LinkDoctor, AFailedPortOpenPointsToTheDoctor) {
     const auto link = makeSerialLink();
     const QString missing = missingDevicePath();
     ASSERT_FALSE(link->open(missing, SerialSettings{}));
-    EXPECT_TRUE(link->error().contains(QStringLiteral("t17k doctor --port ") + missing)) << link->error().toStdString();
+    EXPECT_TRUE(link->error().contains(QStringLiteral("t17k doctor --port ") + missing))
+        << link->error().toStdString();
     ASSERT_FALSE(link->open(QString(), SerialSettings{}));
     EXPECT_TRUE(link->error().contains(QStringLiteral("t17k doctor"))) << link->error().toStdString();
 }

@@ -6,11 +6,11 @@
 
 #include "common/widgets/user_guide.h"
 
+#include <gtest/gtest.h>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QTest>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -37,7 +37,8 @@ TEST(MainWindowGuide, F1OpensTheUserGuideFromEveryWindow) {
     ASSERT_TRUE(QFileInfo(userGuidePath()).fileName() == QLatin1String("guide.html"));
 
     // The transfer and protocol windows minimise the main window while open.
-    for (QWidget* window : {static_cast<QWidget*>(&windows.formMain), static_cast<QWidget*>(&windows.form1)}) {
+    for (QWidget* window :
+         {static_cast<QWidget*>(&windows.formMain), static_cast<QWidget*>(&windows.form1)}) {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         window->activateWindow();

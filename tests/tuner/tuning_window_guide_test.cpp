@@ -5,11 +5,11 @@
 
 #include "common/widgets/user_guide.h"
 
+#include <gtest/gtest.h>
 #include <QDesktopServices>
 #include <QTest>
 #include <QTextEdit>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 namespace {
 
