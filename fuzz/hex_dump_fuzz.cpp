@@ -52,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(pairs->constData());
     const bool decodes = decodeReadStream({bytes, static_cast<std::size_t>(pairs->size())}, state).ok();
     fuzz::require(status == (decodes ? 0 : 1), "hex pairs decode as their bytes do", QString::number(status));
-    if (decodes) fuzz::require((loadPlanFile(plan)).ok(), "the written plan loads");
+    if (decodes) fuzz::require(loadPlanFile(plan).ok(), "the written plan loads");
     return 0;
 }

@@ -1,18 +1,45 @@
 // Typed numbers: whole numbers as StrToInt reads them and reals with the
-// decimal comma. What must hold: a number read and written again reads as the
-// same number; the general format of any finite value reads back within its
-// fifteen digits.
+// decimal comma. What must hold: the real reader takes exactly what the
+// pattern of a real with a comma describes, as Qt reads it; a number read and
+// written again reads as the same number; the general format of any finite
+// value reads back within its fifteen digits.
 
 #include "common/number_text.h"
 
 #include "fuzz/fuzz_input.h"
 
+#include <QRegularExpression>
 #include <cmath>
 #include <cstring>
+
+namespace {
+
+// The plain reading, slow and sure: ASCII blanks, sign, digits with one comma,
+// exponent, blanks; Qt converts.
+std::optional<double> plainDecimal(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^[ \\t\\n\\x0b\\f\\r]*([+-]?([0-9]+(,[0-9]*)?|,[0-9]+)([eE][+-]?[0-9]+)?)[ \\t\\n\\x0b\\f\\r]*\\z"));
+    const auto match = pattern.match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    QString number = match.captured(1);
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray input = fuzz::bytes(data, size);
     for (const QString& text : {QString::fromUtf8(input), QString::fromLatin1(input)}) {
+        const auto plain = plainDecimal(text);
+        const auto fast = parseDecimal(text);
+        fuzz::require(plain.has_value() == fast.has_value() && (!plain || *plain == *fast),
+                      "the real reader reads what the plain reading reads",
+                      text + QStringLiteral(" -> ") + (plain ? QString::number(*plain, 'g', 17) : QStringLiteral("refused")) +
+                          QStringLiteral(" / ") + (fast ? QString::number(*fast, 'g', 17) : QStringLiteral("refused")));
         if (const auto whole = parseInteger(text)) {
             fuzz::require(parseInteger(QString::number(*whole)) == whole, "a whole number reads back", text);
             (void)invalidIntegerMessage(text);

@@ -22,7 +22,7 @@ struct Checked {
 
 std::optional<Checked> loadAndCheck(const QString& path) {
     auto loaded = loadPlanFile(path);
-    if (!loaded) {
+    if (!loaded.ok()) {
         fuzz::require(!loaded.error().isEmpty(), "a refused plan says why");
         return std::nullopt;
     }

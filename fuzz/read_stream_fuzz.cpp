@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const IniDocument doc = planDocument(state.table, state.generalSettings, state.BandCode, state.ModuleType);
     if (!doc.toBytes()) return 0;
     auto loaded = planFromDocument(IniDocument::fromBytes(*doc.toBytes()));
-    fuzz::require((loaded).ok(), "the plan of a read loads as a plan file");
+    fuzz::require(loaded.ok(), "the plan of a read loads as a plan file");
     ProgrammerState fromFile;
     applyChannelPlan(std::move(loaded).value(), fromFile);
     fuzz::requireSamePlan(state.table, fromFile.table, state.generalSettings, fromFile.generalSettings,

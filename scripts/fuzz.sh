@@ -21,7 +21,7 @@ cmake --build "$build" -j "$jobs" --target t17k_fuzz
 
 if [ $# -gt 0 ]; then targets=("$@"); else
   targets=()
-  for exe in "$build"/fuzz/fuzz_*; do [ -x "$exe" ] && targets+=("${exe##*/fuzz_}"); done
+  for exe in "$build"/fuzz/fuzz_*; do [ -f "$exe" ] && [ -x "$exe" ] && targets+=("${exe##*/fuzz_}"); done
 fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
