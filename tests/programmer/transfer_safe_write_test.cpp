@@ -6,6 +6,7 @@
 #include "support/test_env.h"
 
 #include "common/hex_byte.h"
+#include "tools/virtual-station/station_faults.h"
 #include "programmer/link/safe_write.h"
 #include "programmer/link/station_backup.h"
 #include "programmer/link/write_verify.h"
@@ -211,4 +212,16 @@ TEST(SafeWrite, FiftyNewestBackupsKeptPerSerialNumber) {
     EXPECT_FALSE(QFileInfo::exists(first));
     EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("170001 2026-12-24 05-00-03.ini"))));
     EXPECT_TRUE(other.exists());
+}
+
+TEST(SafeWrite, TheStationsCorruptFaultIsReadFromItsText) {
+    vstation::Faults faults;
+    QString why;
+    EXPECT_TRUE(vstation::addFault(QStringLiteral("corrupt=26"), faults, &why)) << why.toStdString();
+    EXPECT_EQ(faults.corrupt, 26);
+    for (const char* bad : {"corrupt=0", "corrupt", "corrupt=x"}) {
+        vstation::Faults f;
+        EXPECT_FALSE(vstation::addFault(QString::fromLatin1(bad), f, &why)) << bad;
+        EXPECT_EQ(f.corrupt, -1);
+    }
 }
