@@ -1,12 +1,14 @@
 // A 99-channel plan written into and read from the paced virtual station,
 // against the line's own limit measured in the same run: the station's
-// pacing of exactly the bytes the exchange must move.
+// pacing of exactly the bytes the exchange must move. Then the safe write
+// (backup read, write, verify read) against the sum of the three limits.
 
 #include "common/serial_link.h"
 #include "programmer/editor/data_check.h"
 #include "programmer/editor/table_builder.h"
 #include "programmer/plan/programmer_state.h"
 #include "programmer/link/link_transfer.h"
+#include "programmer/link/safe_write.h"
 #include "tools/virtual-station/virtual_station.h"
 
 #include <QCoreApplication>
@@ -66,6 +68,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "read did not finish: %s\n", read.message.toUtf8().constData());
         return 1;
     }
+
+    // The station holds the 99 channels now: the backup and the verify read them.
+    SafeWriteOptions safe;
+    safe.backupFolder = dir.filePath(QStringLiteral("backups"));
+    const auto protocol = openStationProtocol(station.linkPath());
+    clock.restart();
+    const SafeWriteReport verified = writeWithBackupAndVerify(*protocol, image, safe, {}, nullptr);
+    const double verifiedSeconds = clock.nsecsElapsed() / 1e9;
+    if (!verified.ok()) {
+        std::fprintf(stderr, "verified write did not finish: %s\n", verified.message.toUtf8().constData());
+        return 1;
+    }
     station.stop();
 
     // The limits: every exchange of a write is two bytes on the line (the
@@ -88,5 +102,9 @@ int main(int argc, char** argv) {
     std::printf("read: %d bytes, measured %.3f s, limit %.3f s (nominal %.3f s)\n", readBytes, readSeconds,
                 readLimit, readBytes * byteSeconds);
     std::printf("read ratio: %.3f\n", readSeconds / readLimit);
+    const double verifiedLimit = readLimit + writeLimit + readLimit;
+    std::printf("verified write: backup read, write, verify read, measured %.3f s, limit %.3f s\n", verifiedSeconds,
+                verifiedLimit);
+    std::printf("verified write ratio: %.3f\n", verifiedSeconds / verifiedLimit);
     return 0;
 }

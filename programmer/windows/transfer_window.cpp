@@ -31,7 +31,7 @@ constexpr int kDifferencesShown = 10;
 
 // The client area of the design, and below it the write's boxes and the memo.
 constexpr int kDesignHeight = 194;
-constexpr QSize kWindowSize{265, kDesignHeight + 150};
+constexpr QSize kWindowSize{265, kDesignHeight + 162};
 
 template <class W>
 W* make(QWidget* parent, const char* name, const QRect& geometry) {
@@ -90,11 +90,22 @@ void TForm1::buildWidgets() {
     BitBtn1 = make<QPushButton>(this, "BitBtn1", {128, 150, 125, 33});
     BitBtn1->setText(QStringLiteral("Выход"));
 
-    CheckBox1 = make<QCheckBox>(this, "CheckBox1", {12, kDesignHeight, 249, 21});
-    CheckBox1->setText(QStringLiteral("Сохранять копию станции перед записью"));
-    CheckBox2 = make<QCheckBox>(this, "CheckBox2", {12, kDesignHeight + 22, 249, 21});
-    CheckBox2->setText(QStringLiteral("Проверять запись чтением"));
-    Memo1 = make<QPlainTextEdit>(this, "Memo1", {8, kDesignHeight + 48, 249, 94});
+    // The box texts are longer than the window is wide: each box has its
+    // text beside it in a wrapping label that ticks the box when clicked.
+    auto box = [this](QCheckBox*& b, QLabel*& l, const char* name, const char* label, const QString& text, int y,
+                      int lines) {
+        b = make<QCheckBox>(this, name, {12, y + 1, 20, 20});
+        b->setAccessibleName(text);
+        l = make<QLabel>(this, label, {34, y, 225, 18 * lines});
+        l->setText(text);
+        l->setWordWrap(true);
+        l->setBuddy(b);
+        l->installEventFilter(this);
+    };
+    box(CheckBox1, Label1, "CheckBox1", "Label1", QStringLiteral("Сохранять копию станции перед записью"),
+        kDesignHeight, 2);
+    box(CheckBox2, Label2, "CheckBox2", "Label2", QStringLiteral("Проверять запись чтением"), kDesignHeight + 38, 1);
+    Memo1 = make<QPlainTextEdit>(this, "Memo1", {8, kDesignHeight + 62, 249, 94});
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
@@ -109,6 +120,15 @@ void TForm1::buildWidgets() {
     connect(RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
         if (on) RadioButton2Click();
     });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && (watched == Label1 || watched == Label2)) {
+        QCheckBox* box = watched == Label1 ? CheckBox1 : CheckBox2;
+        if (box->isEnabled()) box->click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::loadBoxes() {

@@ -50,6 +50,8 @@ public:
     QPushButton* BitBtn4;  // "USB"
     QCheckBox* CheckBox1;  // "Сохранять копию станции перед записью"
     QCheckBox* CheckBox2;  // "Проверять запись чтением"
+    QLabel* Label1;        // CheckBox1's text, wrapped to the window's width
+    QLabel* Label2;        // CheckBox2's text
     QPlainTextEdit* Memo1; // how the exchanges ended
 
     void BitBtn1Click();
@@ -64,6 +66,7 @@ signals:
 
 protected:
     void closeEvent(class QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWidgets();

@@ -184,8 +184,9 @@ TEST(TransferWindowSafety, WriteShowsBackupWriteAndVerifyAndFindsADifference) {
     p.item("N17")->trigger();
     EXPECT_TRUE(p.form().CheckBox1->isChecked());
     EXPECT_TRUE(p.form().CheckBox2->isChecked());
-    EXPECT_EQ(p.form().CheckBox1->text(), QStringLiteral("Сохранять копию станции перед записью"));
-    EXPECT_EQ(p.form().CheckBox2->text(), QStringLiteral("Проверять запись чтением"));
+    EXPECT_EQ(p.form().Label1->text(), QStringLiteral("Сохранять копию станции перед записью"));
+    EXPECT_EQ(p.form().Label2->text(), QStringLiteral("Проверять запись чтением"));
+    EXPECT_EQ(p.form().CheckBox1->accessibleName(), p.form().Label1->text());
     p.click(p.form().BitBtn2);
     ASSERT_TRUE(p.waitIdle());
     const QStringList lines = p.memo().split(QLatin1Char('\n'));
@@ -223,7 +224,7 @@ TEST(TransferWindowSafety, TheWritesBoxesAreKeptInTheOptionsFile) {
         ProgramWindows windows(dialogs);
         EXPECT_TRUE(windows.form1.CheckBox1->isChecked());
         EXPECT_TRUE(windows.form1.CheckBox2->isChecked());
-        windows.form1.CheckBox2->click();
+        QTest::mouseClick(windows.form1.Label2, Qt::LeftButton);  // a click on the text ticks the box
         windows.form1.CheckBox1->click();
         windows.form1.CheckBox1->click();
     }
@@ -297,4 +298,24 @@ TEST(TransferWindowSafety, ClosingTheProgramInAnExchangeAsksAndEndsIt) {
     EXPECT_EQ(p.station->received().size(), received);
     auto probe = makeSerialLink();
     EXPECT_TRUE(probe->open(p.station.link(), SerialSettings{})) << probe->error().toStdString();
+}
+
+TEST(TransferWindowSafety, TheBoxesAndTheMemoFitBelowTheDesign) {
+    Program p;
+    TForm1& f = p.form();
+    for (QLabel* label : {f.Label1, f.Label2}) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_LE(label->heightForWidth(label->width()), label->height());  // the whole text shows
+        EXPECT_GE(label->y(), 194);  // the design above stays as it was
+        EXPECT_LE(label->geometry().right(), f.width());
+    }
+    EXPECT_TRUE(f.Memo1->isReadOnly());
+    EXPECT_LE(f.Memo1->geometry().bottom(), f.height());
+    EXPECT_GT(f.Memo1->y(), f.Label2->geometry().bottom());
+    if (const QByteArray shot = qgetenv("T17K_SCREENSHOT"); !shot.isEmpty()) {
+        f.show();
+        f.Memo1->setPlainText(QStringLiteral("Копия станции...\nЗапись...\nПроверка...\nКопия станции: /home/user/.local/share/sorvel-t17k/backups/170001 2026-12-24 05-01-09.ini\nПроверено: записанное совпадает со станцией"));
+        QTest::qWait(50);
+        f.grab().save(QString::fromLocal8Bit(shot));
+    }
 }

@@ -57,7 +57,7 @@ TEST(TransferWindow, DesignAsGiven) {
     Window w;
     TForm1& f = *w.form;
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Прием и передача информации в станцию"));
-    EXPECT_EQ(f.size(), QSize(265, 194 + 150));  // the design, and below it the write's boxes and the memo
+    EXPECT_EQ(f.size(), QSize(265, 194 + 162));  // the design, and below it the write's boxes and the memo
     EXPECT_EQ(f.minimumSize(), f.maximumSize());
     EXPECT_TRUE(f.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
