@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -147,6 +148,10 @@ void TForm1::saveBox(const char* key, bool ticked) {
     const QString path = configFilePath(QString::fromLatin1(kOptionsFileName));
     QString why;
     std::optional<IniDocument> options = loadIniFile(path, &why);
+    if (!options && QFileInfo::exists(path)) {  // unreadable: never replace the tuning tool's settings
+        note(QStringLiteral("Настройка не сохранена: ") + why);
+        return;
+    }
     if (!options) options = IniDocument();
     options->writeString(text(kOptionsSection), text(key), ticked ? QStringLiteral("1") : QStringLiteral("0"));
     if (const Result<> saved = saveIniFile(path, *options); !saved)

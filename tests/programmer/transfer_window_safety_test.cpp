@@ -255,18 +255,19 @@ TEST(TransferWindowSafety, ItsCloseButtonIsExit) {
 
 TEST(TransferWindowSafety, ClosingTheProgramInAnExchangeAsksAndEndsIt) {
     StationFixtureOptions paced;
-    paced.paced = true;  // a 99-channel backup read takes about 15 s
+    paced.paced = true;  // a 99-channel write takes about 30 s
     Program p(paced);
     ASSERT_TRUE(p.station.ok());
-    p.station->setMemory(stationOf(99));
     p.makeTable(99);
     p.check();
     ASSERT_TRUE(p.main().state().DataChecked);
     p.item("N17")->trigger();
+    p.form().CheckBox1->setChecked(false);  // straight into the write
     p.dialogs.clear();
     p.click(p.form().BitBtn2);
-    QTest::qWait(300);
+    QTest::qWait(400);
     ASSERT_TRUE(p.form().busy());
+    ASSERT_GT(p.station->received().size(), 5u);
 
     // "Нет": the exchange goes on.
     p.dialogs.yesNoAnswers = {false};
