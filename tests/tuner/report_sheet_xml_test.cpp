@@ -220,6 +220,9 @@ TEST(ReportSheetXml, RowsAndColumnsOutsideTheGridOrOutOfOrderAreRefused) {
         {"a row outside sheetData", "<row r=\"1\"/></sheetData><sheetPr><row r=\"1\"/></sheetPr><sheetData>",
          "вне раздела sheetData", false},
         {"a second sheetData", "<row r=\"1\"/></sheetData><sheetData><row r=\"1\"/>", "второй раздел", false},
+        {"a second sheetData of another namespace",
+         "<row r=\"1\"/></sheetData><x:sheetData xmlns:x=\"urn:other\"><x:row r=\"1\"/></x:sheetData><sheetData>",
+         "второй раздел", false},
         {"rows going back", "<row r=\"5\"/><row r=\"3\"/>", "записана после"},
     };
     for (const auto& c : cases) {

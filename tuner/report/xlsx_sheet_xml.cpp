@@ -380,20 +380,17 @@ std::optional<SheetColumn1> readSheetColumn1(const QByteArray& xml, const QStrin
     bool sawSheetData = false;
     int depth = 0;
     int sheetDataDepth = 0;
-    QString grid;  // the namespace of sheetData: rows and cells are in it
     int row = 0;
     int column = 0;
     while (!r.atEnd()) {
         r.readNext();
         if (r.isStartElement()) {
             ++depth;
-            const bool ofTheGrid = !sawSheetData || r.namespaceUri() == grid;
-            if (r.name() == u"sheetData" && ofTheGrid) {
+            if (r.name() == u"sheetData") {
                 if (sawSheetData) r.raiseError(QStringLiteral("второй раздел sheetData"));
                 inSheetData = sawSheetData = true;
                 sheetDataDepth = depth;
-                grid = r.namespaceUri().toString();
-            } else if (r.name() == u"row" && ofTheGrid) {
+            } else if (r.name() == u"row") {
                 if (!inSheetData || depth != sheetDataDepth + 1) {
                     r.raiseError(QStringLiteral("строка вне раздела sheetData"));
                     continue;
