@@ -203,6 +203,8 @@ TEST(ReportSheetXml, RowsAndColumnsOutsideTheGridOrOutOfOrderAreRefused) {
         {"row with a sign", "<row r=\"+5\"/>", "вне листа"},
         {"row zero", "<row r=\"0\"/>", "вне листа"},
         {"column of seven letters", "<row r=\"1\"><c r=\"AAAAAAA1\"><v>1</v></c></row>", "вне листа", false},
+        {"a reference with other letters", "<row r=\"1\"><c r=\"UTF\u0213R1\"><v>1</v></c></row>", "вне листа", false},
+        {"a reference without its row", "<row r=\"1\"><c r=\"A\"><v>1</v></c></row>", "вне листа", false},
         {"column past XFD", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>", "вне листа", false},
         {"cell after the last column",
          "<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>", "вне листа", false},
@@ -218,6 +220,9 @@ TEST(ReportSheetXml, RowsAndColumnsOutsideTheGridOrOutOfOrderAreRefused) {
         {"a row outside sheetData", "<row r=\"1\"/></sheetData><sheetPr><row r=\"1\"/></sheetPr><sheetData>",
          "вне раздела sheetData", false},
         {"a second sheetData", "<row r=\"1\"/></sheetData><sheetData><row r=\"1\"/>", "второй раздел", false},
+        {"a second sheetData of another namespace",
+         "<row r=\"1\"/></sheetData><x:sheetData xmlns:x=\"urn:other\"><x:row r=\"1\"/></x:sheetData><sheetData>",
+         "второй раздел", false},
         {"rows going back", "<row r=\"5\"/><row r=\"3\"/>", "записана после"},
     };
     for (const auto& c : cases) {

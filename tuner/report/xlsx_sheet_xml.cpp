@@ -136,7 +136,9 @@ int rowNumberOf(QXmlStreamReader& r, int previous) {
 // The column of a <c>: from its reference, or the one after the previous cell.
 int columnNumberOf(QXmlStreamReader& r, int previous) {
     const auto attr = r.attributes().value(QLatin1String("r"));
-    const int column = attr.isEmpty() ? previous + 1 : columnOfReference(attr.toString());
+    // A cell reference is letters and then the row's digits, nothing else.
+    const bool wellFormed = attr.isEmpty() || rowOfReference(attr.toString()) > 0;
+    const int column = attr.isEmpty() ? previous + 1 : wellFormed ? columnOfReference(attr.toString()) : -1;
     if (column < 1 || column > kXlsxMaxColumns) {
         r.raiseError(QStringLiteral("ячейка %1 вне листа (столбцы 1..%2)")
                          .arg(attr.isEmpty() ? QString::number(previous + 1) : attr.toString())
@@ -345,7 +347,8 @@ int columnOfReference(const QString& reference) {
 
 int rowOfReference(const QString& reference) {
     qsizetype i = 0;
-    while (i < reference.size() && reference[i].isLetter()) ++i;
+    while (i < reference.size() && ((reference[i] >= u'A' && reference[i] <= u'Z') || (reference[i] >= u'a' && reference[i] <= u'z')))
+        ++i;
     const QString digits = reference.mid(i);
     if (digits.isEmpty()) return 0;
     if (digits.size() > 7) return -1;  // more than the 7 digits of 1048576
@@ -377,20 +380,17 @@ std::optional<SheetColumn1> readSheetColumn1(const QByteArray& xml, const QStrin
     bool sawSheetData = false;
     int depth = 0;
     int sheetDataDepth = 0;
-    QString grid;  // the namespace of sheetData: rows and cells are in it
     int row = 0;
     int column = 0;
     while (!r.atEnd()) {
         r.readNext();
         if (r.isStartElement()) {
             ++depth;
-            const bool ofTheGrid = !sawSheetData || r.namespaceUri() == grid;
-            if (r.name() == u"sheetData" && ofTheGrid) {
+            if (r.name() == u"sheetData") {
                 if (sawSheetData) r.raiseError(QStringLiteral("второй раздел sheetData"));
                 inSheetData = sawSheetData = true;
                 sheetDataDepth = depth;
-                grid = r.namespaceUri().toString();
-            } else if (r.name() == u"row" && ofTheGrid) {
+            } else if (r.name() == u"row") {
                 if (!inSheetData || depth != sheetDataDepth + 1) {
                     r.raiseError(QStringLiteral("строка вне раздела sheetData"));
                     continue;
