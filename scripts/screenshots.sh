@@ -146,6 +146,9 @@ click "$transfer" 190 166                  # Выход
 pause
 shot plan-read "$main"
 
+menu 3                                     # Контроль of the plan read
+xdotool key Return
+pause
 menu 4 0                                   # Станция → Создать протокол
 protocol="$(window_named '^Создание протокола$')"
 shot protocol-window "$protocol"
