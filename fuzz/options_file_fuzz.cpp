@@ -3,7 +3,7 @@
 // What must hold: a setting the tool writes reads back as written.
 
 #include "tuner/calibration/block_write_header.h"
-#include "tuner/options_file.h"
+#include "tuner/calibration/options_file.h"
 
 #include "common/atomic_file.h"
 #include "common/config_folder.h"

@@ -1,6 +1,7 @@
 // A worksheet's XML and the shared strings on any bytes. What must hold: a
 // sheet whose rows repeat, go backwards or lie past the grid (1 048 576 rows,
-// 16 384 columns) is refused as damaged; the rewrite that sets cells of
+// 16 384 columns), or that holds other than one sheetData under its root, is
+// refused as damaged; the rewrite that sets cells of
 // column 1 gives XML that reads back with those texts, the other rows of
 // column 1 as they were.
 
@@ -16,21 +17,33 @@ constexpr qint64 kGridRows = 1048576;
 constexpr int kGridColumnLetters = 3;  // "XFD" is the last column
 
 // True when the rows of sheetData ascend within the grid and no cell
-// reference names a column past it (a reference is read only as far as its
-// letters and digits go).
+// reference names a column past it. Only rows that are children of sheetData
+// and cells that are children of those rows count: what stands inside a cell
+// is the cell's text.
 bool rowsInOrderWithinTheGrid(const QByteArray& xml) {
     QXmlStreamReader r(xml);
     qint64 previous = 0;
+    int depth = 0;
+    int sheetDataDepth = -1;
     while (!r.atEnd()) {
         r.readNext();
+        if (r.isEndElement()) {
+            if (--depth == sheetDataDepth) sheetDataDepth = -1;
+            continue;
+        }
         if (!r.isStartElement()) continue;
+        ++depth;
         const auto reference = r.attributes().value(QLatin1String("r"));
-        if (r.name() == u"row" && !reference.isEmpty()) {
+        if (sheetDataDepth < 0) {
+            if (r.name() == u"sheetData") sheetDataDepth = depth - 1;
+        } else if (depth == sheetDataDepth + 2 && r.name() == u"row" && !reference.isEmpty()) {
+            qsizetype letters = 0;  // a row number may be written as a cell reference
+            while (letters < reference.size() && reference[letters].isLetter()) ++letters;
             bool ok = false;
-            const qint64 row = reference.toLongLong(&ok);
+            const qint64 row = reference.mid(letters).toLongLong(&ok);
             if (!ok || row <= previous || row > kGridRows) return false;
             previous = row;
-        } else if (r.name() == u"c" && !reference.isEmpty()) {
+        } else if (depth == sheetDataDepth + 3 && r.name() == u"c" && !reference.isEmpty()) {
             int letters = 0;
             while (letters < reference.size() && reference[letters].isLetter()) ++letters;
             if (letters > kGridColumnLetters ||
@@ -39,6 +52,22 @@ bool rowsInOrderWithinTheGrid(const QByteArray& xml) {
         }
     }
     return true;
+}
+
+// True when the sheet has the one sheetData of a worksheet, a child of its
+// root element, and no other anywhere.
+bool oneSheetDataUnderTheRoot(const QByteArray& xml) {
+    QXmlStreamReader r(xml);
+    int depth = 0;
+    int found = 0;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isEndElement()) --depth;
+        if (!r.isStartElement()) continue;
+        ++depth;
+        if (r.name() == u"sheetData" && (++found > 1 || depth != 2)) return false;
+    }
+    return found == 1;
 }
 
 }  // namespace
@@ -52,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto column = tuner::readSheetColumn1(xml, strings, &error);
     if (!column) return 0;
     fuzz::require(rowsInOrderWithinTheGrid(xml), "a sheet whose rows repeat, go backwards or leave the grid is refused");
+    fuzz::require(oneSheetDataUnderTheRoot(xml), "a sheet with other than one sheetData under its root is refused");
     fuzz::require(column->texts.empty() || column->texts.rbegin()->first <= column->lastRow,
                   "no text lies below the last row");
 
