@@ -14,7 +14,7 @@ namespace {
 // Section and key names compare without regard to case. The names of the
 // programs' files are ASCII and Cyrillic: those fold by table, anything else
 // through Qt's case folding of the character.
-inline char16_t foldChar(char16_t u) {
+[[gnu::always_inline]] inline char16_t foldChar(char16_t u) {
     if (u < 0x80) return (u >= u'A' && u <= u'Z') ? static_cast<char16_t>(u + 0x20) : u;
     if (u >= 0x0410 && u <= 0x042F) return static_cast<char16_t>(u + 0x20);
     if (u >= 0x0400 && u <= 0x040F) return static_cast<char16_t>(u + 0x50);
@@ -24,7 +24,7 @@ inline char16_t foldChar(char16_t u) {
 
 constexpr std::uint32_t kHashSeed = 2166136261u;
 
-inline std::uint32_t hashStep(std::uint32_t h, char16_t u) {
+[[gnu::always_inline]] inline std::uint32_t hashStep(std::uint32_t h, char16_t u) {
     u = u < 0x80 ? static_cast<char16_t>(u | ((static_cast<unsigned>(u - u'A') < 26u) << 5)) : foldChar(u);
     return (h ^ u) * 16777619u;
 }
@@ -43,7 +43,7 @@ bool sameName(QStringView a, QStringView b) {
     return true;
 }
 
-bool isBlank(QChar c) {
+[[gnu::always_inline]] inline bool isBlank(QChar c) {
     const char16_t u = c.unicode();
     if (u < 0x80) return u == u' ' || (u >= u'\t' && u <= u'\r');
     if (u >= 0x0400 && u <= 0x04FF) return false;  // Cyrillic
@@ -105,6 +105,9 @@ IniDocument IniDocument::fromBytes(const QByteArray& cp1251Bytes) {
     const auto& characters = cp1251Characters();
     const qsizetype length = cp1251Bytes.size();
     doc.text_ = QString(length, Qt::Uninitialized);
+    // A plan file has a section about every 200 bytes.
+    doc.sections_.reserve(static_cast<std::size_t>(length / 200 + 2));
+    doc.firstSectionByHash_.reserve(length / 200 + 2);
     QChar* out = doc.text_.data();
     const char* in = cp1251Bytes.constData();
     qsizetype start = 0;

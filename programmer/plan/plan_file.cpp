@@ -1,5 +1,6 @@
 #include "programmer/plan/plan_file.h"
 
+#include "programmer/plan/cell_texts.h"
 #include "programmer/plan/general_settings.h"
 #include "programmer/plan/programmer_state.h"
 #include "programmer/station/station_image.h"
@@ -128,22 +129,16 @@ Result<ChannelPlan> planFromDocument(const IniDocument& doc) {
 
     plan.table.headers = planFileHeaders();
     plan.table.rows.reserve(count);
-    // Most cells repeat a text: the column's in the row above ("Нет", "Норм"),
-    // the row's receive frequency (Tx), or a small number ("1".."99"). Such a
-    // cell shares that string instead of a copy of its own.
-    static const std::vector<QString> kSmallNumbers = [] {
-        std::vector<QString> n;
-        for (int i = 0; i < 100; ++i) n.push_back(QString::number(i));
-        return n;
-    }();
+    // Most cells hold a common text ("Нет", "1", "Норм"), or the column's
+    // text of the row above, or (Tx) the row's receive frequency: such a cell
+    // shares that string instead of a copy of its own.
     std::array<QString, kColumnCount> above;
     auto text = [&above](ChannelRow& row, Column c, QStringView value) -> const QString& {
         QString& last = above[static_cast<std::size_t>(col(c))];
         if (last == value) return last;
         if (c == Column::Tx && row[Column::Rx] == value) return last = row[Column::Rx];
-        if (!value.isEmpty() && value.size() <= 2 && value.front().isDigit() && value.back().isDigit() &&
-            value.front().unicode() < 0x80 && value.back().unicode() < 0x80 && (value.size() == 1 || value.front() != u'0'))
-            return last = kSmallNumbers[static_cast<std::size_t>(value.toInt())];
+        if (c != Column::Rx && c != Column::Tx)  // frequencies are never common
+            if (const QString* common = commonCellText(value)) return last = *common;
         return last = value.toString();
     };
     struct KeyText {
