@@ -25,7 +25,7 @@ int runDiff(const QStringList& args) {
         printErr(b.error());
         return 2;
     }
-    const QStringList lines = planDifferences(a.value(), b.value(), QStringLiteral("A"), QStringLiteral("B"));
+    const QStringList lines = planDifferences(a.value(), b.value(), QStringLiteral("в A"), QStringLiteral("в B"));
     if (lines.isEmpty()) {
         printOut(QStringLiteral("Планы совпадают."));
         return 0;

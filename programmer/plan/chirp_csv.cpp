@@ -213,9 +213,12 @@ std::optional<std::uint8_t> dcsOfCode(const QString& text, QChar polarity) {
     return static_cast<std::uint8_t>(index);
 }
 
+constexpr int kNoLocation = -1;   // the file has none: numbered in order, silently
+constexpr int kBadLocation = -2;  // not a number
+
 struct Parsed {
     ChannelValues values;
-    int location = -1;
+    int location = kNoLocation;
     QStringList changes;
 };
 
@@ -236,8 +239,9 @@ public:
         skip(p);
         power(p);
         bool ok = false;
-        const int location = f_("Location").toInt(&ok);
-        p.location = ok ? location : -1;
+        const QString locationText = f_("Location");
+        const int location = locationText.toInt(&ok);
+        p.location = ok ? location : locationText.isEmpty() ? kNoLocation : kBadLocation;
         return p;
     }
 
@@ -323,7 +327,7 @@ private:
             const QString text = f_(field.toLatin1().constData());
             const auto byte = kind == QLatin1String("T") ? ctcssOfHz(text) : dcsOfCode(text, pol);
             if (!byte)
-                return Skip{kind == QLatin1String("T") ? QStringLiteral("тон %1 Гц не из списка станции").arg(text)
+                return Skip{kind == QLatin1String("T") ? QStringLiteral("тон %1 Гц не из списка станции").arg(QString(text).replace(QLatin1Char('.'), QLatin1Char(',')))
                                                        : QStringLiteral("код DCS %1 не из списка станции").arg(text)};
             out = *byte;
             return std::nullopt;
@@ -442,9 +446,10 @@ Result<CsvImport> chirpTableFromCsv(const QByteArray& bytes, const CurrentProfil
             while (claimed.count(next)) ++next;
             number = next;
             claimed.insert(next);
-            p.changes << QStringLiteral("Location %1 — номер канала %2")
-                             .arg(p.location < 0 ? QStringLiteral("не число") : QString::number(p.location))
-                             .arg(number);
+            if (p.location != kNoLocation)
+                p.changes << QStringLiteral("Location %1 — номер канала %2")
+                                 .arg(p.location == kBadLocation ? QStringLiteral("не число") : QString::number(p.location))
+                                 .arg(number);
         }
         p.values.number = static_cast<std::uint8_t>(number);
         result.table.rows.push_back(channelRow(p.values, kDcsPolarityMinus, profile));

@@ -1,8 +1,12 @@
 #include "programmer/plan/plan_csv.h"
 
+#include "common/number_text.h"
 #include "programmer/plan/csv_text.h"
+#include "programmer/station/code_tables.h"
 
+#include <QRegularExpression>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -23,6 +27,37 @@ std::array<QString, kColumnCount> csvHeaders() {
     auto headers = standardHeaders();
     for (QString& h : headers) h = h.trimmed();
     return headers;
+}
+
+// A spreadsheet that took a cell for a number writes it back as one, maybe
+// with a point: "67" for "67,0", "23" for "023", "12.5" for "12,5",
+// "146950.5" for "146950,50". Such a cell gets the grid's form again (a
+// "12.5" left as it is would read as 25 kHz).
+QString tableText(int c, const QString& text) {
+    const auto comma = [](QString t) { return t.replace(QLatin1Char('.'), QLatin1Char(',')); };
+    if (c == col(Column::Rx) || c == col(Column::Tx))
+        return text.contains(QLatin1Char('.')) && parseDecimal(comma(text)) ? comma(text) : text;
+    if (c == col(Column::Spacing)) {
+        const auto khz = parseDecimal(comma(text));
+        if (khz && *khz == 12.5) return QStringLiteral("12,5");
+        if (khz && *khz == 25) return QStringLiteral("25");
+        return text;
+    }
+    const bool ctcss = c == col(Column::CtcRx) || c == col(Column::CtcTx);
+    const bool dcs = c == col(Column::DcsRx) || c == col(Column::DcsTx);
+    if (ctcss && !CtcssTable().contains(text)) {
+        const auto hz = parseDecimal(QString(text).replace(QLatin1Char('.'), QLatin1Char(',')));
+        if (!hz) return text;
+        for (const QString& entry : CtcssTable())
+            if (const auto e = parseDecimal(entry); e && std::abs(*e - *hz) < 0.05) return entry;
+    }
+    if (dcs && !DcsTable().contains(text)) {
+        const QString t = text.trimmed();
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,2}$"));
+        if (digits.match(t).hasMatch() && DcsTable().contains(t.rightJustified(3, QLatin1Char('0'))))
+            return t.rightJustified(3, QLatin1Char('0'));
+    }
+    return text;
 }
 
 }  // namespace
@@ -88,7 +123,7 @@ Result<CsvImport> planTableFromCsv(const QByteArray& bytes) {
             }
             const QString text = fields[at[c]];
             if (!isBox(c)) {
-                row.cells[c] = text;
+                row.cells[c] = tableText(c, text);
                 continue;
             }
             const QString mark = text.trimmed();

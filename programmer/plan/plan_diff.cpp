@@ -36,8 +36,8 @@ struct Settings {
 
 }  // namespace
 
-QStringList planDifferences(const ChannelPlan& first, const ChannelPlan& second, const QString& firstName,
-                            const QString& secondName) {
+QStringList planDifferences(const ChannelPlan& first, const ChannelPlan& second, const QString& inFirst,
+                            const QString& inSecond) {
     QStringList out;
     if (first.bandCode != second.bandCode)
         out << QStringLiteral("Тип: %1").arg(first.bandCode) + kArrow + QString::number(second.bandCode);
@@ -49,13 +49,13 @@ QStringList planDifferences(const ChannelPlan& first, const ChannelPlan& second,
     for (const QString& key : a.keys) {
         const QString va = a.values.value(key.toLower());
         if (!b.values.contains(key.toLower()))
-            out << section + key + QStringLiteral(": только в ") + firstName + QStringLiteral(" (") + va + QLatin1Char(')');
+            out << section + key + QStringLiteral(": только ") + inFirst + QStringLiteral(" (") + va + QLatin1Char(')');
         else if (const QString vb = b.values.value(key.toLower()); va != vb)
             out << section + key + QStringLiteral(": ") + shown(va) + kArrow + shown(vb);
     }
     for (const QString& key : b.keys)
         if (!a.values.contains(key.toLower()))
-            out << section + key + QStringLiteral(": только во ") + secondName + QStringLiteral(" (") +
+            out << section + key + QStringLiteral(": только ") + inSecond + QStringLiteral(" (") +
                        b.values.value(key.toLower()) + QLatin1Char(')');
 
     // Channels by number: the n-th row of a number meets the n-th of the
@@ -80,7 +80,7 @@ QStringList planDifferences(const ChannelPlan& first, const ChannelPlan& second,
         const QString channel = QStringLiteral("канал ") + shown(ka[i]);
         const auto j = inB.find(ka[i]);
         if (j == inB.end()) {
-            out << channel + QStringLiteral(": только в ") + firstName;
+            out << channel + QStringLiteral(": только ") + inFirst;
             continue;
         }
         const ChannelRow& ra = first.table.rows[i];
@@ -93,6 +93,6 @@ QStringList planDifferences(const ChannelPlan& first, const ChannelPlan& second,
         }
     }
     for (std::size_t j = 0; j < kb.size(); ++j)
-        if (!inA.contains(kb[j])) out << QStringLiteral("канал ") + shown(kb[j]) + QStringLiteral(": только во ") + secondName;
+        if (!inA.contains(kb[j])) out << QStringLiteral("канал ") + shown(kb[j]) + QStringLiteral(": только ") + inSecond;
     return out;
 }

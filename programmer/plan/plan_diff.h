@@ -8,8 +8,8 @@
 #include <QStringList>
 
 // Lines such as "канал 3, CTC_Rx: Нет → 88,5", "Общие установки, Громкость:
-// 5 → 7", "канал 9: только во втором плане". firstName/secondName name the
-// two sides in lines about a channel or key only one of them has.
+// 5 → 7", "канал 9: только во втором плане". inFirst/inSecond say where a
+// channel or key only one of them has is ("в первом плане", "в A").
 QStringList planDifferences(const ChannelPlan& first, const ChannelPlan& second,
-                            const QString& firstName = QStringLiteral("первом плане"),
-                            const QString& secondName = QStringLiteral("втором плане"));
+                            const QString& inFirst = QStringLiteral("в первом плане"),
+                            const QString& inSecond = QStringLiteral("во втором плане"));
