@@ -7,11 +7,12 @@
 #include "programmer/plan/plan_file.h"
 
 int runDiff(const QStringList& args) {
-    CommandLine cl(QStringLiteral("diff"), QStringLiteral("A.ini B.ini"),
-                   QStringLiteral(
-                       "Lists what differs between two plans: \"Тип\", \"ТипВУ\", the general settings key by\n"
-                       "key, and the channels matched by number, column by column (\"A → B\").\n"
-                       "Exit status: 0 equal, 1 different, 2 usage or file error."));
+    CommandLine cl(
+        QStringLiteral("diff"), QStringLiteral("A.ini B.ini"),
+        QStringLiteral(
+            "Lists what differs between two plans: \"Тип\", \"ТипВУ\", the general settings key by\n"
+            "key, and the channels matched by number, column by column (\"A → B\").\n"
+            "Exit status: 0 equal, 1 different, 2 usage or file error."));
     cl.addArgument(QStringLiteral("A.ini"), QStringLiteral("The first plan."));
     cl.addArgument(QStringLiteral("B.ini"), QStringLiteral("The second plan."));
     if (auto status = cl.parse(args, 2, 2)) return *status;
@@ -25,7 +26,8 @@ int runDiff(const QStringList& args) {
         printErr(b.error());
         return 2;
     }
-    const QStringList lines = planDifferences(a.value(), b.value(), QStringLiteral("в A"), QStringLiteral("в B"));
+    const QStringList lines =
+        planDifferences(a.value(), b.value(), QStringLiteral("в A"), QStringLiteral("в B"));
     if (lines.isEmpty()) {
         printOut(QStringLiteral("Планы совпадают."));
         return 0;

@@ -11,9 +11,9 @@
 #include <cstdio>
 
 int runExport(const QStringList& args) {
-    CommandLine cl(QStringLiteral("export"), QStringLiteral("PLAN.ini [-o FILE.csv] [--chirp]"),
-                   QStringLiteral(
-                       "Writes the plan's channel table as CSV: by default the form a spreadsheet opens\n"
+    CommandLine cl(
+        QStringLiteral("export"), QStringLiteral("PLAN.ini [-o FILE.csv] [--chirp]"),
+        QStringLiteral("Writes the plan's channel table as CSV: by default the form a spreadsheet opens\n"
                        "(the grid's headers and cells, \";\" between fields, UTF-8 with a byte order mark),\n"
                        "with --chirp CHIRP's columns. What CHIRP has no place for is listed on stderr.\n"
                        "The general settings are not exported. Without -o the CSV goes to stdout.\n"

@@ -23,11 +23,11 @@ constexpr ProfileName kProfileNames[] = {
 }  // namespace
 
 int runImport(const QStringList& args) {
-    CommandLine cl(QStringLiteral("import"),
-                   QStringLiteral("FILE.csv [-o PLAN.ini] [--chirp] [--profile 30-60|144-174|400-486] "
-                                  "[--settings FROM.ini] [--lenient]"),
-                   QStringLiteral(
-                       "Reads a channel table from CSV (the spreadsheet form \"t17k export\" writes, or\n"
+    CommandLine cl(
+        QStringLiteral("import"),
+        QStringLiteral("FILE.csv [-o PLAN.ini] [--chirp] [--profile 30-60|144-174|400-486] "
+                       "[--settings FROM.ini] [--lenient]"),
+        QStringLiteral("Reads a channel table from CSV (the spreadsheet form \"t17k export\" writes, or\n"
                        "CHIRP's with --chirp) and writes a plan file: the general settings, \"Тип\" and\n"
                        "\"ТипВУ\" from --settings (else the template of a new table and the 144-174 MHz\n"
                        "type); --profile sets the station type, whose range the CHIRP frequencies must\n"
@@ -62,7 +62,9 @@ int runImport(const QStringList& args) {
         for (const ProfileName& p : kProfileNames)
             if (name == QLatin1String(p.name)) found = &p;
         if (!found) {
-            printErr(QStringLiteral("t17k import: неизвестный тип станции \"%1\" (30-60, 144-174 или 400-486)").arg(name));
+            printErr(
+                QStringLiteral("t17k import: неизвестный тип станции \"%1\" (30-60, 144-174 или 400-486)")
+                    .arg(name));
             printErr(cl.usageLine());
             return 2;
         }

@@ -8,33 +8,37 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
 #include <variant>
-#include <algorithm>
-#include <QRegularExpression>
 
 namespace {
 
 constexpr QChar kSeparator = QLatin1Char(',');
 const QStringList kWritten{
-    QStringLiteral("Location"),  QStringLiteral("Name"),         QStringLiteral("Frequency"),
-    QStringLiteral("Duplex"),    QStringLiteral("Offset"),       QStringLiteral("Tone"),
-    QStringLiteral("rToneFreq"), QStringLiteral("cToneFreq"),    QStringLiteral("DtcsCode"),
+    QStringLiteral("Location"),     QStringLiteral("Name"),       QStringLiteral("Frequency"),
+    QStringLiteral("Duplex"),       QStringLiteral("Offset"),     QStringLiteral("Tone"),
+    QStringLiteral("rToneFreq"),    QStringLiteral("cToneFreq"),  QStringLiteral("DtcsCode"),
     QStringLiteral("DtcsPolarity"), QStringLiteral("RxDtcsCode"), QStringLiteral("CrossMode"),
-    QStringLiteral("Mode"),      QStringLiteral("TStep"),        QStringLiteral("Skip"),
-    QStringLiteral("Power"),     QStringLiteral("Comment")};
+    QStringLiteral("Mode"),         QStringLiteral("TStep"),      QStringLiteral("Skip"),
+    QStringLiteral("Power"),        QStringLiteral("Comment")};
 constexpr std::int64_t kRasterHz = 6250;
 
-QString none() { return QStringLiteral("Нет"); }
+QString none() {
+    return QStringLiteral("Нет");
+}
 
 // Frequencies travel as whole hertz: CHIRP's six decimals of MHz are exact.
 QString mhzText(std::int64_t hz) {
     return QStringLiteral("%1.%2").arg(hz / 1000000).arg(hz % 1000000, 6, 10, QLatin1Char('0'));
 }
 // "446,00625" for the notes.
-QString mhzNote(std::int64_t hz) { return formatGeneral(static_cast<double>(hz) / 1e6); }
+QString mhzNote(std::int64_t hz) {
+    return formatGeneral(static_cast<double>(hz) / 1e6);
+}
 std::optional<std::int64_t> hzOfMhz(const QString& text) {
     bool ok = false;
     const double mhz = QLocale::c().toDouble(text.trimmed(), &ok);
@@ -47,7 +51,9 @@ std::optional<std::int64_t> hzOfKhzCell(const QString& text) {
     return std::llround(*khz * 1000.0);
 }
 
-QString pointText(const QString& commaText) { return QString(commaText).replace(QLatin1Char(','), QLatin1Char('.')); }
+QString pointText(const QString& commaText) {
+    return QString(commaText).replace(QLatin1Char(','), QLatin1Char('.'));
+}
 
 }  // namespace
 
@@ -72,7 +78,8 @@ namespace {
 
 struct ChirpSquelch {
     QString tone, rTone = QStringLiteral("88.5"), cTone = QStringLiteral("88.5");
-    QString dtcs = QStringLiteral("023"), rxDtcs = QStringLiteral("023"), cross = QStringLiteral("Tone->Tone");
+    QString dtcs = QStringLiteral("023"), rxDtcs = QStringLiteral("023"),
+            cross = QStringLiteral("Tone->Tone");
 };
 
 // The squelch of a row as the check reads it: DCS mode unless both DCS
@@ -87,8 +94,10 @@ ChirpSquelch squelchOfRow(const ChannelRow& row) {
     if (!dcs) {
         if (hasTx) s.rTone = pointText(tx);
         if (hasRx) s.cTone = pointText(rx);
-        if (hasRx && hasTx && rx == tx) s.tone = QStringLiteral("TSQL");
-        else if (hasTx && !hasRx) s.tone = QStringLiteral("Tone");
+        if (hasRx && hasTx && rx == tx)
+            s.tone = QStringLiteral("TSQL");
+        else if (hasTx && !hasRx)
+            s.tone = QStringLiteral("Tone");
         else {
             s.tone = QStringLiteral("Cross");
             s.cross = hasTx ? QStringLiteral("Tone->Tone") : QStringLiteral("->Tone");
@@ -101,7 +110,9 @@ ChirpSquelch squelchOfRow(const ChannelRow& row) {
         s.tone = QStringLiteral("DTCS");
     } else {
         s.tone = QStringLiteral("Cross");
-        s.cross = hasRx && hasTx ? QStringLiteral("DTCS->DTCS") : hasTx ? QStringLiteral("DTCS->") : QStringLiteral("->DTCS");
+        s.cross = hasRx && hasTx ? QStringLiteral("DTCS->DTCS")
+                  : hasTx        ? QStringLiteral("DTCS->")
+                                 : QStringLiteral("->DTCS");
     }
     return s;
 }
@@ -109,9 +120,15 @@ ChirpSquelch squelchOfRow(const ChannelRow& row) {
 // The columns CHIRP has no place for, where the row holds more than a new
 // table's default.
 QStringList leftBehind(const ChannelRow& row) {
-    struct Kept { Column column; const char* name; const char* def; };
-    static constexpr Kept kKept[] = {{Column::ToneRx, "Тон_Rx", "Нет"}, {Column::ToneTx, "Тон_Tx", "Нет"},
-                                     {Column::Squelch, "ШП", "1"},       {Column::PowerMin, "P_min", "1"},
+    struct Kept {
+        Column column;
+        const char* name;
+        const char* def;
+    };
+    static constexpr Kept kKept[] = {{Column::ToneRx, "Тон_Rx", "Нет"},
+                                     {Column::ToneTx, "Тон_Tx", "Нет"},
+                                     {Column::Squelch, "ШП", "1"},
+                                     {Column::PowerMin, "P_min", "1"},
                                      {Column::Time, "Время", "Нет"}};
     QStringList lost;
     for (const Kept& k : kKept)
@@ -149,7 +166,8 @@ QByteArray chirpCsvBytes(const ChannelTable& table, const QStringList& settingsL
         if (txOff) {
             duplex = QStringLiteral("off");
             if (hzOfKhzCell(row[Column::Tx]) != rx)
-                note(QStringLiteral("частота передачи %1 при Tx_Off OFF в CHIRP не переносится").arg(row[Column::Tx]));
+                note(QStringLiteral("частота передачи %1 при Tx_Off OFF в CHIRP не переносится")
+                         .arg(row[Column::Tx]));
         } else if (*tx != *rx) {
             duplex = *tx > *rx ? QStringLiteral("+") : QStringLiteral("-");
             offset = std::llabs(*tx - *rx);
@@ -159,11 +177,12 @@ QByteArray chirpCsvBytes(const ChannelTable& table, const QStringList& settingsL
         const double w = watts[static_cast<std::size_t>(std::clamp(level, 1, 4) - 1)];
         if (const QStringList lost = leftBehind(row); !lost.isEmpty())
             note(QStringLiteral("в CHIRP не переносятся: ") + lost.join(QStringLiteral(", ")));
-        records.push_back({number, number, mhzText(*rx), duplex, mhzText(offset), s.tone, s.rTone, s.cTone, s.dtcs,
-                           QStringLiteral("NN"), s.rxDtcs, s.cross,
-                           row[Column::Spacing] == QLatin1String("12,5") ? QStringLiteral("NFM") : QStringLiteral("FM"),
-                           QStringLiteral("6.25"), row.scan ? QString() : QStringLiteral("S"),
-                           QLocale::c().toString(w, 'f', 1) + QLatin1Char('W'), QString()});
+        records.push_back(
+            {number, number, mhzText(*rx), duplex, mhzText(offset), s.tone, s.rTone, s.cTone, s.dtcs,
+             QStringLiteral("NN"), s.rxDtcs, s.cross,
+             row[Column::Spacing] == QLatin1String("12,5") ? QStringLiteral("NFM") : QStringLiteral("FM"),
+             QStringLiteral("6.25"), row.scan ? QString() : QStringLiteral("S"),
+             QLocale::c().toString(w, 'f', 1) + QLatin1Char('W'), QString()});
     }
     return csvText(records, kSeparator).toUtf8();
 }
@@ -182,7 +201,9 @@ struct Fields {
     }
 };
 
-struct Skip { QString why; };
+struct Skip {
+    QString why;
+};
 
 // The CTCSS byte of a tone in Hz: the nearest entry within 0,1 Hz.
 std::optional<std::uint8_t> ctcssOfHz(const QString& text) {
@@ -265,10 +286,14 @@ private:
         const auto offset = offsetText.isEmpty() ? std::optional<std::int64_t>(0) : hzOfMhz(offsetText);
         if (!offset) return Skip{QStringLiteral("Offset \"%1\" не число").arg(offsetText)};
         std::int64_t tx = *rx;
-        if (duplex == QLatin1String("+")) tx = *rx + *offset;
-        else if (duplex == QLatin1String("-")) tx = *rx - *offset;
-        else if (duplex == QLatin1String("split")) tx = *offset;
-        else if (duplex == QLatin1String("off")) p.values.txOff = TxOffMode::Off;
+        if (duplex == QLatin1String("+"))
+            tx = *rx + *offset;
+        else if (duplex == QLatin1String("-"))
+            tx = *rx - *offset;
+        else if (duplex == QLatin1String("split"))
+            tx = *offset;
+        else if (duplex == QLatin1String("off"))
+            p.values.txOff = TxOffMode::Off;
         else if (!duplex.isEmpty())
             return Skip{QStringLiteral("Duplex \"%1\" станция не поддерживает").arg(f_("Duplex"))};
         if (tx != *rx)
@@ -280,13 +305,15 @@ private:
 
     std::optional<Skip> squelch(Parsed& p) const {
         QString mode = f_("Tone");
-        const QString polarity = f_("DtcsPolarity").isEmpty() ? QStringLiteral("NN") : f_("DtcsPolarity").toUpper();
+        const QString polarity =
+            f_("DtcsPolarity").isEmpty() ? QStringLiteral("NN") : f_("DtcsPolarity").toUpper();
         static const QRegularExpression twoLetters(QStringLiteral("^[NR]{2}$"));
         if (!twoLetters.match(polarity).hasMatch())
             return Skip{QStringLiteral("DtcsPolarity \"%1\" не из двух букв N/R").arg(f_("DtcsPolarity"))};
         if (mode == QLatin1String("TSQL-R") || mode == QLatin1String("DTCS-R")) {
             const QString plain = mode.left(4);
-            p.changes << QStringLiteral("обратное подавление %1 станция не знает — взято %2").arg(mode, plain);
+            p.changes
+                << QStringLiteral("обратное подавление %1 станция не знает — взято %2").arg(mode, plain);
             mode = plain;
         }
         // Which side takes what: t = transmit, r = receive; "T"/"D" tone/code.
@@ -304,19 +331,22 @@ private:
             if (arrow < 0) return Skip{QStringLiteral("CrossMode \"%1\" не понят").arg(cross)};
             const QString from = cross.left(arrow), to = cross.mid(arrow + 2);
             const auto kindOf = [](const QString& side) {
-                return side == QLatin1String("Tone") ? QStringLiteral("T")
-                     : side == QLatin1String("DTCS") ? QStringLiteral("D")
-                     : side.isEmpty()                ? QString()
-                                                     : QStringLiteral("?");
+                return side == QLatin1String("Tone")   ? QStringLiteral("T")
+                       : side == QLatin1String("DTCS") ? QStringLiteral("D")
+                       : side.isEmpty()                ? QString()
+                                                       : QStringLiteral("?");
             };
             txKind = kindOf(from), rxKind = kindOf(to);
-            if (txKind == QLatin1String("?") || rxKind == QLatin1String("?") || (txKind.isEmpty() && rxKind.isEmpty()))
+            if (txKind == QLatin1String("?") || rxKind == QLatin1String("?") ||
+                (txKind.isEmpty() && rxKind.isEmpty()))
                 return Skip{QStringLiteral("CrossMode \"%1\" не понят").arg(cross)};
             if (!txKind.isEmpty() && !rxKind.isEmpty() && txKind != rxKind)
-                return Skip{QStringLiteral("CrossMode %1: канал станции работает с CTCSS или с DCS в обе стороны")
-                                .arg(cross)};
+                return Skip{
+                    QStringLiteral("CrossMode %1: канал станции работает с CTCSS или с DCS в обе стороны")
+                        .arg(cross)};
             txField = txKind == QLatin1String("T") ? QStringLiteral("rToneFreq") : QStringLiteral("DtcsCode");
-            rxField = rxKind == QLatin1String("T") ? QStringLiteral("cToneFreq") : QStringLiteral("RxDtcsCode");
+            rxField =
+                rxKind == QLatin1String("T") ? QStringLiteral("cToneFreq") : QStringLiteral("RxDtcsCode");
         } else {
             return Skip{QStringLiteral("режим тона \"%1\" станция не поддерживает").arg(mode)};
         }
@@ -327,8 +357,10 @@ private:
             const QString text = f_(field.toLatin1().constData());
             const auto byte = kind == QLatin1String("T") ? ctcssOfHz(text) : dcsOfCode(text, pol);
             if (!byte)
-                return Skip{kind == QLatin1String("T") ? QStringLiteral("тон %1 Гц не из списка станции").arg(QString(text).replace(QLatin1Char('.'), QLatin1Char(',')))
-                                                       : QStringLiteral("код DCS %1 не из списка станции").arg(text)};
+                return Skip{kind == QLatin1String("T")
+                                ? QStringLiteral("тон %1 Гц не из списка станции")
+                                      .arg(QString(text).replace(QLatin1Char('.'), QLatin1Char(',')))
+                                : QStringLiteral("код DCS %1 не из списка станции").arg(text)};
             out = *byte;
             return std::nullopt;
         };
@@ -339,9 +371,12 @@ private:
 
     std::optional<Skip> mode(Parsed& p) const {
         const QString mode = f_("Mode");
-        if (mode == QLatin1String("NFM")) p.values.narrow = true;
-        else if (mode == QLatin1String("FM") || mode.isEmpty()) p.values.narrow = false;
-        else return Skip{QStringLiteral("режим %1 станция не поддерживает (только FM и NFM)").arg(mode)};
+        if (mode == QLatin1String("NFM"))
+            p.values.narrow = true;
+        else if (mode == QLatin1String("FM") || mode.isEmpty())
+            p.values.narrow = false;
+        else
+            return Skip{QStringLiteral("режим %1 станция не поддерживает (только FM и NFM)").arg(mode)};
         return std::nullopt;
     }
 
@@ -374,7 +409,8 @@ private:
         const bool exact = std::fabs(watts_[best] - w) < 0.05;
         if (level == 1) {
             level = 2;
-            p.changes << QStringLiteral("мощность %1 Вт ближе всего к P_1, P_max 1 контроль не примет — взят P_max 2")
+            p.changes << QStringLiteral(
+                             "мощность %1 Вт ближе всего к P_1, P_max 1 контроль не примет — взят P_max 2")
                              .arg(formatGeneral(w));
         } else if (!exact) {
             p.changes << QStringLiteral("мощности %1 Вт нет среди P_1..P_4 — взят P_max %2 (%3 Вт)")
@@ -404,10 +440,14 @@ Result<CsvImport> chirpTableFromCsv(const QByteArray& bytes, const CurrentProfil
         for (qsizetype i = 0; i < records[first].size(); ++i)
             at.insert(records[first][i].trimmed().toLower(), static_cast<int>(i));
     if (!at.contains(QStringLiteral("frequency")))
-        return Failure{QStringLiteral("В файле нет строки заголовков CHIRP (Location,Name,Frequency,Duplex,...)")};
+        return Failure{
+            QStringLiteral("В файле нет строки заголовков CHIRP (Location,Name,Frequency,Duplex,...)")};
 
     const auto watts = powerWatts(settingsLines);
-    struct Taken { Parsed parsed; int line; };
+    struct Taken {
+        Parsed parsed;
+        int line;
+    };
     std::vector<Taken> taken;
     CsvImport result;
     std::vector<std::pair<int, QString>> ordered;
@@ -415,7 +455,9 @@ Result<CsvImport> chirpTableFromCsv(const QByteArray& bytes, const CurrentProfil
         if (isBlankRecord(records[r])) continue;
         const int line = static_cast<int>(r) + 1;
         if (static_cast<int>(taken.size()) == kMaxChannels) {
-            ordered.emplace_back(line, rowNote(line, QStringLiteral("больше %1 каналов — строка пропущена").arg(kMaxChannels)));
+            ordered.emplace_back(
+                line,
+                rowNote(line, QStringLiteral("больше %1 каналов — строка пропущена").arg(kMaxChannels)));
             ++result.skipped;
             continue;
         }
@@ -448,14 +490,17 @@ Result<CsvImport> chirpTableFromCsv(const QByteArray& bytes, const CurrentProfil
             claimed.insert(next);
             if (p.location != kNoLocation)
                 p.changes << QStringLiteral("Location %1 — номер канала %2")
-                                 .arg(p.location == kBadLocation ? QStringLiteral("не число") : QString::number(p.location))
+                                 .arg(p.location == kBadLocation ? QStringLiteral("не число")
+                                                                 : QString::number(p.location))
                                  .arg(number);
         }
         p.values.number = static_cast<std::uint8_t>(number);
         result.table.rows.push_back(channelRow(p.values, kDcsPolarityMinus, profile));
-        for (const QString& change : p.changes) ordered.emplace_back(taken[i].line, rowNote(taken[i].line, change));
+        for (const QString& change : p.changes)
+            ordered.emplace_back(taken[i].line, rowNote(taken[i].line, change));
     }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [line, note] : ordered) result.notes << note;
     return result;
 }

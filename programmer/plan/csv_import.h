@@ -13,8 +13,6 @@ struct CsvImport {
     int skipped = 0;  // rows left out (the other notes are changes)
 };
 
-
-
 // "строка 7: " and the text.
 inline QString rowNote(int line, const QString& text) {
     return QStringLiteral("строка %1: %2").arg(line).arg(text);

@@ -81,7 +81,8 @@ Result<CsvRecords> parseCsv(const QString& text, QChar separator) {
         }
     }
     if (inQuotes)
-        return Failure{QStringLiteral("Кавычка, открытая в строке %1, не закрыта до конца файла").arg(quoteLine)};
+        return Failure{
+            QStringLiteral("Кавычка, открытая в строке %1, не закрыта до конца файла").arg(quoteLine)};
     if (anything || !field.isEmpty()) endRecord();
     return records;
 }

@@ -81,8 +81,9 @@ Result<CsvImport> planTableFromCsv(const QByteArray& bytes) {
     const CsvRecords& records = parsed.value();
     std::size_t first = 0;
     while (first < records.size() && isBlankRecord(records[first])) ++first;
-    const QString notTable =
-        QStringLiteral("В файле нет строки заголовков таблицы каналов (\"№ кан.;Rx, кГц;Tx, кГц;...\" через точку с запятой)");
+    const QString notTable = QStringLiteral(
+        "В файле нет строки заголовков таблицы каналов (\"№ кан.;Rx, кГц;Tx, кГц;...\" через точку с "
+        "запятой)");
     if (first == records.size()) return Failure{notTable};
 
     // Where each column stands in the file.
@@ -101,7 +102,8 @@ Result<CsvImport> planTableFromCsv(const QByteArray& bytes) {
     }
     if (missing.size() == kColumnCount) return Failure{notTable};
     if (!missing.isEmpty())
-        return Failure{QStringLiteral("В строке заголовков нет столбцов %1").arg(missing.join(QStringLiteral(", ")))};
+        return Failure{
+            QStringLiteral("В строке заголовков нет столбцов %1").arg(missing.join(QStringLiteral(", ")))};
 
     CsvImport result;
     result.table.headers = standardHeaders();
@@ -110,7 +112,8 @@ Result<CsvImport> planTableFromCsv(const QByteArray& bytes) {
         const int line = static_cast<int>(r) + 1;
         if (isBlankRecord(fields)) continue;
         if (static_cast<int>(result.table.rows.size()) == kMaxChannels) {
-            result.notes << rowNote(line, QStringLiteral("больше %1 каналов — строка пропущена").arg(kMaxChannels));
+            result.notes << rowNote(line,
+                                    QStringLiteral("больше %1 каналов — строка пропущена").arg(kMaxChannels));
             ++result.skipped;
             continue;
         }

@@ -7,7 +7,9 @@ namespace {
 
 const QString kArrow = QStringLiteral(" → ");
 
-QString shown(const QString& text) { return text.isEmpty() ? QStringLiteral("(пусто)") : text; }
+QString shown(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("(пусто)") : text;
+}
 
 QString cellText(const ChannelRow& row, int c) {
     const auto box = [](bool on) { return on ? QStringLiteral("+") : QStringLiteral("-"); };
@@ -42,14 +44,16 @@ QStringList planDifferences(const ChannelPlan& first, const ChannelPlan& second,
     if (first.bandCode != second.bandCode)
         out << QStringLiteral("Тип: %1").arg(first.bandCode) + kArrow + QString::number(second.bandCode);
     if (first.moduleType != second.moduleType)
-        out << QStringLiteral("ТипВУ: %1").arg(first.moduleType) + kArrow + QString::number(second.moduleType);
+        out << QStringLiteral("ТипВУ: %1").arg(first.moduleType) + kArrow +
+                   QString::number(second.moduleType);
 
     const Settings a(first.settingsLines), b(second.settingsLines);
     const QString section = QStringLiteral("Общие установки, ");
     for (const QString& key : a.keys) {
         const QString va = a.values.value(key.toLower());
         if (!b.values.contains(key.toLower()))
-            out << section + key + QStringLiteral(": только ") + inFirst + QStringLiteral(" (") + va + QLatin1Char(')');
+            out << section + key + QStringLiteral(": только ") + inFirst + QStringLiteral(" (") + va +
+                       QLatin1Char(')');
         else if (const QString vb = b.values.value(key.toLower()); va != vb)
             out << section + key + QStringLiteral(": ") + shown(va) + kArrow + shown(vb);
     }
@@ -89,10 +93,13 @@ QStringList planDifferences(const ChannelPlan& first, const ChannelPlan& second,
             out << channel + QStringLiteral(": строка %1").arg(i + 1) + kArrow + QString::number(*j + 1);
         for (int c = 1; c < kColumnCount; ++c) {
             const QString ta = cellText(ra, c), tb = cellText(rb, c);
-            if (ta != tb) out << channel + QStringLiteral(", ") + headers[c].trimmed() + QStringLiteral(": ") + shown(ta) + kArrow + shown(tb);
+            if (ta != tb)
+                out << channel + QStringLiteral(", ") + headers[c].trimmed() + QStringLiteral(": ") +
+                           shown(ta) + kArrow + shown(tb);
         }
     }
     for (std::size_t j = 0; j < kb.size(); ++j)
-        if (!inA.contains(kb[j])) out << QStringLiteral("канал ") + shown(kb[j]) + QStringLiteral(": только ") + inSecond;
+        if (!inA.contains(kb[j]))
+            out << QStringLiteral("канал ") + shown(kb[j]) + QStringLiteral(": только ") + inSecond;
     return out;
 }

@@ -46,7 +46,8 @@ void TFormMain::importCsvClick() {
     if (!path) return;
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) {
-        dialogs_.showMessage(QStringLiteral("Не удается открыть файл \"%1\": %2").arg(*path, file.errorString()));
+        dialogs_.showMessage(
+            QStringLiteral("Не удается открыть файл \"%1\": %2").arg(*path, file.errorString()));
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -65,9 +66,10 @@ void TFormMain::importCsvClick() {
         return;
     }
     if (!result.notes.isEmpty() &&
-        !dialogs_.askYesNo(QStringLiteral("Не всё из файла подошло станции:\n%1\n\nЗаменить таблицу каналов (%2)?")
-                               .arg(listed(result.notes))
-                               .arg(result.table.rows.size())))
+        !dialogs_.askYesNo(
+            QStringLiteral("Не всё из файла подошло станции:\n%1\n\nЗаменить таблицу каналов (%2)?")
+                .arg(listed(result.notes))
+                .arg(result.table.rows.size())))
         return;
     state_.table = result.table;
     state_.DataChecked = false;
@@ -87,8 +89,9 @@ void TFormMain::exportCsvClick() {
     if (!path) return;
     takeViewIntoState();
     QStringList notes;
-    const QByteArray bytes = filter == kChirpFilter ? chirpCsvBytes(state_.table, state_.generalSettings, &notes)
-                                                    : planCsvBytes(state_.table);
+    const QByteArray bytes = filter == kChirpFilter
+                                 ? chirpCsvBytes(state_.table, state_.generalSettings, &notes)
+                                 : planCsvBytes(state_.table);
     if (const Result<> saved = saveFileAtomically(*path, bytes); !saved) {
         dialogs_.showMessage(saved.error());
         return;

@@ -10,7 +10,8 @@ namespace {
 
 // The serial number is the station's own: no plan sets it.
 void dropSerialNumber(ChannelPlan& plan) {
-    plan.settingsLines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("Серийный номер=")); });
+    plan.settingsLines.removeIf(
+        [](const QString& line) { return line.startsWith(QStringLiteral("Серийный номер=")); });
 }
 
 }  // namespace
@@ -36,11 +37,13 @@ StationComparison compareWithStation(StationProtocol& protocol, const Programmer
         ProgrammerState asStored;
         if (decodeReadStream(readStream(expected.image), asStored)) inPlan = planOfState(asStored);
     } else {
-        result.differences << QStringLiteral("План не прошёл \"Контроль\" (%1): сравниваются тексты таблицы").arg(check.message);
+        result.differences << QStringLiteral("План не прошёл \"Контроль\" (%1): сравниваются тексты таблицы")
+                                  .arg(check.message);
     }
     dropSerialNumber(inPlan);
     dropSerialNumber(inStation);
-    const QStringList lines = planDifferences(inPlan, inStation, QStringLiteral("в плане"), QStringLiteral("в станции"));
+    const QStringList lines =
+        planDifferences(inPlan, inStation, QStringLiteral("в плане"), QStringLiteral("в станции"));
     if (lines.isEmpty() && check.passed) return result;
     result.differences << lines;
     return result;

@@ -25,8 +25,9 @@ void TForm1::CompareClick() {
     auto comparison = std::make_shared<StationComparison>();
     const auto shown = std::make_shared<const ProgrammerState>(state_);
     const TransferEvents events = liveEvents();
-    runInBackground([=, this] { *comparison = compareWithStation(*protocolFactory_(device), *shown, events, &cancel_); },
-                    [=, this] { finishCompare(*comparison); });
+    runInBackground(
+        [=, this] { *comparison = compareWithStation(*protocolFactory_(device), *shown, events, &cancel_); },
+        [=, this] { finishCompare(*comparison); });
 }
 
 void TForm1::finishCompare(const StationComparison& comparison) {

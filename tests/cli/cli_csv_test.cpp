@@ -22,7 +22,8 @@ protected:
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.filePath(name); }
     void makePlan(const QString& name, int channels) {
-        OkResult ok = BuildChannelTable(QString::number(channels), "400000", "25", CurrentProfile{400000, 486000, 32, -45000});
+        OkResult ok = BuildChannelTable(QString::number(channels), "400000", "25",
+                                        CurrentProfile{400000, 486000, 32, -45000});
         ASSERT_TRUE(ok.ok);
         ASSERT_TRUE(savePlanFile(path(name), ok.table, ok.settings, kProfile400to486.bandCode, 2).ok());
     }
@@ -34,7 +35,8 @@ TEST_F(CliCsv, ImportOfSkippedRowsWritesNothingUnlessLenient) {
     CliRun run = t17k({"import", kChirpCases, "--chirp", "-o", path("p.ini")});
     EXPECT_EQ(run.code, 1) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(path("p.ini")));
-    EXPECT_TRUE(run.err.contains("строка 20: частота 446,00625 МГц вне диапазона 140-174 МГц — строка пропущена"));
+    EXPECT_TRUE(
+        run.err.contains("строка 20: частота 446,00625 МГц вне диапазона 140-174 МГц — строка пропущена"));
     EXPECT_TRUE(run.err.contains("Пропущено строк: 6; план не записан"));
 
     run = t17k({"import", kChirpCases, "--chirp", "--lenient", "-o", path("p.ini")});
@@ -48,7 +50,8 @@ TEST_F(CliCsv, ImportOfSkippedRowsWritesNothingUnlessLenient) {
     EXPECT_EQ(plan.value().bandCode, 0);
 
     // The 400-486 profile: now the PMR channel fits and the 2 m ones do not.
-    run = t17k({"import", kChirpCases, "--chirp", "--lenient", "--profile", "400-486", "-o", path("uhf.ini")});
+    run =
+        t17k({"import", kChirpCases, "--chirp", "--lenient", "--profile", "400-486", "-o", path("uhf.ini")});
     EXPECT_EQ(run.code, 0);
     const auto uhf = loadPlanFile(path("uhf.ini"));
     ASSERT_TRUE(uhf);
@@ -80,7 +83,8 @@ TEST_F(CliCsv, ExportThenImportGivesThePlanBackWithItsSettings) {
     run = t17k({"export", path("a.ini"), "--chirp"});
     ASSERT_EQ(run.code, 0);
     EXPECT_TRUE(run.out.startsWith("Location,Name,Frequency,Duplex,Offset,Tone,"));
-    EXPECT_TRUE(run.out.contains("\r\n5,5,400.100000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,6.25,,40.0W,\r\n"));
+    EXPECT_TRUE(run.out.contains(
+        "\r\n5,5,400.100000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,6.25,,40.0W,\r\n"));
     run = t17k({"export", path("missing.ini")});
     EXPECT_EQ(run.code, 2);
 }

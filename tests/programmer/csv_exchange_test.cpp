@@ -86,36 +86,39 @@ TEST(CsvText, ReadsUtf8WithOrWithoutMarkAndWindows1251) {
 // CHIRP's CSV as CHIRP writes it, one row for every case: the table the
 // station gets and one note for every row skipped or changed.
 TEST(ChirpCsv, EveryCaseOfTheHandMadeFileImportsAsExpected) {
-    const auto imported = chirpTableFromCsv(fixture("chirp_every_case.csv"), currentOf(kProfile144to174),
-                                            settingsTemplate());
+    const auto imported =
+        chirpTableFromCsv(fixture("chirp_every_case.csv"), currentOf(kProfile144to174), settingsTemplate());
     ASSERT_TRUE(imported) << imported.error().toStdString();
     const QString d = QStringLiteral(";Нет;Нет;1;");  // Тон_Rx, Тон_Tx, ШП
     const QStringList expected{
-        "1;146525,00;146525,00;Нет;Нет;Нет;Нет" + d + "4;1;+;25;-;Норм;Нет;+",     // simplex, High
-        "2;145000,00;145600,00;Нет;100,0;Нет;Нет" + d + "2;1;+;25;-;Норм;Нет;+",   // +, Tone, Low
-        "3;146950,00;146350,00;131,8;131,8;Нет;Нет" + d + "3;1;+;25;-;Норм;Нет;+", // -, TSQL, 25 W
-        "4;150000,00;160012,50;123,0;123,0;Нет;Нет" + d + "2;1;+;25;-;Норм;Нет;+", // split, TSQL-R, 10 W
-        "5;162550,00;162550,00;Нет;Нет;Нет;Нет" + d + "4;1;+;25;-;OFF;Нет;+",      // off, 40 W
-        "6;151000,00;151000,00;Нет;Нет;023;023" + d + "4;1;+;25;-;Норм;Нет;+",     // DTCS NN
-        "7;151006,25;151006,25;Нет;Нет;023;047" + d + "4;1;+;25;-;Норм;Нет;+",     // DTCS RN
-        "8;151012,50;151012,50;Нет;Нет;116;754" + d + "4;1;+;25;-;Норм;Нет;+",     // DTCS NR
-        "9;151018,75;151018,75;Нет;Нет;131;131" + d + "4;1;+;25;-;Норм;Нет;+",     // DTCS-R
-        "10;152000,00;152000,00;254,1;67,0;Нет;Нет" + d + "4;1;+;25;-;Норм;Нет;+", // Tone->Tone
-        "11;152006,25;152006,25;Нет;Нет;464;244" + d + "4;1;+;25;-;Норм;Нет;+",    // DTCS->DTCS RR
-        "12;152012,50;152012,50;69,4;Нет;Нет;Нет" + d + "4;1;+;25;-;Норм;Нет;+",   // ->Tone
-        "13;152018,75;152018,75;Нет;Нет;131;Нет" + d + "4;1;+;25;-;Норм;Нет;+",    // ->DTCS
-        "14;152025,00;152025,00;Нет;71,9;Нет;Нет" + d + "4;1;+;25;-;Норм;Нет;+",   // Tone->
-        "15;152031,25;152031,25;Нет;Нет;Нет;243" + d + "4;1;+;25;-;Норм;Нет;+",    // DTCS->
-        "18;153000,00;153000,00;88,5;88,5;Нет;Нет" + d + "2;1;-;12,5;-;Норм;Нет;+", // NFM, skip, 88.45 Hz, 5 W
-        "16;156000,00;156000,00;Нет;Нет;Нет;Нет" + d + "3;1;+;25;-;Норм;Нет;+",    // Location 0, 30 W
-        "17;157000,00;157000,00;Нет;Нет;Нет;Нет" + d + "4;1;+;25;-;Норм;Нет;+",    // Location 1 again, Skip P
+        "1;146525,00;146525,00;Нет;Нет;Нет;Нет" + d + "4;1;+;25;-;Норм;Нет;+",      // simplex, High
+        "2;145000,00;145600,00;Нет;100,0;Нет;Нет" + d + "2;1;+;25;-;Норм;Нет;+",    // +, Tone, Low
+        "3;146950,00;146350,00;131,8;131,8;Нет;Нет" + d + "3;1;+;25;-;Норм;Нет;+",  // -, TSQL, 25 W
+        "4;150000,00;160012,50;123,0;123,0;Нет;Нет" + d + "2;1;+;25;-;Норм;Нет;+",  // split, TSQL-R, 10 W
+        "5;162550,00;162550,00;Нет;Нет;Нет;Нет" + d + "4;1;+;25;-;OFF;Нет;+",       // off, 40 W
+        "6;151000,00;151000,00;Нет;Нет;023;023" + d + "4;1;+;25;-;Норм;Нет;+",      // DTCS NN
+        "7;151006,25;151006,25;Нет;Нет;023;047" + d + "4;1;+;25;-;Норм;Нет;+",      // DTCS RN
+        "8;151012,50;151012,50;Нет;Нет;116;754" + d + "4;1;+;25;-;Норм;Нет;+",      // DTCS NR
+        "9;151018,75;151018,75;Нет;Нет;131;131" + d + "4;1;+;25;-;Норм;Нет;+",      // DTCS-R
+        "10;152000,00;152000,00;254,1;67,0;Нет;Нет" + d + "4;1;+;25;-;Норм;Нет;+",  // Tone->Tone
+        "11;152006,25;152006,25;Нет;Нет;464;244" + d + "4;1;+;25;-;Норм;Нет;+",     // DTCS->DTCS RR
+        "12;152012,50;152012,50;69,4;Нет;Нет;Нет" + d + "4;1;+;25;-;Норм;Нет;+",    // ->Tone
+        "13;152018,75;152018,75;Нет;Нет;131;Нет" + d + "4;1;+;25;-;Норм;Нет;+",     // ->DTCS
+        "14;152025,00;152025,00;Нет;71,9;Нет;Нет" + d + "4;1;+;25;-;Норм;Нет;+",    // Tone->
+        "15;152031,25;152031,25;Нет;Нет;Нет;243" + d + "4;1;+;25;-;Норм;Нет;+",     // DTCS->
+        "18;153000,00;153000,00;88,5;88,5;Нет;Нет" + d +
+            "2;1;-;12,5;-;Норм;Нет;+",                                           // NFM, skip, 88.45 Hz, 5 W
+        "16;156000,00;156000,00;Нет;Нет;Нет;Нет" + d + "3;1;+;25;-;Норм;Нет;+",  // Location 0, 30 W
+        "17;157000,00;157000,00;Нет;Нет;Нет;Нет" + d + "4;1;+;25;-;Норм;Нет;+",  // Location 1 again, Skip P
     };
     EXPECT_EQ(rowLines(imported.value().table), expected);
     const QStringList notes{
         "строка 5: обратное подавление TSQL-R станция не знает — взято TSQL",
         "строка 10: обратное подавление DTCS-R станция не знает — взято DTCS",
-        "строка 17: CrossMode Tone->DTCS: канал станции работает с CTCSS или с DCS в обе стороны — строка пропущена",
-        "строка 18: CrossMode DTCS->Tone: канал станции работает с CTCSS или с DCS в обе стороны — строка пропущена",
+        "строка 17: CrossMode Tone->DTCS: канал станции работает с CTCSS или с DCS в обе стороны — строка "
+        "пропущена",
+        "строка 18: CrossMode DTCS->Tone: канал станции работает с CTCSS или с DCS в обе стороны — строка "
+        "пропущена",
         "строка 19: мощность 5 Вт ближе всего к P_1, P_max 1 контроль не примет — взят P_max 2",
         "строка 20: частота 446,00625 МГц вне диапазона 140-174 МГц — строка пропущена",
         "строка 21: тон 100,5 Гц не из списка станции — строка пропущена",
@@ -140,8 +143,8 @@ TEST(ChirpCsv, RefusesAFileWithoutItsHeaderAndSkipsRowsPastNinetyNine) {
     const auto imported = chirpTableFromCsv(many, CurrentProfile{}, {});
     ASSERT_TRUE(imported);
     EXPECT_EQ(imported.value().table.rows.size(), 99u);
-    EXPECT_EQ(imported.value().notes,
-              (QStringList{"строка 101: больше 99 каналов — строка пропущена", "строка 102: больше 99 каналов — строка пропущена"}));
+    EXPECT_EQ(imported.value().notes, (QStringList{"строка 101: больше 99 каналов — строка пропущена",
+                                                   "строка 102: больше 99 каналов — строка пропущена"}));
 }
 
 // Every value CHIRP carries, in every profile: export, import, the same table
@@ -156,23 +159,39 @@ TEST(ChirpCsv, ExportThenImportKeepsEveryValueItCarriesInEveryProfile) {
             change(v);
             values.push_back(v);
         };
-        add([&](ChannelValues& v) { v.rxKHz = p->lowerLimit; v.txKHz = p->upperLimit; });
-        add([&](ChannelValues& v) { v.rxKHz = p->upperLimit; v.txKHz = p->lowerLimit; });
+        add([&](ChannelValues& v) {
+            v.rxKHz = p->lowerLimit;
+            v.txKHz = p->upperLimit;
+        });
+        add([&](ChannelValues& v) {
+            v.rxKHz = p->upperLimit;
+            v.txKHz = p->lowerLimit;
+        });
         add([&](ChannelValues& v) { v.txKHz = *v.rxKHz + 6.25; });
         add([&](ChannelValues& v) { v.txOff = TxOffMode::Off; });
-        add([&](ChannelValues& v) { v.narrow = true; v.scan = false; });
+        add([&](ChannelValues& v) {
+            v.narrow = true;
+            v.scan = false;
+        });
         for (std::uint8_t level = 2; level <= 4; ++level) add([&](ChannelValues& v) { v.powerMax = level; });
         for (std::uint8_t i = 1; i < kCtcssCount; ++i) {
             const auto other = static_cast<std::uint8_t>(i % (kCtcssCount - 1) + 1);
             add([&](ChannelValues& v) { v.rxSquelch = i; });
             add([&](ChannelValues& v) { v.txSquelch = i; });
             add([&](ChannelValues& v) { v.rxSquelch = v.txSquelch = i; });
-            add([&](ChannelValues& v) { v.rxSquelch = i; v.txSquelch = other; });
+            add([&](ChannelValues& v) {
+                v.rxSquelch = i;
+                v.txSquelch = other;
+            });
         }
         for (std::uint8_t i = 1; i < kDcsCount; ++i) {
             const auto other = static_cast<std::uint8_t>(i % (kDcsCount - 1) + 1);
             for (auto [rx, tx] : {std::pair{i, kNoSquelchCode}, {kNoSquelchCode, i}, {i, i}, {i, other}})
-                add([&](ChannelValues& v) { v.ctcss = false; v.rxSquelch = rx; v.txSquelch = tx; });
+                add([&](ChannelValues& v) {
+                    v.ctcss = false;
+                    v.rxSquelch = rx;
+                    v.txSquelch = tx;
+                });
         }
         for (const ChannelTable& table : tablesOf(values, profile)) {
             QStringList notes;
@@ -196,11 +215,13 @@ TEST(ChirpCsv, ExportNamesWhatCannotGoAndWritesItsColumns) {
     table.rows[1][Column::Tx] = QStringLiteral("РЕТР_ПР");
     QStringList notes;
     const QString csv = QString::fromUtf8(chirpCsvBytes(table, settingsTemplate(), &notes));
-    EXPECT_EQ(csv, "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,"
-                   "RxDtcsCode,CrossMode,Mode,TStep,Skip,Power,Comment\r\n"
-                   "1,1,140.000000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,6.25,,40.0W,\r\n");
-    EXPECT_EQ(notes, (QStringList{"канал 1: в CHIRP не переносятся: Тон_Rx 2, ШП 3, Tx_Off RSSI, Id_Тон +",
-                                  "канал 2: частота \"РЕТР_ПР\" не записывается в CHIRP — канал не выгружен"}));
+    EXPECT_EQ(csv,
+              "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,"
+              "RxDtcsCode,CrossMode,Mode,TStep,Skip,Power,Comment\r\n"
+              "1,1,140.000000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,6.25,,40.0W,\r\n");
+    EXPECT_EQ(notes,
+              (QStringList{"канал 1: в CHIRP не переносятся: Тон_Rx 2, ШП 3, Tx_Off RSSI, Id_Тон +",
+                           "канал 2: частота \"РЕТР_ПР\" не записывается в CHIRP — канал не выгружен"}));
 }
 
 // The spreadsheet form keeps every text of every column, boxes both ways,
@@ -246,15 +267,18 @@ TEST(PlanCsv, WritesTheSpreadsheetFormAndSkipsRowsItCannotTake) {
     ChannelTable table = tablesOf({plain(kProfile144to174, 0)}, CurrentProfile{})[0];
     table.headers = standardHeaders();
     const QByteArray bytes = planCsvBytes(table);
-    EXPECT_EQ(bytes, "\xEF\xBB\xBF" + QStringLiteral("№ кан.;Rx, кГц;Tx, кГц;CTC_Rx;CTC_Tx;DCS_Rx;DCS_Tx;Тон_Rx;Тон_Tx;"
-                                                    "ШП;P_max;P_min;Скан.;SW;Id_Тон;Tx_Off;Время;Акт\r\n"
-                                                    "1;140000,00;140000,00;Нет;Нет;Нет;Нет;Нет;Нет;1;4;1;+;25;-;Норм;Нет;+\r\n")
-                                          .toUtf8());
+    EXPECT_EQ(bytes,
+              "\xEF\xBB\xBF" +
+                  QStringLiteral("№ кан.;Rx, кГц;Tx, кГц;CTC_Rx;CTC_Tx;DCS_Rx;DCS_Tx;Тон_Rx;Тон_Tx;"
+                                 "ШП;P_max;P_min;Скан.;SW;Id_Тон;Tx_Off;Время;Акт\r\n"
+                                 "1;140000,00;140000,00;Нет;Нет;Нет;Нет;Нет;Нет;1;4;1;+;25;-;Норм;Нет;+\r\n")
+                      .toUtf8());
 
     // Columns in another order, a loaded plan's "кГЦ", a spreadsheet's "67"
     // and "23", a blank line, and rows that cannot be taken.
     const QString text =
-        "Акт;№ кан.;Rx, кГц;Tx, кГЦ;CTC_Rx;CTC_Tx;DCS_Rx;DCS_Tx;Тон_Rx;Тон_Tx;ШП;P_max;P_min;Скан.;SW;Id_Тон;Tx_Off;Время\r\n"
+        "Акт;№ кан.;Rx, кГц;Tx, "
+        "кГЦ;CTC_Rx;CTC_Tx;DCS_Rx;DCS_Tx;Тон_Rx;Тон_Tx;ШП;P_max;P_min;Скан.;SW;Id_Тон;Tx_Off;Время\r\n"
         "-;5;140000;140000;67;Нет;Нет;Нет;Нет;Нет;1;4;1;+;25;-;Норм;Нет\r\n"
         "+;6;140000;140000;Нет;Нет;23;Нет;Нет;Нет;1;4;1;да;25;-;Норм;Нет\r\n"
         ";;;;;;;;;;;;;;;;;\r\n"

@@ -37,7 +37,8 @@ ChannelTable sampleTable() {
 
 bool convert(const QTemporaryDir& dir, const QString& source, const QString& target, QString* log) {
     QProcess office;
-    office.start(kOffice, {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("lo-profile")).toString(QUrl::FullyEncoded),
+    office.start(kOffice, {"-env:UserInstallation=" +
+                               QUrl::fromLocalFile(dir.filePath("lo-profile")).toString(QUrl::FullyEncoded),
                            "--headless", "--infilter=CSV:" + kCsvOptions, "--convert-to", target, "--outdir",
                            dir.filePath("out"), source});
     const bool done = office.waitForFinished(240000) && office.exitCode() == 0;
@@ -90,7 +91,8 @@ TEST(PlanCsvSpreadsheet, LibreOfficeOpensItAsASheetAndItsCsvComesBackAsTheSameCh
 
     // Saved again as CSV by the spreadsheet ("67", "23", "140012.5") and
     // imported: "Контроль" makes the same channel records of it.
-    ASSERT_TRUE(convert(dir, csv, "csv:Text - txt - csv (StarCalc):" + kCsvOptions, &log)) << log.toStdString();
+    ASSERT_TRUE(convert(dir, csv, "csv:Text - txt - csv (StarCalc):" + kCsvOptions, &log))
+        << log.toStdString();
     QFile saved(dir.filePath("out/plan.csv"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const auto back = planTableFromCsv(saved.readAll());

@@ -5,6 +5,7 @@
 #include "support/recording_dialogs.h"
 #include "support/test_env.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
@@ -13,9 +14,10 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -83,8 +85,10 @@ TEST_F(CsvWindow, ChirpImportSaysWhatItSkippedAndTheUserMayKeepTheTable) {
     dialogs.yesNoAnswers = {false};
     menu("NImportCsv");
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("Не всё из файла подошло станции:\nстрока 5: обратное подавление"));
-    EXPECT_TRUE(dialogs.messages[0].contains("строка 20: частота 446,00625 МГц вне диапазона 140-174 МГц — строка пропущена"));
+    EXPECT_TRUE(
+        dialogs.messages[0].startsWith("Не всё из файла подошло станции:\nстрока 5: обратное подавление"));
+    EXPECT_TRUE(dialogs.messages[0].contains(
+        "строка 20: частота 446,00625 МГц вне диапазона 140-174 МГц — строка пропущена"));
     EXPECT_TRUE(dialogs.messages[0].endsWith("Заменить таблицу каналов (18)?"));
     EXPECT_EQ(form.StringGrid1->rowCount(), 2);  // "No" keeps the table
 

@@ -5,6 +5,7 @@
 #include "support/recording_dialogs.h"
 #include "support/test_env.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -86,7 +86,8 @@ TEST_F(FontsWindow, MenuBarAndItsMenusShareOneFont) {
         const QFontInfo info(m->font());
         EXPECT_EQ(info.pixelSize(), bar.pixelSize())
             << m->objectName().toStdString() << " under " << m->parent()->metaObject()->className() << " "
-            << m->parent()->objectName().toStdString() << " title " << m->title().toStdString() << " actions " << m->actions().size();
+            << m->parent()->objectName().toStdString() << " title " << m->title().toStdString() << " actions "
+            << m->actions().size();
         EXPECT_EQ(info.family(), bar.family()) << m->objectName().toStdString();
     }
     // A look at both: the bar and the open "Каналы" menu.

@@ -19,7 +19,10 @@ const QString kPlan = QStringLiteral(
 
 TEST(PlanFileUtf8, LoadsItsKeysWithOrWithoutByteOrderMarkAndSavesWindows1251) {
     QTemporaryDir dir;
-    struct Case { const char* name; QByteArray bytes; };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
     const Case cases[] = {{"utf8", kPlan.toUtf8()},
                           {"utf8 with mark", "\xEF\xBB\xBF" + kPlan.toUtf8()},
                           {"windows-1251", *encodeCp1251(kPlan)}};

@@ -47,9 +47,10 @@ TEST(StationCompare, ShowsWhatDiffersAndLeavesThePlanByteIdentical) {
     const QByteArray changed = planBytes(plan);
     StationComparison differs = compareWithStation(*protocol, plan, {});
     EXPECT_EQ(differs.end, TransferEnd::Done);
-    EXPECT_EQ(differs.differences,
-              (QStringList{"Общие установки, Громкость: 3 → 8", "канал 1, CTC_Rx: 88,5 → Нет",
-                           QStringLiteral("канал 5, Скан.: %1").arg(plan.table.rows[4].scan ? "+ → -" : "- → +")}))
+    EXPECT_EQ(
+        differs.differences,
+        (QStringList{"Общие установки, Громкость: 3 → 8", "канал 1, CTC_Rx: 88,5 → Нет",
+                     QStringLiteral("канал 5, Скан.: %1").arg(plan.table.rows[4].scan ? "+ → -" : "- → +")}))
         << differs.differences.join('\n').toStdString();
     EXPECT_EQ(planBytes(plan), changed);
 

@@ -10,13 +10,13 @@
 #include "programmer/plan/plan_file.h"
 #include "programmer/windows/transfer_window.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace transfer_test;
 
@@ -52,7 +52,8 @@ TEST(TransferWindowCompare, ListsTheDifferencesAndChangesNothing) {
 
     const QByteArray before = planBytes(state);
     ASSERT_TRUE(compare());
-    EXPECT_TRUE(form.Memo1->toPlainText().endsWith("План и станция совпадают.")) << form.Memo1->toPlainText().toStdString();
+    EXPECT_TRUE(form.Memo1->toPlainText().endsWith("План и станция совпадают."))
+        << form.Memo1->toPlainText().toStdString();
     EXPECT_EQ(planBytes(state), before);
     EXPECT_TRUE(state.DataChecked);
     EXPECT_EQ(shell.calls, QStringList{"take"});  // nothing shown anew
@@ -62,7 +63,8 @@ TEST(TransferWindowCompare, ListsTheDifferencesAndChangesNothing) {
     const QByteArray edited = planBytes(state);
     ASSERT_TRUE(compare());
     const QString memo = form.Memo1->toPlainText();
-    EXPECT_TRUE(memo.contains("Отличия плана от станции (план → станция): 1\nканал 3, Время: 7 → 15")) << memo.toStdString();
+    EXPECT_TRUE(memo.contains("Отличия плана от станции (план → станция): 1\nканал 3, Время: 7 → 15"))
+        << memo.toStdString();
     EXPECT_EQ(planBytes(state), edited);
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(form.CompareButton->isEnabled());
