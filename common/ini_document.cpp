@@ -5,6 +5,7 @@
 #include "common/cp1251.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <limits>
@@ -377,7 +378,18 @@ std::optional<IniDocument> loadIniFile(const QString& path, QString* error) {
         if (error) *error = QStringLiteral("Не удается открыть файл \"%1\": %2").arg(path, file.errorString());
         return std::nullopt;
     }
-    return IniDocument::fromBytes(file.readAll());
+    const QByteArray bytes = file.readAll();
+    // A hand edit in a modern editor saves UTF-8: a file with a byte order
+    // mark, or with non-ASCII text that is valid UTF-8, is read as such
+    // (Windows-1251 Cyrillic is never valid UTF-8). Writes stay Windows-1251.
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    const bool nonAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+    if (bom || nonAscii) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(bom ? bytes.mid(3) : bytes);
+        if (!utf8.hasError()) return IniDocument::fromText(text);
+    }
+    return IniDocument::fromBytes(bytes);
 }
 
 Result<> saveIniFile(const QString& path, const IniDocument& doc) {

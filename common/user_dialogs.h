@@ -14,6 +14,9 @@ struct FileDialogRequest {
     QString defaultSuffix;  // without the dot, e.g. "ini"
     bool confirmOverwrite = false;  // save: ask before replacing a file
     bool confirmCreate = false;     // save: ask before creating a new file
+    // With several filters (";;" between them): receives the one the user
+    // chose, when set.
+    QString* chosenFilter = nullptr;
 };
 
 class UserDialogs {

@@ -61,6 +61,7 @@ std::optional<QString> QtUserDialogs::chooseSaveFile(const FileDialogRequest& re
     if (!request.proposedName.isEmpty()) dialog.selectFile(request.proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString path = dialog.selectedFiles().first();
+    if (request.chosenFilter) *request.chosenFilter = dialog.selectedNameFilter();
     if (request.confirmCreate && !QFileInfo::exists(path) &&
         !askYesNo(QStringLiteral("Файл %1 не существует.\nСоздать его?").arg(path)))
         return std::nullopt;
@@ -73,5 +74,6 @@ std::optional<QString> QtUserDialogs::chooseOpenFile(const FileDialogRequest& re
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (request.chosenFilter) *request.chosenFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles().first();
 }

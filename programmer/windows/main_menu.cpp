@@ -1,7 +1,9 @@
 #include "programmer/windows/main_window.h"
+#include "programmer/windows/main_window_style.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QChildEvent>
 #include <QIcon>
 #include <QMap>
 #include <QMenu>
@@ -49,6 +51,9 @@ const MenuEntry kMenu[] = {
     {"N6", "-", "N1", -1, "", nullptr},
     {"N3", "Запись в файл", "N1", 2, "", &F::N3Click},
     {"N4", "Чтение файла", "N1", 3, "", &F::N4Click},
+    {"NCsvSeparator", "-", "N1", -1, "", nullptr},
+    {"NImportCsv", "Импорт CSV…", "N1", 3, "Таблица каналов из CSV: таблицы или CHIRP", &F::importCsvClick},
+    {"NExportCsv", "Экспорт CSV…", "N1", 2, "Таблица каналов в CSV: таблица или CHIRP", &F::exportCsvClick},
     {"N5", "Доп. оборудование", nullptr, 4, "", nullptr, true},
     {"N7", "Модули ", "N5", 1, "", nullptr, true},
     {"N10", "Нет модуля", "N7", -1, "", nullptr, false, Group::Module, 0},
@@ -71,6 +76,20 @@ const MenuEntry kMenu[] = {
     {"N20", "Выход", nullptr, 0, "Закрытие программы", &F::N20Click},
 };
 
+// A drop-down menu is a window of its own and takes no font from the bar.
+// The bar's menus, the overflow list it makes when it lays itself out too,
+// get the bar's font as they are polished.
+class MenuFontKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildPolished)
+            if (auto* menu = qobject_cast<QMenu*>(static_cast<QChildEvent*>(event)->child()))
+                menu->setFont(qobject_cast<QWidget*>(watched)->font());
+        return false;
+    }
+};
+
 QIcon picture(int index) {
     if (index < 0 || index >= static_cast<int>(std::size(kPictures)) || !*kPictures[index]) return {};
     return QIcon::fromTheme(QString::fromLatin1(kPictures[index]));
@@ -88,6 +107,7 @@ void TFormMain::buildMenu() {
     stationTypeGroup = new QActionGroup(this);
     stationTypeGroup->setObjectName(QStringLiteral("StationTypeGroup"));
 
+    menuBar()->setFont(windowFont());
     QMap<QString, QMenu*> menus;
     for (const MenuEntry& entry : kMenu) {
         QMenu* under = entry.under ? menus.value(QString::fromLatin1(entry.under)) : nullptr;
@@ -123,6 +143,8 @@ void TFormMain::buildMenu() {
         }
     }
     moduleItems_[0]->setChecked(true);
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) menu->setFont(windowFont());
+    menuBar()->installEventFilter(new MenuFontKeeper(menuBar()));
 }
 
 void TFormMain::N17Click() {

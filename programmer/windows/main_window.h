@@ -75,6 +75,8 @@ public:
     void N20Click();
     void N17Click();  // "Запись/Чтение данных"
     void N22Click();  // "Создать протокол"
+    void importCsvClick();  // "Импорт CSV…"
+    void exportCsvClick();  // "Экспорт CSV…"
     void N3062Click();
     void N3063Click();
     void N3065Click();

@@ -38,8 +38,12 @@ void TFormMain::buildPickers() {
         combo->setEditable(false);
         combo->addItems(itemsOf(number));
         combo->setCurrentIndex(-1);  // no item until the user picks one
-        // A short scrolling list under the cell, not a menu as tall as the screen.
-        combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+        // A short scrolling list under the cell, not a menu as tall as the
+        // screen; a slim arrow and little padding, so that the closed picker
+        // over a narrow column shows its whole value ("12,5", "Норм").
+        combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; padding: 0px 0px 0px 1px; }"
+                                            "QComboBox::drop-down { width: 8px; }"
+                                            "QComboBox::down-arrow { width: 6px; height: 6px; }"));
         combo->setMaxVisibleItems(16);
         // The list is wider than a narrow column, so that "100,0" is not cut to "1…0".
         const QFontMetrics metrics(combo->font());

@@ -106,7 +106,10 @@ void TForm1::buildWidgets() {
     box(CheckBox1, Label1, "CheckBox1", "Label1", QStringLiteral("Сохранять копию станции перед записью"),
         kDesignHeight, 2);
     box(CheckBox2, Label2, "CheckBox2", "Label2", QStringLiteral("Проверять запись чтением"), kDesignHeight + 38, 1);
-    Memo1 = make<QPlainTextEdit>(this, "Memo1", {8, kDesignHeight + 62, 249, 94});
+    CompareButton = make<QPushButton>(this, "CompareButton", {8, kDesignHeight + 60, 249, 26});
+    CompareButton->setText(QStringLiteral("Сравнить со станцией"));
+    CompareButton->setToolTip(QStringLiteral("Прочитать станцию и показать, чем она отличается от плана"));
+    Memo1 = make<QPlainTextEdit>(this, "Memo1", {8, kDesignHeight + 89, 249, 67});
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
@@ -114,6 +117,7 @@ void TForm1::buildWidgets() {
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+    connect(CompareButton, &QPushButton::clicked, this, &TForm1::CompareClick);
     // A button that becomes ticked runs its click handler; unticking runs nothing.
     connect(RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
         if (on) RadioButton1Click();
@@ -222,7 +226,8 @@ TransferEvents TForm1::liveEvents() {
 
 void TForm1::setControlsEnabled(bool enabled) {
     for (QWidget* w : {static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(BitBtn2),
-                       static_cast<QWidget*>(BitBtn3), static_cast<QWidget*>(Panel1)})
+                       static_cast<QWidget*>(BitBtn3), static_cast<QWidget*>(Panel1),
+                       static_cast<QWidget*>(CompareButton)})
         w->setEnabled(enabled);
     shell_.setPlanInputEnabled(enabled);
 }

@@ -53,6 +53,7 @@ public:
     QLabel* Label1;        // CheckBox1's text, wrapped to the window's width
     QLabel* Label2;        // CheckBox2's text
     QPlainTextEdit* Memo1; // how the exchanges ended
+    QPushButton* CompareButton;  // "Сравнить со станцией"
 
     void BitBtn1Click();
     void BitBtn2Click();
@@ -60,6 +61,9 @@ public:
     void BitBtn4Click();
     void RadioButton1Click();
     void RadioButton2Click();
+    // Reads the station and lists in the memo how it differs from the plan
+    // shown; the plan stays as it is.
+    void CompareClick();
 
 signals:
     void workFinished();
@@ -77,6 +81,7 @@ private:
     void stopWorker();
     void finishRead(const ReadResult& result);
     void finishWrite(const SafeWriteReport& report);
+    void finishCompare(const struct StationComparison& comparison);
     void note(const QString& line);
     void loadBoxes();
     void saveBox(const char* key, bool ticked);

@@ -137,7 +137,7 @@ TEST_F(MainWindowStart, MenuHasItsCaptionsOrderHintsAndGroups) {
     EXPECT_EQ(menuCaptions(form.menuBar()->actions()),
               QStringList({"Каналы", "Доп. оборудование", "Ретранслятор", "Контроль", "Станция", "Выход"}));
     EXPECT_EQ(menuCaptions(item("N1")->menu()->actions()),
-              QStringList({"Создать шаблон", "-", "Запись в файл", "Чтение файла"}));
+              QStringList({"Создать шаблон", "-", "Запись в файл", "Чтение файла", "-", "Импорт CSV…", "Экспорт CSV…"}));
     EXPECT_EQ(menuCaptions(item("N7")->menu()->actions()),
               QStringList({"Нет модуля", "Маскиратор КВ-310", "Модуль Ловис", "Маскиратор Ферон",
                            "Маскиратор типа \"Велар\"", "Маскиратор КВ-520"}));

@@ -33,15 +33,27 @@ static std::optional<QString> takeAnswer(std::deque<std::optional<QString>>& ans
     return path;
 }
 
+void RecordingDialogs::answerFilter(const FileDialogRequest& request) {
+    if (!request.chosenFilter) return;
+    if (filterAnswers.empty()) {
+        *request.chosenFilter = request.filter.section(QStringLiteral(";;"), 0, 0);
+        return;
+    }
+    *request.chosenFilter = filterAnswers.front();
+    filterAnswers.pop_front();
+}
+
 std::optional<QString> RecordingDialogs::chooseSaveFile(const FileDialogRequest& request) {
     events.push_back(Event::SaveDialog);
     fileRequests.push_back(request);
+    answerFilter(request);
     return takeAnswer(fileAnswers);
 }
 
 std::optional<QString> RecordingDialogs::chooseOpenFile(const FileDialogRequest& request) {
     events.push_back(Event::OpenDialog);
     fileRequests.push_back(request);
+    answerFilter(request);
     return takeAnswer(fileAnswers);
 }
 

@@ -24,6 +24,8 @@ public:
     // Answers, taken in order; an empty queue answers Yes / cancels a dialog.
     std::deque<bool> yesNoAnswers;
     std::deque<std::optional<QString>> fileAnswers;
+    // The filter "chosen" in a dialog with several; empty queue: the first.
+    std::deque<QString> filterAnswers;
 
     // What happened, in order.
     std::vector<Event> events;
@@ -34,4 +36,7 @@ public:
 
     QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last(); }
     void clear();
+
+private:
+    void answerFilter(const FileDialogRequest& request);
 };

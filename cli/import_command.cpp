@@ -1,0 +1,99 @@
+// t17k import: a CSV channel list (the spreadsheet form or CHIRP's) into a plan file.
+
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "cli/plan_session.h"
+#include "programmer/plan/chirp_csv.h"
+#include "programmer/plan/general_settings.h"
+#include "programmer/plan/plan_csv.h"
+#include "programmer/plan/plan_file.h"
+
+#include <QFile>
+
+namespace {
+
+struct ProfileName {
+    const char* name;
+    const StationProfile* profile;
+};
+constexpr ProfileName kProfileNames[] = {
+    {"30-60", &kProfile30to60}, {"144-174", &kProfile144to174}, {"400-486", &kProfile400to486}};
+
+}  // namespace
+
+int runImport(const QStringList& args) {
+    CommandLine cl(
+        QStringLiteral("import"),
+        QStringLiteral("FILE.csv [-o PLAN.ini] [--chirp] [--profile 30-60|144-174|400-486] "
+                       "[--settings FROM.ini] [--lenient]"),
+        QStringLiteral("Reads a channel table from CSV (the spreadsheet form \"t17k export\" writes, or\n"
+                       "CHIRP's with --chirp) and writes a plan file: the general settings, \"Тип\" and\n"
+                       "\"ТипВУ\" from --settings (else the template of a new table and the 144-174 MHz\n"
+                       "type); --profile sets the station type, whose range the CHIRP frequencies must\n"
+                       "lie in. Every row skipped or changed is listed on stderr. When rows were skipped\n"
+                       "nothing is written unless --lenient. Without -o the plan goes to stdout.\n"
+                       "Exit status: 0 done, 1 rows skipped (without --lenient), 2 usage or file error."));
+    cl.addArgument(QStringLiteral("FILE.csv"), QStringLiteral("The CSV file."));
+    cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("PLAN.ini"),
+                QStringLiteral("Write the plan file here instead of stdout."));
+    cl.addFlag({QStringLiteral("chirp")}, QStringLiteral("The file is CHIRP's CSV."));
+    cl.addValue({QStringLiteral("profile")}, QStringLiteral("BAND"),
+                QStringLiteral("Station type: 30-60, 144-174 or 400-486."));
+    cl.addValue({QStringLiteral("settings")}, QStringLiteral("FROM.ini"),
+                QStringLiteral("Take the general settings, type and module of this plan."));
+    cl.addFlag({QStringLiteral("lenient")}, QStringLiteral("Write the plan even when rows were skipped."));
+    if (auto status = cl.parse(args, 1, 1)) return *status;
+
+    ChannelPlan plan;
+    plan.settingsLines = settingsTemplate();
+    plan.bandCode = kProfile144to174.bandCode;
+    if (cl.isSet(QStringLiteral("settings"))) {
+        auto from = loadPlanFile(cl.value(QStringLiteral("settings")));
+        if (!from) {
+            printErr(from.error());
+            return 2;
+        }
+        plan = std::move(from).value();
+    }
+    if (cl.isSet(QStringLiteral("profile"))) {
+        const QString name = cl.value(QStringLiteral("profile"));
+        const ProfileName* found = nullptr;
+        for (const ProfileName& p : kProfileNames)
+            if (name == QLatin1String(p.name)) found = &p;
+        if (!found) {
+            printErr(
+                QStringLiteral("t17k import: неизвестный тип станции \"%1\" (30-60, 144-174 или 400-486)")
+                    .arg(name));
+            printErr(cl.usageLine());
+            return 2;
+        }
+        plan.bandCode = found->profile->bandCode;
+    }
+
+    const QString path = cl.argument(0);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        printErr(QStringLiteral("Не удается открыть файл \"%1\": %2").arg(path, file.errorString()));
+        return 2;
+    }
+    const QByteArray bytes = file.readAll();
+    ProgrammerState state;
+    SelectProfileByBandCode(state, plan.bandCode);
+    const Result<CsvImport> imported = cl.isSet(QStringLiteral("chirp"))
+                                           ? chirpTableFromCsv(bytes, state.profile, plan.settingsLines)
+                                           : planTableFromCsv(bytes);
+    if (!imported) {
+        printErr(QStringLiteral("Файл \"%1\": %2").arg(path, imported.error()));
+        return 2;
+    }
+    for (const QString& note : imported.value().notes) printErr(note);
+    if (imported.value().skipped > 0 && !cl.isSet(QStringLiteral("lenient"))) {
+        printErr(QStringLiteral("Пропущено строк: %1; план не записан (--lenient записывает и так)")
+                     .arg(imported.value().skipped));
+        return 1;
+    }
+    plan.table = imported.value().table;
+    applyChannelPlan(std::move(plan), state);
+    return writePlanOutput(state, cl.value(QStringLiteral("output")));
+}

@@ -1,0 +1,25 @@
+#pragma once
+// CSV text as spreadsheets and CHIRP write it: fields quoted with '"' when
+// they hold the separator, a quote or a line end, quotes doubled inside,
+// records ending in CR LF (a bare LF is read too).
+
+#include "common/result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+using CsvRecords = std::vector<QStringList>;
+
+// The records as text, every one ending in CR LF.
+QString csvText(const CsvRecords& records, QChar separator);
+// The records of a text; a quote left open is refused.
+Result<CsvRecords> parseCsv(const QString& text, QChar separator);
+
+// A file's bytes as text: UTF-8 (a byte order mark dropped) when they are
+// valid UTF-8, else Windows-1251, the encoding of a Russian Excel's "CSV".
+QString csvFileText(const QByteArray& bytes);
+
+// A record with nothing but empty fields (a spreadsheet's blank line).
+bool isBlankRecord(const QStringList& record);

@@ -1,0 +1,47 @@
+// "Сравнить со станцией" in the transfer window: a read that changes nothing
+// and ends with the differences in the memo.
+
+#include "programmer/windows/transfer_window.h"
+
+#include "common/user_dialogs.h"
+#include "programmer/plan/programmer_state.h"
+#include "programmer/windows/programmer_shell.h"
+#include "programmer/windows/station_compare.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+void TForm1::CompareClick() {
+    if (busy()) return;
+    QString why;
+    const QString device = linkDeviceForPort(state_.PortNumber, &why);
+    if (device.isEmpty()) {
+        dialogs_.showMessage(why);
+        return;
+    }
+    shell_.takeViewIntoState();
+    Memo1->clear();
+    StaticText1->setText(QString::fromUtf8(kIndicatorReading));
+    auto comparison = std::make_shared<StationComparison>();
+    const auto shown = std::make_shared<const ProgrammerState>(state_);
+    const TransferEvents events = liveEvents();
+    runInBackground(
+        [=, this] { *comparison = compareWithStation(*protocolFactory_(device), *shown, events, &cancel_); },
+        [=, this] { finishCompare(*comparison); });
+}
+
+void TForm1::finishCompare(const StationComparison& comparison) {
+    if (comparison.end == TransferEnd::Cancelled) return;
+    if (comparison.end != TransferEnd::Done) {
+        if (comparison.end == TransferEnd::NotOpened) StaticText1->setText(QString::fromUtf8(kIndicatorIdle));
+        note(comparison.message);
+        if (comparison.end != TransferEnd::TimedOut) dialogs_.showMessage(comparison.message);
+        return;
+    }
+    if (comparison.differences.isEmpty()) {
+        note(QStringLiteral("План и станция совпадают."));
+        return;
+    }
+    note(QStringLiteral("Отличия плана от станции (план → станция): %1").arg(comparison.differences.size()));
+    for (const QString& line : comparison.differences) note(line);
+}
