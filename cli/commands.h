@@ -14,3 +14,4 @@ int runProtocol(const QStringList& args);
 int runReport(const QStringList& args);
 int runDoctor(const QStringList& args);
 int runHistory(const QStringList& args);
+int runFleet(const QStringList& args);

@@ -25,6 +25,7 @@ constexpr Command kCommands[] = {
     {"report", runReport, "read or write the numeric series of a report workbook"},
     {"doctor", runDoctor, "what stands between this computer and a station"},
     {"history", runHistory, "the calibration records of a station"},
+    {"fleet", runFleet, "write one plan into the stations on several ports at once"},
 };
 
 QString usage() {
