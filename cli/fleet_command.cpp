@@ -267,7 +267,7 @@ private:
             ++written_;
             if (!s_.serialsPath.isEmpty()) recordSerial(port, end);
             if (!s_.protocolsFolder.isEmpty()) writeProtocol(end);
-        } else if (o.written && o.end == TransferEnd::Cancelled) {
+        } else if (o.writeBegun && !o.written && o.end == TransferEnd::Cancelled) {
             progress_.note(QStringLiteral("%1: запись прервана, станция может хранить часть плана.")
                                .arg(portName(port.name)));
         }

@@ -138,6 +138,7 @@ StationWriteOutcome writeStationSafely(StationProtocol& protocol, const StationI
     outcome.backupPath = *backup;
 
     startPhase(events, FleetPhase::Write);
+    outcome.writeBegun = true;
     const WriteResult written = protocol.write(image, events.transfer, cancel);
     if (written.end != TransferEnd::Done) {
         outcome.end = written.end;

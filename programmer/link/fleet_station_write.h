@@ -20,6 +20,7 @@ enum class VerifyEnd { NotRun, Passed, Differs };
 
 struct StationWriteOutcome {
     bool ok = false;         // written and the read-back matches
+    bool writeBegun = false; // the station got the write command: it may hold part of the plan
     bool written = false;    // the write itself went through
     QString serial;          // as read ("170001"); empty when the station gave none
     QString backupPath;      // the plan the station held before

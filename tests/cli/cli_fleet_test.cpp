@@ -262,6 +262,38 @@ TEST(CliFleet, RepeatWritesEachNewStationUntilInterrupted) {
     }());
 }
 
+TEST(CliFleet, CtrlCDuringTheWriteStopsEveryPortAndSaysSo) {
+    testApplication();
+    ScopedConfigFolder config;
+    QTemporaryDir dir;
+    const ProgrammerState plan = checkedPlan(30);
+    const QString planPath = dir.filePath(QStringLiteral("plan.ini"));
+    ASSERT_TRUE(savePlanFile(planPath, plan.table, plan.generalSettings, plan.BandCode, plan.ModuleType).ok());
+    StationFixtureOptions paced;
+    paced.paced = true;
+    StationFixture first(paced), second(paced);
+    QProcess fleet;
+    fleet.start(QStringLiteral(T17K_PATH_T17K), {"fleet", planPath, "--port", first.link(), "--port", second.link()});
+    QString err;
+    QElapsedTimer clock;
+    clock.start();
+    while (err.count(QStringLiteral(": запись")) < 2 && clock.elapsed() < 20000) {
+        fleet.waitForReadyRead(50);
+        err += QString::fromUtf8(fleet.readAllStandardError());
+    }
+    ASSERT_EQ(err.count(QStringLiteral(": запись")), 2) << err.toStdString();
+    QThread::msleep(300);
+
+    ::kill(static_cast<pid_t>(fleet.processId()), SIGINT);
+    clock.restart();
+    ASSERT_TRUE(fleet.waitForFinished(5000));
+    EXPECT_LT(clock.elapsed(), 1500) << "every port stops within a byte";
+    EXPECT_EQ(fleet.exitCode(), 130);
+    err += QString::fromUtf8(fleet.readAllStandardError());
+    EXPECT_EQ(err.count(QStringLiteral("может хранить часть плана")), 2) << err.toStdString();
+    EXPECT_EQ(first->completedWrites() + second->completedWrites(), 0);
+}
+
 TEST(CliFleet, RefusesWhatItCannotDoBeforeTouchingAStation) {
     Fleet f;
     const QString link = f.stations[0]->link();
