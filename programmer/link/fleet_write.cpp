@@ -25,11 +25,11 @@ class FleetBoard {
 public:
     explicit FleetBoard(std::size_t ports) : jobs_(ports), stop_(ports, false) {}
 
+    // Notified under the lock: once the caller's thread sees a port's last
+    // message, that port touches the board no more.
     void post(Message m) {
-        {
-            std::lock_guard lock(mutex_);
-            messages_.push_back(std::move(m));
-        }
+        std::lock_guard lock(mutex_);
+        messages_.push_back(std::move(m));
         changed_.notify_all();
     }
     std::optional<Message> nextMessage(int waitMs) {
@@ -42,11 +42,9 @@ public:
     }
 
     void give(int port, std::optional<FleetJob> job) {
-        {
-            std::lock_guard lock(mutex_);
-            if (job) jobs_[static_cast<std::size_t>(port)] = std::move(job);
-            else stop_[static_cast<std::size_t>(port)] = true;
-        }
+        std::lock_guard lock(mutex_);
+        if (job) jobs_[static_cast<std::size_t>(port)] = std::move(job);
+        else stop_[static_cast<std::size_t>(port)] = true;
         changed_.notify_all();
     }
     // The port's next job; nothing when it is to stop.
