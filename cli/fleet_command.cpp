@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -28,36 +27,9 @@
 
 namespace {
 
-// Ctrl+C (SIGINT) and SIGTERM end the run; a second one ends the program.
-std::atomic<bool> stopRequested{false};
-std::atomic<int> stopSignal{0};
-
-void onStopSignal(int signal) {
-    stopSignal.store(signal);
-    stopRequested.store(true);
-}
-
-void catchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
 QString portName(const QString& given) {
     static const QRegularExpression number(QStringLiteral("^\\d+$"));
     return number.match(given).hasMatch() ? QStringLiteral("COM") + given : given;
-}
-
-const char* phaseWord(FleetPhase phase) {
-    switch (phase) {
-    case FleetPhase::Backup: return "копия станции";
-    case FleetPhase::Write: return "запись";
-    case FleetPhase::Verify: return "проверка чтением";
-    }
-    return "";
 }
 
 const char* waitWord(FleetWait wait) {
@@ -79,17 +51,17 @@ public:
         for (const FleetPort& p : ports) names_ << portName(p.name);
     }
 
-    StationWriteEvents events(int port) {
-        StationWriteEvents e;
-        e.phase = [this, port](FleetPhase phase) {
+    TransferEvents events(int port) {
+        TransferEvents e;
+        e.phase = [this, port](const QString& phase) {
             update(port, [&](Line& l) {
-                l.state = QString::fromUtf8(phaseWord(phase));
+                l.state = phase;
                 l.gauge = 0;
                 l.indicator.clear();
             }, true);
         };
-        e.transfer.gauge = [this, port](int v) { update(port, [&](Line& l) { l.gauge = v; }, false); };
-        e.transfer.indicator = [this, port](const QString& t) {
+        e.gauge = [this, port](int v) { update(port, [&](Line& l) { l.gauge = v; }, false); };
+        e.indicator = [this, port](const QString& t) {
             update(port, [&](Line& l) { l.indicator = t; }, t == QString::fromUtf8(kIndicatorTimeOut));
         };
         return e;
@@ -212,8 +184,9 @@ std::optional<int> resolvePorts(const QStringList& given, std::vector<FleetPort>
 
 class FleetRun {
 public:
-    FleetRun(FleetSettings settings, ProgrammerState plan)
-        : s_(std::move(settings)), plan_(std::move(plan)), progress_(s_.ports), states_(s_.ports.size()),
+    FleetRun(FleetSettings settings, ProgrammerState plan, const TransferSignals& stops)
+        : s_(std::move(settings)), plan_(std::move(plan)), stops_(stops), progress_(s_.ports),
+          states_(s_.ports.size()),
           started_(s_.ports.size()) {
         planIdentifier_ = settingsDocument(plan_.generalSettings)
                               .readString(QString::fromUtf8(kGeneralSection), QStringLiteral("Id_номер"), {});
@@ -230,7 +203,7 @@ public:
         h.waiting = [this](int port, FleetWait wait) { progress_.waiting(port, wait); };
         FleetOptions options;
         options.repeat = s_.repeat;
-        writeFleet(s_.ports, h, options, &stopRequested);
+        writeFleet(s_.ports, h, options, stops_.cancel());
         if (rows_.size() != printedRows_) printSummary();
         return status();
     }
@@ -268,8 +241,9 @@ private:
             if (!s_.serialsPath.isEmpty()) recordSerial(port, end);
             if (!s_.protocolsFolder.isEmpty()) writeProtocol(end);
         } else if (o.writeBegun && !o.written && o.end == TransferEnd::Cancelled) {
-            progress_.note(QStringLiteral("%1: запись прервана, станция может хранить часть плана.")
-                               .arg(portName(port.name)));
+            progress_.note(
+                QStringLiteral("%1: запись прервана, станция может хранить часть нового плана: повторите запись.")
+                    .arg(portName(port.name)));
         }
         rows_[started_[static_cast<std::size_t>(end.port)]] = std::move(row);
     }
@@ -312,14 +286,15 @@ private:
 
     int status() const {
         if (cancelled_) {
-            printErr(QStringLiteral("t17k: прервано"));
-            return stopSignal.load() == SIGTERM ? 143 : 130;
+            printErr(QStringLiteral("t17k: прервано (%1), порты закрыты").arg(QString::fromLatin1(stops_.signalName())));
+            return stops_.exitStatus();
         }
         return written_ == static_cast<int>(rows_.size()) && !fileFailed_ && !rows_.empty() ? 0 : 1;
     }
 
     FleetSettings s_;
     ProgrammerState plan_;
+    const TransferSignals& stops_;
     QString planIdentifier_;
     FleetProgress progress_;
     std::vector<ProgrammerState> states_;  // the plan each port's station is getting
@@ -340,8 +315,9 @@ int runFleet(const QStringList& args) {
         QStringLiteral("PLAN.ini --port N|DEVICE... [--id-from 0001] [--serials FILE.csv] [--protocols FOLDER] [--repeat]"),
         QStringLiteral(
             "Writes one plan into the stations on all the given ports at the same time, one\n"
-            "exchange a port. Each station is read first and its plan kept as a backup in\n"
-            "the data folder's \"backups\", then written, then read back and compared.\n"
+            "exchange a port. Each station is written as t17k write does: read first and its\n"
+            "plan kept as a backup in $XDG_DATA_HOME/sorvel-t17k/backups, then written, then\n"
+            "read back and compared.\n"
             "--id-from gives each station its own \"Id_номер\", counted up in port order and\n"
             "then in the order stations are connected (a station that was not written gives\n"
             "its number back); --serials appends serial number, identifier, time, port and\n"
@@ -402,6 +378,6 @@ int runFleet(const QStringList& args) {
         if (code == 1) printErr(check.message);
         return code;
     }
-    catchStopSignals();
-    return FleetRun(std::move(settings), std::move(plan)).run();
+    const TransferSignals stops;
+    return FleetRun(std::move(settings), std::move(plan), stops).run();
 }

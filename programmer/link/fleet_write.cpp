@@ -111,7 +111,7 @@ void servePort(int port, const FleetPort& where, FleetBoard& board, const FleetH
                const FleetOptions& options, const std::atomic<bool>* cancel, const StationProtocolFactory& factory) {
     // The link is made on the thread that uses it.
     const std::unique_ptr<StationProtocol> protocol = factory(where.device);
-    const StationWriteEvents events = h.stationEvents ? h.stationEvents(port) : StationWriteEvents{};
+    const TransferEvents events = h.stationEvents ? h.stationEvents(port) : TransferEvents{};
     while (std::optional<FleetJob> job = board.awaitJob(port)) {
         QElapsedTimer clock;
         clock.start();

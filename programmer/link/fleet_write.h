@@ -51,8 +51,8 @@ struct FleetHandlers {
     std::function<void(const FleetStationEnd&)> finished;
     // On the caller's thread: no exchange runs any more (a batch ended).
     std::function<void()> batchEnded;
-    // On the port's thread.
-    std::function<StationWriteEvents(int port)> stationEvents;
+    // On the port's thread: its gauge, indicator and phases.
+    std::function<TransferEvents(int port)> stationEvents;
     std::function<void(int port, FleetWait)> waiting;
 };
 

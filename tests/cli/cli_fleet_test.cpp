@@ -194,10 +194,10 @@ TEST(CliFleet, ASilentStationAndOneStoppingMidRecordsFailTheOthersSucceed) {
                         .contains(QStringLiteral("записано")));
     }
     const QString silentRow = lineWith(run.out, f.stations[2]->link() + QLatin1Char(' '));
-    EXPECT_TRUE(silentRow.contains(QStringLiteral("копия не прочитана")) && silentRow.contains(QStringLiteral("AK")))
+    EXPECT_TRUE(silentRow.contains(QStringLiteral("Копия станции не прочитана, запись не начата")) && silentRow.contains(QStringLiteral("AK")))
         << silentRow.toStdString();
     const QString stoppedRow = lineWith(run.out, f.stations[3]->link() + QLatin1Char(' '));
-    EXPECT_TRUE(stoppedRow.contains(serialText(3)) && stoppedRow.contains(QStringLiteral("запись: станция не подтвердила")))
+    EXPECT_TRUE(stoppedRow.contains(serialText(3)) && stoppedRow.contains(QStringLiteral("Запись: станция не подтвердила")))
         << stoppedRow.toStdString();
     for (int i = 2; i < 4; ++i) {
         vstation::StationMemory expected = untouched;
@@ -210,6 +210,20 @@ TEST(CliFleet, ASilentStationAndOneStoppingMidRecordsFailTheOthersSucceed) {
     ASSERT_TRUE(ids.ok());
     ids->sort();
     EXPECT_EQ(*ids, (QStringList{"0001", "0002"})) << "only the stations written are recorded";
+}
+
+TEST(CliFleet, AStationHoldingSomethingElseFailsItsVerifyAndKeepsItsIdentifier) {
+    Fleet f;
+    vstation::Faults corrupt;
+    corrupt.corrupt = 26 + 18 * 4 + 3;  // channel 5, receive frequency
+    f.at(1).setFaults(corrupt);
+    const CliRun run = t17k({"fleet", f.planPath, "--id-from", "0001", "--port", f.stations[0]->link(), "--port",
+                             f.stations[1]->link()});
+    EXPECT_EQ(run.code, 1) << run.out.toStdString() << run.err.toStdString();
+    const QString row = lineWith(run.out, f.stations[1]->link() + QLatin1Char(' '));
+    EXPECT_TRUE(row.contains(QStringLiteral("0002")) && row.contains(QStringLiteral("расходится")) &&
+                row.contains(QStringLiteral("Проверка: Канал 5, Rx")))
+        << row.toStdString();
 }
 
 TEST(CliFleet, RepeatWritesEachNewStationUntilInterrupted) {
@@ -277,11 +291,11 @@ TEST(CliFleet, CtrlCDuringTheWriteStopsEveryPortAndSaysSo) {
     QString err;
     QElapsedTimer clock;
     clock.start();
-    while (err.count(QStringLiteral(": запись")) < 2 && clock.elapsed() < 20000) {
+    while (err.count(QStringLiteral(": Запись")) < 2 && clock.elapsed() < 20000) {
         fleet.waitForReadyRead(50);
         err += QString::fromUtf8(fleet.readAllStandardError());
     }
-    ASSERT_EQ(err.count(QStringLiteral(": запись")), 2) << err.toStdString();
+    ASSERT_EQ(err.count(QStringLiteral(": Запись")), 2) << err.toStdString();
     QThread::msleep(300);
 
     ::kill(static_cast<pid_t>(fleet.processId()), SIGINT);
@@ -290,7 +304,7 @@ TEST(CliFleet, CtrlCDuringTheWriteStopsEveryPortAndSaysSo) {
     EXPECT_LT(clock.elapsed(), 1500) << "every port stops within a byte";
     EXPECT_EQ(fleet.exitCode(), 130);
     err += QString::fromUtf8(fleet.readAllStandardError());
-    EXPECT_EQ(err.count(QStringLiteral("может хранить часть плана")), 2) << err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("может хранить часть нового плана")), 2) << err.toStdString();
     EXPECT_EQ(first->completedWrites() + second->completedWrites(), 0);
 }
 

@@ -1,16 +1,13 @@
 // The fleet's own rules: identifiers counted and given back, the settings
-// text of each station, the record file, the read-back comparison and the
-// summary table.
+// text of each station, the record file and the summary table.
 
 #include "programmer/transfer_plans.h"
 #include "support/test_env.h"
 
 #include "programmer/link/fleet_identifiers.h"
 #include "programmer/link/fleet_serials.h"
-#include "programmer/link/fleet_station_write.h"
 #include "programmer/link/fleet_summary.h"
 #include "programmer/plan/general_settings.h"
-#include "programmer/station/image_streams.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -75,44 +72,6 @@ TEST(FleetSerials, AppendsQuotedFieldsAndReadsTheIdentifiersBack) {
               fleetSerialsHeader() + QStringLiteral("\n170001,0001,2026-12-24 05:00:00,1,\"/plans/taxi, \"\"north\"\".ini\"\n"
                                                     "170002,0002,2026-12-24 05:00:01,/dev/ttyUSB3,p.ini\n"));
     EXPECT_EQ(*recordedIdentifiers(path), (QStringList{"0001", "0002"}));
-}
-
-TEST(FleetVerify, NamesTheFirstFieldThatCameBackDifferent) {
-    const ProgrammerState plan = checkedPlan(12);
-    auto backOf = [](const StationImage& image) {
-        const std::vector<std::uint8_t> stream = readStream(image);
-        ReadResult r;
-        r.general.assign(stream.begin(), stream.begin() + kReadGeneralSize);
-        r.recordBytes.assign(stream.begin() + kReadGeneralSize, stream.end());
-        r.complete = r.sized = true;
-        return r;
-    };
-    StationImage held = plan.image;
-    held.SerialNumber = {0x17, 0, 1};  // the station's own: not compared
-    EXPECT_EQ(firstReadBackDifference(plan.image, backOf(held)), QString());
-
-    struct Case {
-        const char* name;
-        std::function<void(StationImage&)> change;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"identifier", [](StationImage& i) { i.IdNumber = 0x1234; }, "Id_номер: записано 0001, в станции 1234"},
-        {"a tone", [](StationImage& i) { i.Tones[9] ^= 1; }, "Тон: записано"},
-        {"receive frequency of channel 12",
-         [](StationImage& i) { i.Channels[11][record::RxCode + 2] ^= 1; }, "Канал 12, Rx: записано"},
-        {"last byte of channel 1", [](StationImage& i) { i.Channels[0][record::Reserved] ^= 1; }, "Канал 1, резерв"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        StationImage changed = plan.image;
-        c.change(changed);
-        EXPECT_TRUE(firstReadBackDifference(plan.image, backOf(changed)).startsWith(QString::fromUtf8(c.text)))
-            << firstReadBackDifference(plan.image, backOf(changed)).toStdString();
-    }
-    ReadResult cut = backOf(plan.image);
-    cut.recordBytes.resize(18 * 5);
-    EXPECT_EQ(firstReadBackDifference(plan.image, cut), QStringLiteral("Канал 6: нет в станции"));
 }
 
 TEST(FleetSummary, OneAlignedRowAStationWithWhatBecameOfIt) {

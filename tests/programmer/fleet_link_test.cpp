@@ -53,7 +53,7 @@ TEST(FleetLink, EachPortOnItsOwnThreadTheHandlersOnTheCallersThread) {
     std::vector<int> prepared;
     std::vector<FleetStationEnd> ends;
     std::mutex phasesLock;
-    std::vector<std::pair<int, FleetPhase>> phases;
+    std::vector<std::pair<int, QString>> phases;
     bool handlersOnCaller = true;
     int batches = 0;
 
@@ -70,8 +70,8 @@ TEST(FleetLink, EachPortOnItsOwnThreadTheHandlersOnTheCallersThread) {
     };
     h.batchEnded = [&] { ++batches; };
     h.stationEvents = [&](int port) {
-        StationWriteEvents e;
-        e.phase = [&, port](FleetPhase phase) {
+        TransferEvents e;
+        e.phase = [&, port](const QString& phase) {
             EXPECT_NE(std::this_thread::get_id(), caller);
             std::lock_guard lock(phasesLock);
             phases.emplace_back(port, phase);
@@ -97,12 +97,11 @@ TEST(FleetLink, EachPortOnItsOwnThreadTheHandlersOnTheCallersThread) {
     EXPECT_EQ(endOf(2).outcome.failure, QStringLiteral("нет номера"));
     EXPECT_EQ(p.at(2).received().size(), 0u) << "a port without a job is not touched";
     EXPECT_EQ(p.at(0).memory().general[vstation::general::IdLow], 1);
-    const std::vector<std::pair<int, FleetPhase>> port0{
-        {0, FleetPhase::Backup}, {0, FleetPhase::Write}, {0, FleetPhase::Verify}};
-    std::vector<std::pair<int, FleetPhase>> seen0;
-    for (const auto& ph : phases)
-        if (ph.first == 0) seen0.push_back(ph);
-    EXPECT_EQ(seen0, port0);
+    QStringList seen0;
+    for (const auto& [port, phase] : phases)
+        if (port == 0) seen0 << phase;
+    EXPECT_EQ(seen0, (QStringList{safeWritePhaseText(SafeWritePhase::Backup), safeWritePhaseText(SafeWritePhase::Write),
+                                  safeWritePhaseText(SafeWritePhase::Verify)}));
 }
 
 TEST(FleetLink, RepeatEndsWhenCancelled) {
