@@ -17,3 +17,4 @@ int runHistory(const QStringList& args);
 int runExport(const QStringList& args);
 int runImport(const QStringList& args);
 int runDiff(const QStringList& args);
+int runFleet(const QStringList& args);

@@ -28,6 +28,7 @@ constexpr Command kCommands[] = {
     {"export", runExport, "a plan's channel table as CSV (spreadsheet or CHIRP)"},
     {"import", runImport, "a CSV channel list into a plan file"},
     {"diff", runDiff, "what differs between two plan files"},
+    {"fleet", runFleet, "write one plan into the stations on several ports at once"},
 };
 
 QString usage() {

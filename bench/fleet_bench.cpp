@@ -1,0 +1,103 @@
+// A 99-channel plan written (backup read, write, read-back verify) into one
+// paced virtual station and then into four at once, one port each: the time
+// for four against the time for one. The line is the limit of one station,
+// so four cables should take the time of one.
+
+#include "programmer/editor/data_check.h"
+#include "programmer/editor/table_builder.h"
+#include "programmer/link/fleet_identifiers.h"
+#include "programmer/link/fleet_write.h"
+#include "programmer/plan/programmer_state.h"
+#include "tools/virtual-station/virtual_station.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kChannels = 99;
+
+ProgrammerState checkedPlan() {
+    ProgrammerState state;
+    const OkResult ok = BuildChannelTable(QString::number(kChannels), QStringLiteral("145000"), QStringLiteral("25"),
+                                          state.profile);
+    state.table = ok.table;
+    state.generalSettings = ok.settings;
+    return state;
+}
+
+struct Round {
+    double seconds = 0;
+    std::vector<double> perStation;
+    int written = 0;
+};
+
+Round writeInto(int stationCount, const QTemporaryDir& dir, const ProgrammerState& plan) {
+    std::vector<std::unique_ptr<vstation::VirtualStation>> stations;
+    std::vector<FleetPort> ports;
+    for (int i = 0; i < stationCount; ++i) {
+        vstation::StationOptions o;
+        o.linkPath = dir.filePath(QStringLiteral("station-%1-%2").arg(stationCount).arg(i));
+        o.paced = true;
+        o.tunerSide = false;
+        stations.push_back(std::make_unique<vstation::VirtualStation>(o));
+        vstation::StationMemory m = vstation::defaultStationMemory();
+        m.serialNumber = {0x17, static_cast<std::uint8_t>(stationCount), static_cast<std::uint8_t>(i)};
+        stations.back()->setMemory(m);
+        QString why;
+        if (!stations.back()->start(&why)) std::fprintf(stderr, "station: %s\n", why.toLocal8Bit().constData());
+        ports.push_back({o.linkPath, o.linkPath});
+    }
+    auto identifiers = FleetIdentifiers::startingAt(QStringLiteral("0001"));
+    Round round;
+    FleetHandlers h;
+    h.prepare = [&](int) -> Result<FleetJob> {
+        ProgrammerState station = plan;
+        const QString id = *identifiers->take();
+        station.generalSettings = settingsWithIdentifier(plan.generalSettings, id);
+        const CheckOutcome check = RunDataCheck(station, {true});
+        if (!check.passed) return Failure{check.message};
+        return FleetJob{id, station.image};
+    };
+    h.finished = [&](const FleetStationEnd& end) {
+        round.perStation.push_back(end.seconds);
+        if (end.outcome.ok) ++round.written;
+        else std::fprintf(stderr, "%s: %s\n", ports[end.port].name.toLocal8Bit().constData(),
+                          end.outcome.failure.toUtf8().constData());
+    };
+    QElapsedTimer clock;
+    clock.start();
+    writeFleet(ports, h, FleetOptions{}, nullptr);
+    round.seconds = clock.nsecsElapsed() / 1e9;
+    for (auto& s : stations) s->stop();
+    return round;
+}
+
+void print(const char* what, const Round& r) {
+    std::printf("%s: %.3f s, written and verified %d;", what, r.seconds, r.written);
+    for (double s : r.perStation) std::printf(" %.3f", s);
+    std::printf(" s a station\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    // Backups and the check's scratch file go to the bench's own folders.
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    const ProgrammerState plan = checkedPlan();
+
+    std::printf("channels: %d, each station: backup read, write, read-back verify at 1200 baud\n", kChannels);
+    const Round one = writeInto(1, dir, plan);
+    print("one station", one);
+    const Round four = writeInto(4, dir, plan);
+    print("four stations", four);
+    if (one.written != 1 || four.written != 4) return 1;
+    std::printf("fleet ratio: %.3f\n", four.seconds / one.seconds);
+    return 0;
+}

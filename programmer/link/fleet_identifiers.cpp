@@ -1,0 +1,57 @@
+#include "programmer/link/fleet_identifiers.h"
+
+#include "common/ini_document.h"
+#include "programmer/plan/general_settings.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int kNoNumber = -1;
+
+int numberOf(const QString& identifier) {
+    static const QRegularExpression fourDigits(QStringLiteral("^\\d{4}$"));
+    return fourDigits.match(identifier).hasMatch() ? identifier.toInt() : kNoNumber;
+}
+
+QString textOf(int number) { return QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')); }
+
+}  // namespace
+
+Result<FleetIdentifiers> FleetIdentifiers::startingAt(const QString& first) {
+    const int number = numberOf(first);
+    if (number == kNoNumber)
+        return Failure{QStringLiteral("Первый идентификатор \"%1\" не подходит: нужны четыре цифры, например 0001.")
+                           .arg(first)};
+    return FleetIdentifiers(number);
+}
+
+void FleetIdentifiers::markUsed(const QString& identifier) {
+    if (const int number = numberOf(identifier); number != kNoNumber) taken_.insert(number);
+}
+
+Result<QString> FleetIdentifiers::take() {
+    for (int n = first_; n <= kLastIdentifier; ++n)
+        if (taken_.insert(n).second) return textOf(n);
+    return Failure{QStringLiteral("Свободных идентификаторов больше нет: все номера от %1 до %2 уже выданы.")
+                       .arg(textOf(first_), textOf(kLastIdentifier))};
+}
+
+void FleetIdentifiers::giveBack(const QString& identifier) {
+    if (const int number = numberOf(identifier); number != kNoNumber) taken_.erase(number);
+}
+
+QStringList settingsWithIdentifier(const QStringList& lines, const QString& identifier) {
+    IniDocument doc = IniDocument::fromLines(lines);
+    doc.writeString(QString::fromUtf8(kGeneralSection), QStringLiteral("Id_номер"), identifier);
+    return doc.lines();
+}
+
+QStringList settingsWithSerial(const QStringList& lines, const QString& serial) {
+    const QString section = QString::fromUtf8(kGeneralSection);
+    const QString key = QStringLiteral("Серийный номер");
+    IniDocument doc = IniDocument::fromLines(lines);
+    if (!doc.value(section, key)) return lines;
+    doc.writeString(section, key, serial);
+    return doc.lines();
+}

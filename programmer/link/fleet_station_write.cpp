@@ -1,0 +1,55 @@
+#include "programmer/link/fleet_station_write.h"
+
+#include "common/hex_byte.h"
+
+namespace {
+
+// The port's protocol, noting the serial number of the first read that
+// brought one (the backup's), which the safe write's report does not carry.
+class SerialNoting : public StationProtocol {
+public:
+    explicit SerialNoting(StationProtocol& inner) : inner_(inner) {}
+    WriteResult write(const StationImage& image, const TransferEvents& events,
+                      const std::atomic<bool>* cancel) override {
+        return inner_.write(image, events, cancel);
+    }
+    ReadResult read(const TransferEvents& events, const std::atomic<bool>* cancel) override {
+        ReadResult result = inner_.read(events, cancel);
+        if (serial_.isEmpty()) serial_ = serialOfRead(result);
+        return result;
+    }
+    const QString& serial() const { return serial_; }
+
+private:
+    StationProtocol& inner_;
+    QString serial_;
+};
+
+}  // namespace
+
+QString serialOfRead(const ReadResult& read) {
+    if (read.general.size() < 3) return {};
+    return HexByte(read.general[0]) + HexByte(read.general[1]) + HexByte(read.general[2]);
+}
+
+StationWriteOutcome writeStationSafely(StationProtocol& protocol, const StationImage& image,
+                                       const TransferEvents& events, const std::atomic<bool>* cancel) {
+    SerialNoting noting(protocol);
+    const SafeWriteReport report = writeWithBackupAndVerify(noting, image, SafeWriteOptions{}, events, cancel);
+
+    StationWriteOutcome outcome;
+    outcome.ok = report.ok();
+    outcome.phase = report.phase;
+    outcome.end = report.end;
+    outcome.serial = noting.serial();
+    outcome.backupPath = report.backupPath;
+    outcome.writeBegun = report.phase != SafeWritePhase::Backup;
+    outcome.written = report.phase == SafeWritePhase::Verify;
+    outcome.failure = report.message;
+    if (report.phase == SafeWritePhase::Verify && report.end == TransferEnd::Done) {
+        outcome.verify = report.verified ? VerifyEnd::Passed : VerifyEnd::Differs;
+        outcome.verifyText = report.verified ? QString::fromUtf8(kVerifiedText) : report.differences.value(0);
+        if (!report.verified) outcome.failure = QStringLiteral("Проверка: ") + outcome.verifyText;
+    }
+    return outcome;
+}

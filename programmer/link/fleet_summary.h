@@ -1,0 +1,28 @@
+#pragma once
+// The summary of a fleet run: one row a station, as a text table with
+// aligned columns (port, serial number, identifier, backup, verify, time,
+// and what became of the station).
+
+#include "programmer/link/fleet_write.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+struct FleetSummaryRow {
+    QString port;
+    QString serial;
+    QString identifier;
+    QString backup;
+    QString verify;
+    QString time;
+    QString result;
+};
+
+FleetSummaryRow fleetSummaryRow(const FleetStationEnd& end, const QString& portName);
+
+// The header line, then one line a row.
+QStringList fleetSummaryTable(const std::vector<FleetSummaryRow>& rows);
+
+// "Записано и проверено: 3 из 4"
+QString fleetSummaryCount(int written, int stations);

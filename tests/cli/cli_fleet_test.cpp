@@ -1,0 +1,344 @@
+// t17k fleet against four virtual stations on four pseudo-terminals, each
+// with its own serial number and state file.
+
+#include "cli/cli_run.h"
+#include "programmer/transfer_plans.h"
+#include "support/station_fixture.h"
+#include "support/test_env.h"
+
+#include "common/ini_document.h"
+#include "programmer/link/fleet_identifiers.h"
+#include "programmer/link/fleet_serials.h"
+#include "programmer/plan/plan_file.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace transfer_test;
+
+namespace {
+
+constexpr int kStations = 4;
+
+std::array<std::uint8_t, 3> serialOf(int n) { return {0x17, 0x00, static_cast<std::uint8_t>(0x10 + n)}; }
+QString serialText(int n) { return QStringLiteral("1700%1").arg(0x10 + n, 2, 16, QLatin1Char('0')).toUpper(); }
+
+// The plan the fleet writes, checked with one identifier.
+ProgrammerState planWithIdentifier(const ProgrammerState& plan, const QString& id) {
+    ProgrammerState s = plan;
+    s.generalSettings = settingsWithIdentifier(plan.generalSettings, id);
+    std::array<bool, 6> ticks{};
+    ticks[s.ModuleType] = true;
+    EXPECT_TRUE(RunDataCheck(s, ticks).passed);
+    return s;
+}
+
+vstation::StationMemory heldAfterWrite(const ProgrammerState& plan, const QString& id, int station) {
+    vstation::StationMemory m = memoryOf(planWithIdentifier(plan, id).image);
+    m.serialNumber = serialOf(station);
+    return m;
+}
+
+struct Fleet {
+    ScopedConfigFolder config;
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<StationFixture>> stations;
+    ProgrammerState plan = checkedPlan(12, kProfile400to486, 2);
+    QString planPath = dir.filePath(QStringLiteral("plan.ini"));
+
+    Fleet() {
+        testApplication();
+        EXPECT_TRUE(savePlanFile(planPath, plan.table, plan.generalSettings, plan.BandCode, plan.ModuleType).ok());
+        for (int i = 0; i < kStations; ++i) {
+            StationFixtureOptions o;
+            o.statePath = statePath(i);
+            // The serial number is the station's own: both sides take it from the state file.
+            IniDocument state;
+            vstation::saveMemory(vstation::defaultStationMemory(), state);
+            vstation::saveSerialNumber(serialOf(i), state);
+            EXPECT_TRUE(saveIniFile(o.statePath, state).ok());
+            stations.push_back(std::make_unique<StationFixture>(o));
+        }
+    }
+    vstation::VirtualStation& at(int i) { return stations[static_cast<std::size_t>(i)]->station(); }
+    QString statePath(int i) const { return dir.filePath(QStringLiteral("station%1.ini").arg(i)); }
+    QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QStringList portArgs() const {
+        QStringList a;
+        for (const auto& s : stations) a << QStringLiteral("--port") << s->link();
+        return a;
+    }
+    // What the state file keeps once the station is stopped.
+    vstation::StationMemory savedMemory(int i) {
+        stations[static_cast<std::size_t>(i)]->station().stop();
+        vstation::StationMemory m;
+        const auto doc = loadIniFile(statePath(i));
+        EXPECT_TRUE(doc) << statePath(i).toStdString();
+        if (doc) vstation::loadMemory(*doc, m);
+        return m;
+    }
+    QStringList backups() const {
+        return QDir(config.root() + QStringLiteral("/data/sorvel-t17k/backups")).entryList(QDir::Files, QDir::Name);
+    }
+};
+
+QStringList lines(const QString& text) { return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+
+QString lineWith(const QString& text, const QString& part) {
+    for (const QString& l : lines(text))
+        if (l.contains(part)) return l;
+    return {};
+}
+
+}  // namespace
+
+TEST(CliFleet, WritesThePlanIntoFourStationsEachWithItsOwnIdentifier) {
+    Fleet f;
+    for (const auto& s : f.stations) ASSERT_TRUE(s->ok()) << s->error().toStdString();
+    const QString serials = f.file("serials.csv");
+    const QString protocols = f.file("protocols");
+
+    const CliRun run = t17k(QStringList{"fleet", f.planPath, "--id-from", "0007", "--serials", serials,
+                                        "--protocols", protocols} +
+                            f.portArgs());
+    ASSERT_EQ(run.code, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Записано и проверено: 4 из 4"))) << run.out.toStdString();
+
+    // Port order gives the numbers; each state file holds the plan with its own.
+    const vstation::StationMemory before = vstation::defaultStationMemory();
+    for (int i = 0; i < kStations; ++i) {
+        SCOPED_TRACE(i);
+        const QString id = QStringLiteral("%1").arg(7 + i, 4, 10, QLatin1Char('0'));
+        EXPECT_EQ(f.savedMemory(i), heldAfterWrite(f.plan, id, i));
+        const QString row = lineWith(run.out, f.stations[static_cast<std::size_t>(i)]->link() + QLatin1Char(' '));
+        EXPECT_TRUE(row.contains(serialText(i)) && row.contains(id) && row.contains(QStringLiteral("совпадает")) &&
+                    row.contains(QStringLiteral("записано")))
+            << row.toStdString();
+        EXPECT_TRUE(QFile::exists(protocols + QStringLiteral("/Протокол %1.docx").arg(serialText(i))));
+    }
+
+    // A backup of each station, as it was before the write.
+    const QStringList backups = f.backups();
+    ASSERT_EQ(backups.size(), kStations) << backups.join(QLatin1Char(' ')).toStdString();
+    for (int i = 0; i < kStations; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(backups[i].startsWith(serialText(i) + QLatin1Char(' ')));
+        const auto kept = loadPlanFile(f.config.root() + QStringLiteral("/data/sorvel-t17k/backups/") + backups[i]);
+        ASSERT_TRUE(kept.ok()) << kept.error().toStdString();
+        EXPECT_EQ(kept->table.rows.size(), before.records.size());
+        EXPECT_TRUE(kept->settingsLines.contains(QStringLiteral("Серийный номер=") + serialText(i)));
+        EXPECT_TRUE(kept->settingsLines.contains(QStringLiteral("Id_номер=1234")));
+        EXPECT_TRUE(run.out.contains(backups[i]));
+    }
+
+    // The record says which serial got which identifier.
+    QFile csv(serials);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList recorded = lines(QString::fromUtf8(csv.readAll()));
+    ASSERT_EQ(recorded.size(), 1 + kStations);
+    EXPECT_EQ(recorded[0], fleetSerialsHeader());
+    for (int i = 0; i < kStations; ++i)
+        EXPECT_TRUE(recorded.contains(QRegularExpression(
+            QStringLiteral("^%1,%2,.*,%3,.*plan\\.ini$")
+                .arg(serialText(i), QStringLiteral("%1").arg(7 + i, 4, 10, QLatin1Char('0')),
+                     QRegularExpression::escape(f.stations[static_cast<std::size_t>(i)]->link())))))
+            << recorded.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(CliFleet, TheNextBatchWithTheSameRecordGetsTheNextIdentifiers) {
+    Fleet f;
+    const QString serials = f.file("serials.csv");
+    for (const auto& [serial, id] : {std::pair{"AA0001", "0001"}, {"AA0002", "0003"}})
+        ASSERT_TRUE(appendSerialRecord(serials, {serial, id, "2026-12-23 10:00:00", "1", "plan.ini"}).ok());
+
+    const CliRun run = t17k({"fleet", f.planPath, "--id-from", "0001", "--serials", serials, "--port",
+                             f.stations[0]->link(), "--port", f.stations[1]->link()});
+    ASSERT_EQ(run.code, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(f.savedMemory(0), heldAfterWrite(f.plan, QStringLiteral("0002"), 0));
+    EXPECT_EQ(f.savedMemory(1), heldAfterWrite(f.plan, QStringLiteral("0004"), 1));
+    auto ids = recordedIdentifiers(serials);
+    ASSERT_TRUE(ids.ok());
+    ids->sort();
+    EXPECT_EQ(*ids, (QStringList{"0001", "0002", "0003", "0004"}));
+}
+
+TEST(CliFleet, ASilentStationAndOneStoppingMidRecordsFailTheOthersSucceed) {
+    Fleet f;
+    vstation::Faults silent;
+    silent.silent = true;
+    vstation::Faults stopping;
+    // The backup read's command, then the write's command, general bytes
+    // and five records and a half.
+    stopping.stopAfter = 1 + 26 + 18 * 5 + 9;
+    f.at(2).setFaults(silent);
+    f.at(3).setFaults(stopping);
+    const QString serials = f.file("serials.csv");
+
+    const CliRun run =
+        t17k(QStringList{"fleet", f.planPath, "--id-from", "0001", "--serials", serials} + f.portArgs());
+    EXPECT_EQ(run.code, 1) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Записано и проверено: 2 из 4"))) << run.out.toStdString();
+
+    const vstation::StationMemory untouched = vstation::defaultStationMemory();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(f.savedMemory(i), heldAfterWrite(f.plan, QStringLiteral("000%1").arg(i + 1), i));
+        EXPECT_TRUE(lineWith(run.out, f.stations[static_cast<std::size_t>(i)]->link() + QLatin1Char(' '))
+                        .contains(QStringLiteral("записано")));
+    }
+    const QString silentRow = lineWith(run.out, f.stations[2]->link() + QLatin1Char(' '));
+    EXPECT_TRUE(silentRow.contains(QStringLiteral("Копия станции не прочитана, запись не начата")) && silentRow.contains(QStringLiteral("AK")))
+        << silentRow.toStdString();
+    const QString stoppedRow = lineWith(run.out, f.stations[3]->link() + QLatin1Char(' '));
+    EXPECT_TRUE(stoppedRow.contains(serialText(3)) && stoppedRow.contains(QStringLiteral("Запись: станция не подтвердила")))
+        << stoppedRow.toStdString();
+    for (int i = 2; i < 4; ++i) {
+        vstation::StationMemory expected = untouched;
+        expected.serialNumber = serialOf(i);
+        EXPECT_EQ(f.savedMemory(i), expected) << "a broken write changes nothing";
+    }
+    // The station that answered was backed up before its write failed.
+    EXPECT_EQ(f.backups().size(), 3);
+    auto ids = recordedIdentifiers(serials);
+    ASSERT_TRUE(ids.ok());
+    ids->sort();
+    EXPECT_EQ(*ids, (QStringList{"0001", "0002"})) << "only the stations written are recorded";
+}
+
+TEST(CliFleet, AStationHoldingSomethingElseFailsItsVerifyAndKeepsItsIdentifier) {
+    Fleet f;
+    vstation::Faults corrupt;
+    corrupt.corrupt = 26 + 18 * 4 + 3;  // channel 5, receive frequency
+    f.at(1).setFaults(corrupt);
+    const CliRun run = t17k({"fleet", f.planPath, "--id-from", "0001", "--port", f.stations[0]->link(), "--port",
+                             f.stations[1]->link()});
+    EXPECT_EQ(run.code, 1) << run.out.toStdString() << run.err.toStdString();
+    const QString row = lineWith(run.out, f.stations[1]->link() + QLatin1Char(' '));
+    EXPECT_TRUE(row.contains(QStringLiteral("0002")) && row.contains(QStringLiteral("расходится")) &&
+                row.contains(QStringLiteral("Проверка: Канал 5, Rx")))
+        << row.toStdString();
+}
+
+TEST(CliFleet, RepeatWritesEachNewStationUntilInterrupted) {
+    Fleet f;
+    StationFixture& station = *f.stations[0];
+    QProcess fleet;
+    fleet.start(QStringLiteral(T17K_PATH_T17K),
+                {"fleet", f.planPath, "--id-from", "0001", "--repeat", "--port", station.link()});
+    ASSERT_TRUE(fleet.waitForStarted(5000));
+    QString err;
+    auto waitFor = [&](const std::function<bool()>& done, const char* what) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 20000) {
+            fleet.waitForReadyRead(50);
+            err += QString::fromUtf8(fleet.readAllStandardError());
+        }
+        EXPECT_TRUE(done()) << what << "\n" << err.toStdString();
+    };
+    waitFor([&] { return station->completedWrites() == 1; }, "the first station");
+    waitFor([&] { return err.contains(QStringLiteral("снимите станцию")); }, "the call for the next station");
+
+    // The same station stays: nothing is written again until it is changed.
+    QThread::msleep(2500);
+    EXPECT_EQ(station->completedWrites(), 1);
+
+    vstation::Faults unplugged;
+    unplugged.silent = true;
+    station->setFaults(unplugged);
+    waitFor([&] { return err.contains(QStringLiteral("ждет станцию")); }, "the port seeing the station gone");
+    vstation::StationMemory next = vstation::defaultStationMemory();
+    next.serialNumber = {0x17, 0x99, 0x01};
+    station->setMemory(next);
+    station->setFaults({});
+    waitFor([&] { return station->completedWrites() == 2; }, "the second station");
+    waitFor([&] { return err.count(QStringLiteral("снимите станцию")) == 2; }, "the second write's end");
+
+    ::kill(static_cast<pid_t>(fleet.processId()), SIGINT);
+    ASSERT_TRUE(fleet.waitForFinished(5000));
+    EXPECT_EQ(fleet.exitCode(), 0) << err.toStdString();
+    const QString out = QString::fromUtf8(fleet.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("Записано и проверено: 2 из 2"))) << out.toStdString();
+    EXPECT_TRUE(lineWith(out.section(QStringLiteral("Записано и проверено: 1 из 1"), 1), QStringLiteral("179901"))
+                    .contains(QStringLiteral("0002")))
+        << "the summary grows by the second round:\n" << out.toStdString();
+    EXPECT_EQ(station->memory(), [&] {
+        auto m = heldAfterWrite(f.plan, QStringLiteral("0002"), 0);
+        m.serialNumber = next.serialNumber;
+        return m;
+    }());
+}
+
+TEST(CliFleet, CtrlCDuringTheWriteStopsEveryPortAndSaysSo) {
+    testApplication();
+    ScopedConfigFolder config;
+    QTemporaryDir dir;
+    const ProgrammerState plan = checkedPlan(30);
+    const QString planPath = dir.filePath(QStringLiteral("plan.ini"));
+    ASSERT_TRUE(savePlanFile(planPath, plan.table, plan.generalSettings, plan.BandCode, plan.ModuleType).ok());
+    StationFixtureOptions paced;
+    paced.paced = true;
+    StationFixture first(paced), second(paced);
+    QProcess fleet;
+    fleet.start(QStringLiteral(T17K_PATH_T17K), {"fleet", planPath, "--port", first.link(), "--port", second.link()});
+    QString err;
+    QElapsedTimer clock;
+    clock.start();
+    while (err.count(QStringLiteral(": Запись")) < 2 && clock.elapsed() < 20000) {
+        fleet.waitForReadyRead(50);
+        err += QString::fromUtf8(fleet.readAllStandardError());
+    }
+    ASSERT_EQ(err.count(QStringLiteral(": Запись")), 2) << err.toStdString();
+    QThread::msleep(300);
+
+    ::kill(static_cast<pid_t>(fleet.processId()), SIGINT);
+    clock.restart();
+    ASSERT_TRUE(fleet.waitForFinished(5000));
+    EXPECT_LT(clock.elapsed(), 1500) << "every port stops within a byte";
+    EXPECT_EQ(fleet.exitCode(), 130);
+    err += QString::fromUtf8(fleet.readAllStandardError());
+    EXPECT_EQ(err.count(QStringLiteral("может хранить часть нового плана")), 2) << err.toStdString();
+    EXPECT_EQ(first->completedWrites() + second->completedWrites(), 0);
+}
+
+TEST(CliFleet, RefusesWhatItCannotDoBeforeTouchingAStation) {
+    Fleet f;
+    const QString link = f.stations[0]->link();
+    QFile notARecord(f.file("notes.csv"));
+    ASSERT_TRUE(notARecord.open(QIODevice::WriteOnly));
+    notARecord.write("just a note\n");
+    notARecord.close();
+    f.stations[0].get()->mapToPort(3);
+
+    struct Case {
+        const char* name;
+        QStringList args;
+        const char* errContains;
+    };
+    const Case cases[] = {
+        {"no port", {"fleet", f.planPath}, "usage"},
+        {"one station twice", {"fleet", f.planPath, "--port", link, "--port", "3"}, "одно и то же устройство"},
+        {"identifier of letters", {"fleet", f.planPath, "--port", link, "--id-from", "12AB"}, "четыре цифры"},
+        {"identifier too short", {"fleet", f.planPath, "--port", link, "--id-from", "1"}, "четыре цифры"},
+        {"record file of something else", {"fleet", f.planPath, "--port", link, "--serials", f.file("notes.csv")},
+         "не список серийных номеров"},
+        {"plan missing", {"fleet", f.file("none.ini"), "--port", link}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = t17k(c.args);
+        EXPECT_EQ(run.code, 2) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.errContains))) << run.err.toStdString();
+    }
+    EXPECT_TRUE(f.at(0).received().empty()) << "no byte went to the station";
+    QFile kept(f.file("notes.csv"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("just a note\n"));
+}

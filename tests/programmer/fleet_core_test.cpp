@@ -1,0 +1,96 @@
+// The fleet's own rules: identifiers counted and given back, the settings
+// text of each station, the record file and the summary table.
+
+#include "programmer/transfer_plans.h"
+#include "support/test_env.h"
+
+#include "programmer/link/fleet_identifiers.h"
+#include "programmer/link/fleet_serials.h"
+#include "programmer/link/fleet_summary.h"
+#include "programmer/plan/general_settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace transfer_test;
+
+TEST(FleetIdentifiers, CountUpSkipTakenAndTakeBackWhatFailed) {
+    auto ids = FleetIdentifiers::startingAt(QStringLiteral("0098"));
+    ASSERT_TRUE(ids.ok());
+    ids->markUsed(QStringLiteral("0099"));
+    ids->markUsed(QStringLiteral("12AB"));  // not a number of the count: ignored
+    EXPECT_EQ(*ids->take(), QStringLiteral("0098"));
+    EXPECT_EQ(*ids->take(), QStringLiteral("0100"));
+    EXPECT_EQ(*ids->take(), QStringLiteral("0101"));
+    ids->giveBack(QStringLiteral("0100"));
+    EXPECT_EQ(*ids->take(), QStringLiteral("0100")) << "a failed station's number goes to the next one";
+    EXPECT_EQ(*ids->take(), QStringLiteral("0102"));
+
+    auto last = FleetIdentifiers::startingAt(QStringLiteral("9999"));
+    ASSERT_TRUE(last.ok());
+    EXPECT_EQ(*last->take(), QStringLiteral("9999"));
+    const Result<QString> none = last->take();
+    ASSERT_FALSE(none.ok());
+    EXPECT_TRUE(none.error().contains(QStringLiteral("больше нет")));
+
+    for (const char* bad : {"", "1", "00001", "12AB", "00 1", "-001"})
+        EXPECT_FALSE(FleetIdentifiers::startingAt(QString::fromLatin1(bad)).ok()) << bad;
+}
+
+TEST(FleetIdentifiers, TheSettingsTextGetsTheIdentifierAndTheCheckEncodesIt) {
+    ProgrammerState plan = checkedPlan(3);
+    QStringList settings = plan.generalSettings;
+    settings.insert(1, QStringLiteral("; a note of the workshop"));
+    settings.replace(settings.indexOf(QStringLiteral("Id_номер=0001")), QStringLiteral("  id_НОМЕР = 0001"));
+    plan.generalSettings = settingsWithIdentifier(settings, QStringLiteral("0427"));
+    EXPECT_EQ(plan.generalSettings.size(), settings.size()) << "replaced in place";
+    EXPECT_EQ(plan.generalSettings[1], settings[1]);
+    EXPECT_TRUE(RunDataCheck(plan, {true}).passed);
+    EXPECT_EQ(plan.image.IdNumber, 0x0427);
+
+    const QStringList noId{QStringLiteral("[Общие установки]"), QStringLiteral("Тон1=700")};
+    EXPECT_TRUE(settingsWithIdentifier(noId, QStringLiteral("0005")).contains(QStringLiteral("Id_номер=0005")));
+
+    const QStringList read{QStringLiteral("[Общие установки]"), QStringLiteral("Серийный номер=100000"),
+                           QStringLiteral("Id_номер=0001")};
+    EXPECT_EQ(settingsWithSerial(read, QStringLiteral("170001"))[1], QStringLiteral("Серийный номер=170001"));
+    EXPECT_EQ(settingsWithSerial(settingsTemplate(), QStringLiteral("170001")), settingsTemplate())
+        << "a text without the line gets none";
+}
+
+TEST(FleetSerials, AppendsQuotedFieldsAndReadsTheIdentifiersBack) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fleet.csv"));
+    ASSERT_TRUE(recordedIdentifiers(path).ok());
+    EXPECT_TRUE(recordedIdentifiers(path)->isEmpty()) << "no file yet: nothing recorded";
+    ASSERT_TRUE(appendSerialRecord(path, {"170001", "0001", "2026-12-24 05:00:00", "1", "/plans/taxi, \"north\".ini"}).ok());
+    ASSERT_TRUE(appendSerialRecord(path, {"170002", "0002", "2026-12-24 05:00:01", "/dev/ttyUSB3", "p.ini"}).ok());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              fleetSerialsHeader() + QStringLiteral("\n170001,0001,2026-12-24 05:00:00,1,\"/plans/taxi, \"\"north\"\".ini\"\n"
+                                                    "170002,0002,2026-12-24 05:00:01,/dev/ttyUSB3,p.ini\n"));
+    EXPECT_EQ(*recordedIdentifiers(path), (QStringList{"0001", "0002"}));
+}
+
+TEST(FleetSummary, OneAlignedRowAStationWithWhatBecameOfIt) {
+    FleetStationEnd good;
+    good.identifier = QStringLiteral("0001");
+    good.seconds = 61.24;
+    good.outcome.ok = good.outcome.written = true;
+    good.outcome.serial = QStringLiteral("170001");
+    good.outcome.backupPath = QStringLiteral("/b/170001 2026-12-24 05-00-00.ini");
+    good.outcome.verify = VerifyEnd::Passed;
+    FleetStationEnd silent;
+    silent.identifier = QStringLiteral("0002");
+    silent.outcome.failure = QStringLiteral("копия не прочитана: AK");
+    const QStringList table =
+        fleetSummaryTable({fleetSummaryRow(good, QStringLiteral("COM1")), fleetSummaryRow(silent, QStringLiteral("/dev/ttyUSB3"))});
+    ASSERT_EQ(table.size(), 3);
+    EXPECT_TRUE(table[0].startsWith(QStringLiteral("Порт          Серийный номер  Id_номер  Копия")));
+    EXPECT_EQ(table[1], QStringLiteral("COM1          170001          0001      /b/170001 2026-12-24 05-00-00.ini  "
+                                       "совпадает  61,2 с  записано"));
+    EXPECT_EQ(table[2], QStringLiteral("/dev/ttyUSB3  —               0002      —                                  "
+                                       "—          0,0 с   копия не прочитана: AK"));
+}
