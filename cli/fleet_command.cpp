@@ -23,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -128,11 +129,19 @@ private:
         return line;
     }
 
+    // A line wider than the terminal would wrap and throw the redraw off.
+    static QString fitted(const QString& line) {
+        struct winsize size {};
+        if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col < 10 || line.size() < size.ws_col) return line;
+        return line.left(size.ws_col - 2) + QStringLiteral("…");
+    }
+
     void draw() {
         if (!terminal_) return;
         QByteArray bytes;
         if (drawn_) bytes += QByteArray("\033[") + QByteArray::number(lines_.size()) + 'A';
-        for (int i = 0; i < static_cast<int>(lines_.size()); ++i) bytes += "\r\033[2K" + text(i).toUtf8() + '\n';
+        for (int i = 0; i < static_cast<int>(lines_.size()); ++i)
+            bytes += "\r\033[2K" + fitted(text(i)).toUtf8() + '\n';
         std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
         std::fflush(stderr);
         drawn_ = true;
