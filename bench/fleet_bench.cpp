@@ -22,8 +22,8 @@ constexpr int kChannels = 99;
 
 ProgrammerState checkedPlan() {
     ProgrammerState state;
-    const OkResult ok = BuildChannelTable(QString::number(kChannels), QStringLiteral("145000"), QStringLiteral("25"),
-                                          state.profile);
+    const OkResult ok = BuildChannelTable(QString::number(kChannels), QStringLiteral("145000"),
+                                          QStringLiteral("25"), state.profile);
     state.table = ok.table;
     state.generalSettings = ok.settings;
     return state;
@@ -48,7 +48,8 @@ Round writeInto(int stationCount, const QTemporaryDir& dir, const ProgrammerStat
         m.serialNumber = {0x17, static_cast<std::uint8_t>(stationCount), static_cast<std::uint8_t>(i)};
         stations.back()->setMemory(m);
         QString why;
-        if (!stations.back()->start(&why)) std::fprintf(stderr, "station: %s\n", why.toLocal8Bit().constData());
+        if (!stations.back()->start(&why))
+            std::fprintf(stderr, "station: %s\n", why.toLocal8Bit().constData());
         ports.push_back({o.linkPath, o.linkPath});
     }
     auto identifiers = FleetIdentifiers::startingAt(QStringLiteral("0001"));
@@ -64,9 +65,11 @@ Round writeInto(int stationCount, const QTemporaryDir& dir, const ProgrammerStat
     };
     h.finished = [&](const FleetStationEnd& end) {
         round.perStation.push_back(end.seconds);
-        if (end.outcome.ok) ++round.written;
-        else std::fprintf(stderr, "%s: %s\n", ports[end.port].name.toLocal8Bit().constData(),
-                          end.outcome.failure.toUtf8().constData());
+        if (end.outcome.ok)
+            ++round.written;
+        else
+            std::fprintf(stderr, "%s: %s\n", ports[end.port].name.toLocal8Bit().constData(),
+                         end.outcome.failure.toUtf8().constData());
     };
     QElapsedTimer clock;
     clock.start();

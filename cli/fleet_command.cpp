@@ -14,6 +14,8 @@
 #include "programmer/protocol/protocol_document.h"
 #include "programmer/protocol/protocol_saving.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -23,8 +25,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -35,10 +35,14 @@ QString portName(const QString& given) {
 
 const char* waitWord(FleetWait wait) {
     switch (wait) {
-    case FleetWait::RemoveStation: return "снимите станцию, подключите следующую";
-    case FleetWait::ConnectStation: return "ждет станцию";
-    case FleetWait::ReadingSerial: return "станция подключена, чтение серийного номера";
-    case FleetWait::SameStation: return "эта станция уже записана, подключите другую";
+        case FleetWait::RemoveStation:
+            return "снимите станцию, подключите следующую";
+        case FleetWait::ConnectStation:
+            return "ждет станцию";
+        case FleetWait::ReadingSerial:
+            return "станция подключена, чтение серийного номера";
+        case FleetWait::SameStation:
+            return "эта станция уже записана, подключите другую";
     }
     return "";
 }
@@ -55,34 +59,48 @@ public:
     TransferEvents events(int port) {
         TransferEvents e;
         e.phase = [this, port](const QString& phase) {
-            update(port, [&](Line& l) {
-                l.state = phase;
-                l.gauge = 0;
-                l.indicator.clear();
-            }, true);
+            update(
+                port,
+                [&](Line& l) {
+                    l.state = phase;
+                    l.gauge = 0;
+                    l.indicator.clear();
+                },
+                true);
         };
-        e.gauge = [this, port](int v) { update(port, [&](Line& l) { l.gauge = v; }, false); };
+        e.gauge = [this, port](int v) {
+            update(
+                port, [&](Line& l) { l.gauge = v; }, false);
+        };
         e.indicator = [this, port](const QString& t) {
-            update(port, [&](Line& l) { l.indicator = t; }, t == QString::fromUtf8(kIndicatorTimeOut));
+            update(
+                port, [&](Line& l) { l.indicator = t; }, t == QString::fromUtf8(kIndicatorTimeOut));
         };
         return e;
     }
     void identifier(int port, const QString& id) {
-        update(port, [&](Line& l) { l.identifier = id; }, false);
+        update(
+            port, [&](Line& l) { l.identifier = id; }, false);
     }
     void waiting(int port, FleetWait wait) {
-        update(port, [&](Line& l) {
-            l.state = QString::fromUtf8(waitWord(wait));
-            l.gauge = -1;
-            l.indicator.clear();
-        }, true);
+        update(
+            port,
+            [&](Line& l) {
+                l.state = QString::fromUtf8(waitWord(wait));
+                l.gauge = -1;
+                l.indicator.clear();
+            },
+            true);
     }
     void done(int port, const QString& result) {
-        update(port, [&](Line& l) {
-            l.state = result;
-            l.gauge = -1;
-            l.indicator.clear();
-        }, true);
+        update(
+            port,
+            [&](Line& l) {
+                l.state = result;
+                l.gauge = -1;
+                l.indicator.clear();
+            },
+            true);
     }
 
     // A line of its own above the board.
@@ -110,8 +128,10 @@ private:
     void update(int port, F&& change, bool worthAPlainLine) {
         std::lock_guard lock(mutex_);
         change(lines_[static_cast<std::size_t>(port)]);
-        if (terminal_) draw();
-        else if (worthAPlainLine) printErr(text(port));
+        if (terminal_)
+            draw();
+        else if (worthAPlainLine)
+            printErr(text(port));
     }
 
     QString text(int port) const {
@@ -121,8 +141,8 @@ private:
         line += QStringLiteral(": ") + l.state;
         if (l.gauge >= 0 && terminal_) {
             const int filled = l.gauge * 20 / 100;
-            line += QStringLiteral("  [%1%2] %3%").arg(QString(filled, QLatin1Char('#')),
-                                                      QString(20 - filled, QLatin1Char(' ')))
+            line += QStringLiteral("  [%1%2] %3%")
+                        .arg(QString(filled, QLatin1Char('#')), QString(20 - filled, QLatin1Char(' ')))
                         .arg(l.gauge, 3);
         }
         if (!l.indicator.isEmpty()) line += QStringLiteral("  ") + l.indicator;
@@ -132,7 +152,8 @@ private:
     // A line wider than the terminal would wrap and throw the redraw off.
     static QString fitted(const QString& line) {
         struct winsize size {};
-        if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col < 10 || line.size() < size.ws_col) return line;
+        if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col < 10 || line.size() < size.ws_col)
+            return line;
         return line.left(size.ws_col - 2) + QStringLiteral("…");
     }
 
@@ -181,7 +202,8 @@ std::optional<int> resolvePorts(const QStringList& given, std::vector<FleetPort>
         const QString canonical = QFileInfo(choice.device).canonicalFilePath();
         const QString key = canonical.isEmpty() ? choice.device : canonical;
         if (auto it = seen.find(key); it != seen.end()) {
-            printErr(QStringLiteral("Порт %1 и порт %2 — одно и то же устройство %3: укажите каждую станцию один раз.")
+            printErr(QStringLiteral(
+                         "Порт %1 и порт %2 — одно и то же устройство %3: укажите каждую станцию один раз.")
                          .arg(it->second, value, choice.device));
             return 2;
         }
@@ -194,7 +216,10 @@ std::optional<int> resolvePorts(const QStringList& given, std::vector<FleetPort>
 class FleetRun {
 public:
     FleetRun(FleetSettings settings, ProgrammerState plan, const TransferSignals& stops)
-        : s_(std::move(settings)), plan_(std::move(plan)), stops_(stops), progress_(s_.ports),
+        : s_(std::move(settings)),
+          plan_(std::move(plan)),
+          stops_(stops),
+          progress_(s_.ports),
           states_(s_.ports.size()),
           started_(s_.ports.size()) {
         planIdentifier_ = settingsDocument(plan_.generalSettings)
@@ -242,7 +267,8 @@ private:
         const FleetPort& port = s_.ports[static_cast<std::size_t>(end.port)];
         const StationWriteOutcome& o = end.outcome;
         if (o.end == TransferEnd::Cancelled) cancelled_ = true;
-        if (!o.written && s_.identifiers && !end.identifier.isEmpty()) s_.identifiers->giveBack(end.identifier);
+        if (!o.written && s_.identifiers && !end.identifier.isEmpty())
+            s_.identifiers->giveBack(end.identifier);
         FleetSummaryRow row = fleetSummaryRow(end, portName(port.name));
         progress_.done(end.port, row.result);
         if (o.ok) {
@@ -251,16 +277,18 @@ private:
             if (!s_.protocolsFolder.isEmpty()) writeProtocol(end);
         } else if (o.writeBegun && !o.written && o.end == TransferEnd::Cancelled) {
             progress_.note(
-                QStringLiteral("%1: запись прервана, станция может хранить часть нового плана: повторите запись.")
+                QStringLiteral(
+                    "%1: запись прервана, станция может хранить часть нового плана: повторите запись.")
                     .arg(portName(port.name)));
         }
         rows_[started_[static_cast<std::size_t>(end.port)]] = std::move(row);
     }
 
     void recordSerial(const FleetPort& port, const FleetStationEnd& end) {
-        const FleetSerialRecord record{end.outcome.serial, end.identifier,
-                                       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                       port.name, QFileInfo(s_.planPath).absoluteFilePath()};
+        const FleetSerialRecord record{
+            end.outcome.serial, end.identifier,
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), port.name,
+            QFileInfo(s_.planPath).absoluteFilePath()};
         if (const Result<> saved = appendSerialRecord(s_.serialsPath, record); !saved) {
             progress_.note(QStringLiteral("Серийный номер %1 не записан в %2: %3")
                                .arg(end.outcome.serial, s_.serialsPath, saved.error()));
@@ -272,10 +300,12 @@ private:
         ProgrammerState station = states_[static_cast<std::size_t>(end.port)];
         station.generalSettings = settingsWithSerial(station.generalSettings, end.outcome.serial);
         const ZipResult docx = protocolDocx(protocolInputFromState(station, end.outcome.serial));
-        const SavedFile saved = docx.ok() ? saveNewProtocolFile(s_.protocolsFolder, end.outcome.serial, docx.bytes)
-                                          : SavedFile{{}, docx.error};
+        const SavedFile saved = docx.ok()
+                                    ? saveNewProtocolFile(s_.protocolsFolder, end.outcome.serial, docx.bytes)
+                                    : SavedFile{{}, docx.error};
         if (!saved.ok()) {
-            progress_.note(QStringLiteral("Протокол станции %1 не сохранен: %2").arg(end.outcome.serial, saved.error));
+            progress_.note(
+                QStringLiteral("Протокол станции %1 не сохранен: %2").arg(end.outcome.serial, saved.error));
             fileFailed_ = true;
             return;
         }
@@ -295,7 +325,8 @@ private:
 
     int status() const {
         if (cancelled_) {
-            printErr(QStringLiteral("t17k: прервано (%1), порты закрыты").arg(QString::fromLatin1(stops_.signalName())));
+            printErr(QStringLiteral("t17k: прервано (%1), порты закрыты")
+                         .arg(QString::fromLatin1(stops_.signalName())));
             return stops_.exitStatus();
         }
         return written_ == static_cast<int>(rows_.size()) && !fileFailed_ && !rows_.empty() ? 0 : 1;
@@ -307,9 +338,9 @@ private:
     QString planIdentifier_;
     FleetProgress progress_;
     std::vector<ProgrammerState> states_;  // the plan each port's station is getting
-    std::vector<int> started_;                // the start number of each port's station
+    std::vector<int> started_;             // the start number of each port's station
     int nextStart_ = 0;
-    std::map<int, FleetSummaryRow> rows_;     // in the order the stations were started
+    std::map<int, FleetSummaryRow> rows_;  // in the order the stations were started
     std::size_t printedRows_ = 0;
     int written_ = 0;
     bool cancelled_ = false;
@@ -321,22 +352,22 @@ private:
 int runFleet(const QStringList& args) {
     CommandLine cl(
         QStringLiteral("fleet"),
-        QStringLiteral("PLAN.ini --port N|DEVICE... [--id-from 0001] [--serials FILE.csv] [--protocols FOLDER] [--repeat]"),
-        QStringLiteral(
-            "Writes one plan into the stations on all the given ports at the same time, one\n"
-            "exchange a port. Each station is written as t17k write does: read first and its\n"
-            "plan kept as a backup in $XDG_DATA_HOME/sorvel-t17k/backups, then written, then\n"
-            "read back and compared.\n"
-            "--id-from gives each station its own \"Id_номер\", counted up in port order and\n"
-            "then in the order stations are connected (a station that was not written gives\n"
-            "its number back); --serials appends serial number, identifier, time, port and\n"
-            "plan of each station written to a CSV file, and identifiers it already records\n"
-            "are not given again; --protocols saves each station's test protocol there,\n"
-            "named by the serial number read. With --repeat each port then waits for its\n"
-            "station to be changed and writes the next one, until Ctrl+C.\n"
-            "Exit status: 0 every station written and verified, 1 a station failed (the\n"
-            "others still finish) or the check refused the plan, 2 usage, file or port\n"
-            "error, 130/143 ended by Ctrl+C/SIGTERM during an exchange."));
+        QStringLiteral("PLAN.ini --port N|DEVICE... [--id-from 0001] [--serials FILE.csv] [--protocols "
+                       "FOLDER] [--repeat]"),
+        QStringLiteral("Writes one plan into the stations on all the given ports at the same time, one\n"
+                       "exchange a port. Each station is written as t17k write does: read first and its\n"
+                       "plan kept as a backup in $XDG_DATA_HOME/sorvel-t17k/backups, then written, then\n"
+                       "read back and compared.\n"
+                       "--id-from gives each station its own \"Id_номер\", counted up in port order and\n"
+                       "then in the order stations are connected (a station that was not written gives\n"
+                       "its number back); --serials appends serial number, identifier, time, port and\n"
+                       "plan of each station written to a CSV file, and identifiers it already records\n"
+                       "are not given again; --protocols saves each station's test protocol there,\n"
+                       "named by the serial number read. With --repeat each port then waits for its\n"
+                       "station to be changed and writes the next one, until Ctrl+C.\n"
+                       "Exit status: 0 every station written and verified, 1 a station failed (the\n"
+                       "others still finish) or the check refused the plan, 2 usage, file or port\n"
+                       "error, 130/143 ended by Ctrl+C/SIGTERM during an exchange."));
     cl.addArgument(QStringLiteral("PLAN.ini"), QStringLiteral("The plan file."));
     cl.addValue({QStringLiteral("port")}, QStringLiteral("N|DEVICE"),
                 QStringLiteral("A port number 1..7 (COM1..COM7) or a device path; once a station."));

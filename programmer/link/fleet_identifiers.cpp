@@ -14,15 +14,18 @@ int numberOf(const QString& identifier) {
     return fourDigits.match(identifier).hasMatch() ? identifier.toInt() : kNoNumber;
 }
 
-QString textOf(int number) { return QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')); }
+QString textOf(int number) {
+    return QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
+}
 
 }  // namespace
 
 Result<FleetIdentifiers> FleetIdentifiers::startingAt(const QString& first) {
     const int number = numberOf(first);
     if (number == kNoNumber)
-        return Failure{QStringLiteral("Первый идентификатор \"%1\" не подходит: нужны четыре цифры, например 0001.")
-                           .arg(first)};
+        return Failure{
+            QStringLiteral("Первый идентификатор \"%1\" не подходит: нужны четыре цифры, например 0001.")
+                .arg(first)};
     return FleetIdentifiers(number);
 }
 

@@ -10,9 +10,11 @@ namespace {
 constexpr int kFieldCount = 5;
 
 QString field(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')))
         return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) +
+           QLatin1Char('"');
 }
 
 // One line's fields; quoted fields may hold commas and doubled quotes.
@@ -45,7 +47,8 @@ QStringList fields(const QString& line) {
 Result<QByteArray> readWhole(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Failure{QStringLiteral("Не удалось прочитать список серийных номеров %1: %2").arg(path, file.errorString())};
+        return Failure{QStringLiteral("Не удалось прочитать список серийных номеров %1: %2")
+                           .arg(path, file.errorString())};
     return file.readAll();
 }
 
@@ -67,10 +70,12 @@ Result<QStringList> recordedIdentifiers(const QString& path) {
         if (line.trimmed().isEmpty() || (i == 0 && line == fleetSerialsHeader())) continue;
         const QStringList f = fields(line);
         if (f.size() < kFieldCount)
-            return Failure{QStringLiteral("Файл %1 — не список серийных номеров (строка %2: \"%3\"); укажите другой файл.")
-                               .arg(path)
-                               .arg(i + 1)
-                               .arg(line)};
+            return Failure{
+                QStringLiteral(
+                    "Файл %1 — не список серийных номеров (строка %2: \"%3\"); укажите другой файл.")
+                    .arg(path)
+                    .arg(i + 1)
+                    .arg(line)};
         identifiers << f[1];
     }
     return identifiers;
@@ -85,8 +90,8 @@ Result<> appendSerialRecord(const QString& path, const FleetSerialRecord& record
         if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes += '\n';
     }
     if (bytes.isEmpty()) bytes = fleetSerialsHeader().toUtf8() + '\n';
-    const QStringList line{field(record.serial), field(record.identifier), field(record.time), field(record.port),
-                           field(record.plan)};
+    const QStringList line{field(record.serial), field(record.identifier), field(record.time),
+                           field(record.port), field(record.plan)};
     bytes += line.join(QLatin1Char(',')).toUtf8() + '\n';
     return saveFileAtomically(path, bytes);
 }

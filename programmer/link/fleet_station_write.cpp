@@ -35,7 +35,8 @@ QString serialOfRead(const ReadResult& read) {
 StationWriteOutcome writeStationSafely(StationProtocol& protocol, const StationImage& image,
                                        const TransferEvents& events, const std::atomic<bool>* cancel) {
     SerialNoting noting(protocol);
-    const SafeWriteReport report = writeWithBackupAndVerify(noting, image, SafeWriteOptions{}, events, cancel);
+    const SafeWriteReport report =
+        writeWithBackupAndVerify(noting, image, SafeWriteOptions{}, events, cancel);
 
     StationWriteOutcome outcome;
     outcome.ok = report.ok();

@@ -16,11 +16,11 @@ struct StationWriteOutcome {
     bool writeBegun = false;  // the station got the write command: it may hold part of the plan
     bool written = false;     // the write itself went through
     SafeWritePhase phase = SafeWritePhase::Backup;  // the phase it ended in
-    QString serial;           // as read ("170001"); empty when the station gave none
-    QString backupPath;       // the plan the station held before
+    QString serial;                                 // as read ("170001"); empty when the station gave none
+    QString backupPath;                             // the plan the station held before
     VerifyEnd verify = VerifyEnd::NotRun;
-    QString verifyText;       // "Проверено: ..." or the first difference
-    QString failure;          // what stopped the station, for the summary
+    QString verifyText;                   // "Проверено: ..." or the first difference
+    QString failure;                      // what stopped the station, for the summary
     TransferEnd end = TransferEnd::Done;  // how the phase that stopped it ended
 };
 

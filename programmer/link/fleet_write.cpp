@@ -43,8 +43,10 @@ public:
 
     void give(int port, std::optional<FleetJob> job) {
         std::lock_guard lock(mutex_);
-        if (job) jobs_[static_cast<std::size_t>(port)] = std::move(job);
-        else stop_[static_cast<std::size_t>(port)] = true;
+        if (job)
+            jobs_[static_cast<std::size_t>(port)] = std::move(job);
+        else
+            stop_[static_cast<std::size_t>(port)] = true;
         changed_.notify_all();
     }
     // The port's next job; nothing when it is to stop.
@@ -108,7 +110,8 @@ bool awaitNewStation(int port, const FleetPort& where, StationProtocol& protocol
 }
 
 void servePort(int port, const FleetPort& where, FleetBoard& board, const FleetHandlers& h,
-               const FleetOptions& options, const std::atomic<bool>* cancel, const StationProtocolFactory& factory) {
+               const FleetOptions& options, const std::atomic<bool>* cancel,
+               const StationProtocolFactory& factory) {
     // The link is made on the thread that uses it.
     const std::unique_ptr<StationProtocol> protocol = factory(where.device);
     const TransferEvents events = h.stationEvents ? h.stationEvents(port) : TransferEvents{};
@@ -130,15 +133,15 @@ void servePort(int port, const FleetPort& where, FleetBoard& board, const FleetH
 
 }  // namespace
 
-void writeFleet(const std::vector<FleetPort>& ports, const FleetHandlers& handlers, const FleetOptions& options,
-              const std::atomic<bool>* cancel, const StationProtocolFactory& factory) {
+void writeFleet(const std::vector<FleetPort>& ports, const FleetHandlers& handlers,
+                const FleetOptions& options, const std::atomic<bool>* cancel,
+                const StationProtocolFactory& factory) {
     FleetBoard board(ports.size());
     // QThreads: the serial port needs Qt's own threads for its notifiers.
     std::vector<std::unique_ptr<QThread>> threads;
     for (std::size_t i = 0; i < ports.size(); ++i) {
-        threads.emplace_back(QThread::create([&, i] {
-            servePort(static_cast<int>(i), ports[i], board, handlers, options, cancel, factory);
-        }));
+        threads.emplace_back(QThread::create(
+            [&, i] { servePort(static_cast<int>(i), ports[i], board, handlers, options, cancel, factory); }));
         threads.back()->start();
     }
 
@@ -164,16 +167,20 @@ void writeFleet(const std::vector<FleetPort>& ports, const FleetHandlers& handle
         std::optional<Message> m = board.nextMessage(100);
         if (!m) continue;
         switch (m->kind) {
-        case Message::Finished:
-            --running;
-            if (handlers.finished) handlers.finished(m->end);
-            if (running == 0 && handlers.batchEnded) handlers.batchEnded();
-            break;
-        case Message::Connected:
-            if (transferCancelled(cancel)) board.give(m->port, std::nullopt);
-            else start(m->port);
-            break;
-        case Message::PortEnded: --active; break;
+            case Message::Finished:
+                --running;
+                if (handlers.finished) handlers.finished(m->end);
+                if (running == 0 && handlers.batchEnded) handlers.batchEnded();
+                break;
+            case Message::Connected:
+                if (transferCancelled(cancel))
+                    board.give(m->port, std::nullopt);
+                else
+                    start(m->port);
+                break;
+            case Message::PortEnded:
+                --active;
+                break;
         }
     }
     for (const auto& t : threads) t->wait();

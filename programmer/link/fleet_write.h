@@ -28,7 +28,7 @@ struct FleetJob {
 
 // A station done: a row of the summary.
 struct FleetStationEnd {
-    int port = 0;       // index into the ports
+    int port = 0;  // index into the ports
     QString identifier;
     StationWriteOutcome outcome;
     double seconds = 0;
@@ -63,5 +63,6 @@ struct FleetOptions {
 
 // Returns when every port is done: after one station each, or with repeat
 // once cancel is set (an exchange running then ends as cancelled).
-void writeFleet(const std::vector<FleetPort>& ports, const FleetHandlers& handlers, const FleetOptions& options,
-              const std::atomic<bool>* cancel, const StationProtocolFactory& factory = openStationProtocol);
+void writeFleet(const std::vector<FleetPort>& ports, const FleetHandlers& handlers,
+                const FleetOptions& options, const std::atomic<bool>* cancel,
+                const StationProtocolFactory& factory = openStationProtocol);

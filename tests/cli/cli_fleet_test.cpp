@@ -11,6 +11,7 @@
 #include "programmer/link/fleet_serials.h"
 #include "programmer/plan/plan_file.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
-#include <gtest/gtest.h>
 #include <memory>
 
 using namespace transfer_test;
@@ -28,8 +28,12 @@ namespace {
 
 constexpr int kStations = 4;
 
-std::array<std::uint8_t, 3> serialOf(int n) { return {0x17, 0x00, static_cast<std::uint8_t>(0x10 + n)}; }
-QString serialText(int n) { return QStringLiteral("1700%1").arg(0x10 + n, 2, 16, QLatin1Char('0')).toUpper(); }
+std::array<std::uint8_t, 3> serialOf(int n) {
+    return {0x17, 0x00, static_cast<std::uint8_t>(0x10 + n)};
+}
+QString serialText(int n) {
+    return QStringLiteral("1700%1").arg(0x10 + n, 2, 16, QLatin1Char('0')).toUpper();
+}
 
 // The plan the fleet writes, checked with one identifier.
 ProgrammerState planWithIdentifier(const ProgrammerState& plan, const QString& id) {
@@ -56,7 +60,8 @@ struct Fleet {
 
     Fleet() {
         testApplication();
-        EXPECT_TRUE(savePlanFile(planPath, plan.table, plan.generalSettings, plan.BandCode, plan.ModuleType).ok());
+        EXPECT_TRUE(
+            savePlanFile(planPath, plan.table, plan.generalSettings, plan.BandCode, plan.ModuleType).ok());
         for (int i = 0; i < kStations; ++i) {
             StationFixtureOptions o;
             o.statePath = statePath(i);
@@ -86,11 +91,14 @@ struct Fleet {
         return m;
     }
     QStringList backups() const {
-        return QDir(config.root() + QStringLiteral("/data/sorvel-t17k/backups")).entryList(QDir::Files, QDir::Name);
+        return QDir(config.root() + QStringLiteral("/data/sorvel-t17k/backups"))
+            .entryList(QDir::Files, QDir::Name);
     }
 };
 
-QStringList lines(const QString& text) { return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+QStringList lines(const QString& text) {
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
 
 QString lineWith(const QString& text, const QString& part) {
     for (const QString& l : lines(text))
@@ -118,9 +126,10 @@ TEST(CliFleet, WritesThePlanIntoFourStationsEachWithItsOwnIdentifier) {
         SCOPED_TRACE(i);
         const QString id = QStringLiteral("%1").arg(7 + i, 4, 10, QLatin1Char('0'));
         EXPECT_EQ(f.savedMemory(i), heldAfterWrite(f.plan, id, i));
-        const QString row = lineWith(run.out, f.stations[static_cast<std::size_t>(i)]->link() + QLatin1Char(' '));
-        EXPECT_TRUE(row.contains(serialText(i)) && row.contains(id) && row.contains(QStringLiteral("совпадает")) &&
-                    row.contains(QStringLiteral("записано")))
+        const QString row =
+            lineWith(run.out, f.stations[static_cast<std::size_t>(i)]->link() + QLatin1Char(' '));
+        EXPECT_TRUE(row.contains(serialText(i)) && row.contains(id) &&
+                    row.contains(QStringLiteral("совпадает")) && row.contains(QStringLiteral("записано")))
             << row.toStdString();
         EXPECT_TRUE(QFile::exists(protocols + QStringLiteral("/Протокол %1.docx").arg(serialText(i))));
     }
@@ -131,7 +140,8 @@ TEST(CliFleet, WritesThePlanIntoFourStationsEachWithItsOwnIdentifier) {
     for (int i = 0; i < kStations; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(backups[i].startsWith(serialText(i) + QLatin1Char(' ')));
-        const auto kept = loadPlanFile(f.config.root() + QStringLiteral("/data/sorvel-t17k/backups/") + backups[i]);
+        const auto kept =
+            loadPlanFile(f.config.root() + QStringLiteral("/data/sorvel-t17k/backups/") + backups[i]);
         ASSERT_TRUE(kept.ok()) << kept.error().toStdString();
         EXPECT_EQ(kept->table.rows.size(), before.records.size());
         EXPECT_TRUE(kept->settingsLines.contains(QStringLiteral("Серийный номер=") + serialText(i)));
@@ -194,10 +204,12 @@ TEST(CliFleet, ASilentStationAndOneStoppingMidRecordsFailTheOthersSucceed) {
                         .contains(QStringLiteral("записано")));
     }
     const QString silentRow = lineWith(run.out, f.stations[2]->link() + QLatin1Char(' '));
-    EXPECT_TRUE(silentRow.contains(QStringLiteral("Копия станции не прочитана, запись не начата")) && silentRow.contains(QStringLiteral("AK")))
+    EXPECT_TRUE(silentRow.contains(QStringLiteral("Копия станции не прочитана, запись не начата")) &&
+                silentRow.contains(QStringLiteral("AK")))
         << silentRow.toStdString();
     const QString stoppedRow = lineWith(run.out, f.stations[3]->link() + QLatin1Char(' '));
-    EXPECT_TRUE(stoppedRow.contains(serialText(3)) && stoppedRow.contains(QStringLiteral("Запись: станция не подтвердила")))
+    EXPECT_TRUE(stoppedRow.contains(serialText(3)) &&
+                stoppedRow.contains(QStringLiteral("Запись: станция не подтвердила")))
         << stoppedRow.toStdString();
     for (int i = 2; i < 4; ++i) {
         vstation::StationMemory expected = untouched;
@@ -217,8 +229,8 @@ TEST(CliFleet, AStationHoldingSomethingElseFailsItsVerifyAndKeepsItsIdentifier) 
     vstation::Faults corrupt;
     corrupt.corrupt = 26 + 18 * 4 + 3;  // channel 5, receive frequency
     f.at(1).setFaults(corrupt);
-    const CliRun run = t17k({"fleet", f.planPath, "--id-from", "0001", "--port", f.stations[0]->link(), "--port",
-                             f.stations[1]->link()});
+    const CliRun run = t17k({"fleet", f.planPath, "--id-from", "0001", "--port", f.stations[0]->link(),
+                             "--port", f.stations[1]->link()});
     EXPECT_EQ(run.code, 1) << run.out.toStdString() << run.err.toStdString();
     const QString row = lineWith(run.out, f.stations[1]->link() + QLatin1Char(' '));
     EXPECT_TRUE(row.contains(QStringLiteral("0002")) && row.contains(QStringLiteral("расходится")) &&
@@ -266,9 +278,11 @@ TEST(CliFleet, RepeatWritesEachNewStationUntilInterrupted) {
     EXPECT_EQ(fleet.exitCode(), 0) << err.toStdString();
     const QString out = QString::fromUtf8(fleet.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QStringLiteral("Записано и проверено: 2 из 2"))) << out.toStdString();
-    EXPECT_TRUE(lineWith(out.section(QStringLiteral("Записано и проверено: 1 из 1"), 1), QStringLiteral("179901"))
-                    .contains(QStringLiteral("0002")))
-        << "the summary grows by the second round:\n" << out.toStdString();
+    EXPECT_TRUE(
+        lineWith(out.section(QStringLiteral("Записано и проверено: 1 из 1"), 1), QStringLiteral("179901"))
+            .contains(QStringLiteral("0002")))
+        << "the summary grows by the second round:\n"
+        << out.toStdString();
     EXPECT_EQ(station->memory(), [&] {
         auto m = heldAfterWrite(f.plan, QStringLiteral("0002"), 0);
         m.serialNumber = next.serialNumber;
@@ -282,12 +296,14 @@ TEST(CliFleet, CtrlCDuringTheWriteStopsEveryPortAndSaysSo) {
     QTemporaryDir dir;
     const ProgrammerState plan = checkedPlan(30);
     const QString planPath = dir.filePath(QStringLiteral("plan.ini"));
-    ASSERT_TRUE(savePlanFile(planPath, plan.table, plan.generalSettings, plan.BandCode, plan.ModuleType).ok());
+    ASSERT_TRUE(
+        savePlanFile(planPath, plan.table, plan.generalSettings, plan.BandCode, plan.ModuleType).ok());
     StationFixtureOptions paced;
     paced.paced = true;
     StationFixture first(paced), second(paced);
     QProcess fleet;
-    fleet.start(QStringLiteral(T17K_PATH_T17K), {"fleet", planPath, "--port", first.link(), "--port", second.link()});
+    fleet.start(QStringLiteral(T17K_PATH_T17K),
+                {"fleet", planPath, "--port", first.link(), "--port", second.link()});
     QString err;
     QElapsedTimer clock;
     clock.start();
@@ -324,10 +340,13 @@ TEST(CliFleet, RefusesWhatItCannotDoBeforeTouchingAStation) {
     };
     const Case cases[] = {
         {"no port", {"fleet", f.planPath}, "usage"},
-        {"one station twice", {"fleet", f.planPath, "--port", link, "--port", "3"}, "одно и то же устройство"},
+        {"one station twice",
+         {"fleet", f.planPath, "--port", link, "--port", "3"},
+         "одно и то же устройство"},
         {"identifier of letters", {"fleet", f.planPath, "--port", link, "--id-from", "12AB"}, "четыре цифры"},
         {"identifier too short", {"fleet", f.planPath, "--port", link, "--id-from", "1"}, "четыре цифры"},
-        {"record file of something else", {"fleet", f.planPath, "--port", link, "--serials", f.file("notes.csv")},
+        {"record file of something else",
+         {"fleet", f.planPath, "--port", link, "--serials", f.file("notes.csv")},
          "не список серийных номеров"},
         {"plan missing", {"fleet", f.file("none.ini"), "--port", link}, ""},
     };

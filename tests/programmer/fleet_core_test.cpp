@@ -9,9 +9,9 @@
 #include "programmer/link/fleet_summary.h"
 #include "programmer/plan/general_settings.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace transfer_test;
 
@@ -50,7 +50,8 @@ TEST(FleetIdentifiers, TheSettingsTextGetsTheIdentifierAndTheCheckEncodesIt) {
     EXPECT_EQ(plan.image.IdNumber, 0x0427);
 
     const QStringList noId{QStringLiteral("[Общие установки]"), QStringLiteral("Тон1=700")};
-    EXPECT_TRUE(settingsWithIdentifier(noId, QStringLiteral("0005")).contains(QStringLiteral("Id_номер=0005")));
+    EXPECT_TRUE(
+        settingsWithIdentifier(noId, QStringLiteral("0005")).contains(QStringLiteral("Id_номер=0005")));
 
     const QStringList read{QStringLiteral("[Общие установки]"), QStringLiteral("Серийный номер=100000"),
                            QStringLiteral("Id_номер=0001")};
@@ -64,13 +65,17 @@ TEST(FleetSerials, AppendsQuotedFieldsAndReadsTheIdentifiersBack) {
     const QString path = dir.filePath(QStringLiteral("fleet.csv"));
     ASSERT_TRUE(recordedIdentifiers(path).ok());
     EXPECT_TRUE(recordedIdentifiers(path)->isEmpty()) << "no file yet: nothing recorded";
-    ASSERT_TRUE(appendSerialRecord(path, {"170001", "0001", "2026-12-24 05:00:00", "1", "/plans/taxi, \"north\".ini"}).ok());
-    ASSERT_TRUE(appendSerialRecord(path, {"170002", "0002", "2026-12-24 05:00:01", "/dev/ttyUSB3", "p.ini"}).ok());
+    ASSERT_TRUE(
+        appendSerialRecord(path, {"170001", "0001", "2026-12-24 05:00:00", "1", "/plans/taxi, \"north\".ini"})
+            .ok());
+    ASSERT_TRUE(
+        appendSerialRecord(path, {"170002", "0002", "2026-12-24 05:00:01", "/dev/ttyUSB3", "p.ini"}).ok());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()),
-              fleetSerialsHeader() + QStringLiteral("\n170001,0001,2026-12-24 05:00:00,1,\"/plans/taxi, \"\"north\"\".ini\"\n"
-                                                    "170002,0002,2026-12-24 05:00:01,/dev/ttyUSB3,p.ini\n"));
+              fleetSerialsHeader() +
+                  QStringLiteral("\n170001,0001,2026-12-24 05:00:00,1,\"/plans/taxi, \"\"north\"\".ini\"\n"
+                                 "170002,0002,2026-12-24 05:00:01,/dev/ttyUSB3,p.ini\n"));
     EXPECT_EQ(*recordedIdentifiers(path), (QStringList{"0001", "0002"}));
 }
 
@@ -85,12 +90,14 @@ TEST(FleetSummary, OneAlignedRowAStationWithWhatBecameOfIt) {
     FleetStationEnd silent;
     silent.identifier = QStringLiteral("0002");
     silent.outcome.failure = QStringLiteral("копия не прочитана: AK");
-    const QStringList table =
-        fleetSummaryTable({fleetSummaryRow(good, QStringLiteral("COM1")), fleetSummaryRow(silent, QStringLiteral("/dev/ttyUSB3"))});
+    const QStringList table = fleetSummaryTable({fleetSummaryRow(good, QStringLiteral("COM1")),
+                                                 fleetSummaryRow(silent, QStringLiteral("/dev/ttyUSB3"))});
     ASSERT_EQ(table.size(), 3);
     EXPECT_TRUE(table[0].startsWith(QStringLiteral("Порт          Серийный номер  Id_номер  Копия")));
-    EXPECT_EQ(table[1], QStringLiteral("COM1          170001          0001      /b/170001 2026-12-24 05-00-00.ini  "
-                                       "совпадает  61,2 с  записано"));
-    EXPECT_EQ(table[2], QStringLiteral("/dev/ttyUSB3  —               0002      —                                  "
-                                       "—          0,0 с   копия не прочитана: AK"));
+    EXPECT_EQ(table[1],
+              QStringLiteral("COM1          170001          0001      /b/170001 2026-12-24 05-00-00.ini  "
+                             "совпадает  61,2 с  записано"));
+    EXPECT_EQ(table[2],
+              QStringLiteral("/dev/ttyUSB3  —               0002      —                                  "
+                             "—          0,0 с   копия не прочитана: AK"));
 }

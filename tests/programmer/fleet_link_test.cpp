@@ -8,8 +8,8 @@
 
 #include "programmer/link/fleet_write.h"
 
-#include <QThread>
 #include <gtest/gtest.h>
+#include <QThread>
 #include <memory>
 #include <thread>
 
@@ -100,7 +100,8 @@ TEST(FleetLink, EachPortOnItsOwnThreadTheHandlersOnTheCallersThread) {
     QStringList seen0;
     for (const auto& [port, phase] : phases)
         if (port == 0) seen0 << phase;
-    EXPECT_EQ(seen0, (QStringList{safeWritePhaseText(SafeWritePhase::Backup), safeWritePhaseText(SafeWritePhase::Write),
+    EXPECT_EQ(seen0, (QStringList{safeWritePhaseText(SafeWritePhase::Backup),
+                                  safeWritePhaseText(SafeWritePhase::Write),
                                   safeWritePhaseText(SafeWritePhase::Verify)}));
 }
 
@@ -129,5 +130,6 @@ TEST(FleetLink, RepeatEndsWhenCancelled) {
     writeFleet(p.ports, h, options, &cancel);
     stopper.join();
     EXPECT_EQ(finished, 2);
-    EXPECT_EQ(p.at(0).completedWrites() + p.at(1).completedWrites(), 2) << "the same stations are not written again";
+    EXPECT_EQ(p.at(0).completedWrites() + p.at(1).completedWrites(), 2)
+        << "the same stations are not written again";
 }
