@@ -6,7 +6,7 @@
 #include "common/user_dialogs.h"
 #include "programmer/plan/programmer_state.h"
 #include "programmer/windows/programmer_shell.h"
-#include "programmer/windows/station_compare.h"
+#include "programmer/link/station_compare.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -6,7 +6,7 @@
 #include "support/test_env.h"
 
 #include "programmer/plan/plan_file.h"
-#include "programmer/windows/station_compare.h"
+#include "programmer/link/station_compare.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "programmer/windows/station_compare.h"
+#include "programmer/link/station_compare.h"
 
 #include "programmer/editor/data_check.h"
 #include "programmer/plan/plan_diff.h"
