@@ -136,6 +136,9 @@ shot message-port-missing "$(window_named '^P_T17K$')"
 xdotool key Return
 pause
 click "$transfer" 86 126                   # COM2: the station
+click "$transfer" 132 267                  # Сравнить со станцией (before the write)
+pause 2
+shot transfer-compare "$transfer"
 click "$transfer" 190 28                   # Запись данных
 pause 2
 shot transfer-written "$transfer"
