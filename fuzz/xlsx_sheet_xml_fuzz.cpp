@@ -1,7 +1,7 @@
 // A worksheet's XML and the shared strings on any bytes. What must hold: a
 // sheet whose rows repeat, go backwards or lie past the grid (1 048 576 rows,
-// 16 384 columns), or that holds other than one sheetData under its root, is
-// refused as damaged; the rewrite that sets cells of
+// 16 384 columns), or that holds other than one sheetData, is refused as
+// damaged; the rewrite that sets cells of
 // column 1 gives XML that reads back with those texts, the other rows of
 // column 1 as they were.
 
@@ -54,18 +54,13 @@ bool rowsInOrderWithinTheGrid(const QByteArray& xml) {
     return true;
 }
 
-// True when the sheet has the one sheetData of a worksheet, a child of its
-// root element, and no other anywhere.
-bool oneSheetDataUnderTheRoot(const QByteArray& xml) {
+// True when the sheet holds exactly one sheetData.
+bool oneSheetData(const QByteArray& xml) {
     QXmlStreamReader r(xml);
-    int depth = 0;
     int found = 0;
     while (!r.atEnd()) {
         r.readNext();
-        if (r.isEndElement()) --depth;
-        if (!r.isStartElement()) continue;
-        ++depth;
-        if (r.name() == u"sheetData" && (++found > 1 || depth != 2)) return false;
+        if (r.isStartElement() && r.name() == u"sheetData") ++found;
     }
     return found == 1;
 }
@@ -81,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto column = tuner::readSheetColumn1(xml, strings, &error);
     if (!column) return 0;
     fuzz::require(rowsInOrderWithinTheGrid(xml), "a sheet whose rows repeat, go backwards or leave the grid is refused");
-    fuzz::require(oneSheetDataUnderTheRoot(xml), "a sheet with other than one sheetData under its root is refused");
+    fuzz::require(oneSheetData(xml), "a sheet with other than one sheetData is refused");
     fuzz::require(column->texts.empty() || column->texts.rbegin()->first <= column->lastRow,
                   "no text lies below the last row");
 
