@@ -1,5 +1,6 @@
 #include "cli/port_choice.h"
 
+#include "cli/command_line.h"
 #include "cli/output.h"
 
 #include <QRegularExpression>
@@ -16,6 +17,24 @@ PortChoice resolvePort(const QString& value) {
     PortChoice choice;
     choice.device = linkDeviceForPort(n, &choice.error);
     return choice;
+}
+
+void addPortOption(CommandLine& cl) {
+    cl.addValue({QStringLiteral("port")}, QStringLiteral("N|DEVICE"),
+                QStringLiteral("Port number 1..7 (COM1..COM7) or a device path."));
+}
+
+std::optional<QString> requiredPortDevice(const CommandLine& cl) {
+    if (!cl.isSet(QStringLiteral("port"))) {
+        printErr(cl.usageLine());
+        return std::nullopt;
+    }
+    const PortChoice choice = resolvePort(cl.value(QStringLiteral("port")));
+    if (choice.device.isEmpty()) {
+        printErr(choice.error);
+        return std::nullopt;
+    }
+    return choice.device;
 }
 
 ProgressLine::ProgressLine() : on_(::isatty(STDERR_FILENO) == 1) {}

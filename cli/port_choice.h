@@ -6,6 +6,7 @@
 #include "programmer/link/station_protocol.h"
 
 #include <QString>
+#include <optional>
 #include <atomic>
 
 // "--port N" (1..7, mapped as the programs map COM1..COM7) or "--port DEVICE".
@@ -14,6 +15,13 @@ struct PortChoice {
     QString error;  // usage or port error
 };
 PortChoice resolvePort(const QString& value);
+
+class CommandLine;
+// The "--port N|DEVICE" option of a command that talks to one station.
+void addPortOption(CommandLine& cl);
+// The device "--port" names; nothing when it names none (the usage or the
+// port's error is printed).
+std::optional<QString> requiredPortDevice(const CommandLine& cl);
 
 // A one-line progress bar on stderr, only when it is a terminal; a safe
 // write's phases get one line each, named in front.

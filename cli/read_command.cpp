@@ -17,23 +17,15 @@ int runRead(const QStringList& args) {
                        "Ctrl+C or SIGTERM stops at the next byte with the port closed; nothing is saved.\n"
                        "Exit status: 0 read, 1 the station stopped sending or sent an image outside\n"
                        "the data model, 2 usage, file or port error, 130 / 143 stopped by SIGINT / SIGTERM."));
-    cl.addValue({QStringLiteral("port")}, QStringLiteral("N|DEVICE"),
-                QStringLiteral("Port number 1..7 (COM1..COM7) or a device path."));
+    addPortOption(cl);
     cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("PLAN.ini"),
                 QStringLiteral("Write the plan file here instead of stdout."));
     if (auto status = cl.parse(args, 0, 0)) return *status;
-    if (!cl.isSet(QStringLiteral("port"))) {
-        printErr(cl.usageLine());
-        return 2;
-    }
-    const PortChoice choice = resolvePort(cl.value(QStringLiteral("port")));
-    if (choice.device.isEmpty()) {
-        printErr(choice.error);
-        return 2;
-    }
+    const auto device = requiredPortDevice(cl);
+    if (!device) return 2;
     const TransferSignals stops;
     ProgressLine progress;
-    const ReadResult result = openStationProtocol(choice.device)->read(progress.events(), stops.cancel());
+    const ReadResult result = openStationProtocol(*device)->read(progress.events(), stops.cancel());
     progress.finish();
     if (result.end == TransferEnd::Cancelled) {
         printErr(QStringLiteral("t17k: прервано (%1), порт закрыт: ничего не сохранено")

@@ -41,20 +41,12 @@ int runWrite(const QStringList& args) {
                        "stopped answering, 2 usage, file or port error, 3 the station holds something else\n"
                        "than was written, 130 / 143 stopped by SIGINT / SIGTERM."));
     cl.addArgument(QStringLiteral("PLAN.ini"), QStringLiteral("The plan file."));
-    cl.addValue({QStringLiteral("port")}, QStringLiteral("N|DEVICE"),
-                QStringLiteral("Port number 1..7 (COM1..COM7) or a device path."));
+    addPortOption(cl);
     cl.addFlag({QStringLiteral("no-backup")}, QStringLiteral("Write without reading the station's plan first."));
     cl.addFlag({QStringLiteral("no-verify")}, QStringLiteral("Do not read the station back after the write."));
     if (auto status = cl.parse(args, 1, 1)) return *status;
-    if (!cl.isSet(QStringLiteral("port"))) {
-        printErr(cl.usageLine());
-        return 2;
-    }
-    const PortChoice choice = resolvePort(cl.value(QStringLiteral("port")));
-    if (choice.device.isEmpty()) {
-        printErr(choice.error);
-        return 2;
-    }
+    const auto device = requiredPortDevice(cl);
+    if (!device) return 2;
     ProgrammerState state;
     CheckOutcome check;
     if (const int code = loadAndCheckPlan(cl.argument(0), state, check); code != 0) {
@@ -68,7 +60,7 @@ int runWrite(const QStringList& args) {
 
     const TransferSignals stops;
     ProgressLine progress;
-    const auto protocol = openStationProtocol(choice.device);
+    const auto protocol = openStationProtocol(*device);
     const SafeWriteReport report =
         writeWithBackupAndVerify(*protocol, state.image, options, progress.events(), stops.cancel());
     progress.finish();

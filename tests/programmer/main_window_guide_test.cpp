@@ -6,26 +6,14 @@
 
 #include "common/widgets/user_guide.h"
 
+#include "support/desktop_urls.h"
+
 #include <gtest/gtest.h>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QTest>
 #include <QUrl>
 
-namespace {
-
-// Takes the URLs the program hands to the desktop.
-class DesktopUrls : public QObject {
-    Q_OBJECT
-public:
-    DesktopUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~DesktopUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
-}  // namespace
 
 TEST(MainWindowGuide, F1OpensTheUserGuideFromEveryWindow) {
     testApplication();
@@ -51,4 +39,3 @@ TEST(MainWindowGuide, F1OpensTheUserGuideFromEveryWindow) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-#include "main_window_guide_test.moc"

@@ -5,26 +5,14 @@
 
 #include "common/widgets/user_guide.h"
 
+#include "support/desktop_urls.h"
+
 #include <gtest/gtest.h>
 #include <QDesktopServices>
 #include <QTest>
 #include <QTextEdit>
 #include <QUrl>
 
-namespace {
-
-// Takes the URLs the program hands to the desktop.
-class DesktopUrls : public QObject {
-    Q_OBJECT
-public:
-    DesktopUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~DesktopUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
-}  // namespace
 
 TEST(TuningWindowGuide, F1OpensTheUserGuide) {
     tuner_test::WindowBench bench;
@@ -41,4 +29,3 @@ TEST(TuningWindowGuide, F1OpensTheUserGuide) {
     EXPECT_TRUE(bench.dialogs.messages.isEmpty());
 }
 
-#include "tuning_window_guide_test.moc"
