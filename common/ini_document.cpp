@@ -5,7 +5,6 @@
 #include "common/cp1251.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <limits>
@@ -56,6 +55,32 @@ std::pair<qsizetype, qsizetype> trimmedRange(QStringView view, qsizetype from, q
     while (from < to && isBlank(view[from])) ++from;
     while (to > from && isBlank(view[to - 1])) --to;
     return {from, to - from};
+}
+
+// Well-formed UTF-8 (no overlong forms, surrogates or code points past
+// U+10FFFF); stops at the first fault.
+bool isValidUtf8(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char b = *p++;
+        if (b < 0x80) continue;
+        int more = 0;
+        char32_t c = 0;
+        if (b >= 0xC2 && b <= 0xDF) more = 1, c = b & 0x1F;
+        else if (b >= 0xE0 && b <= 0xEF) more = 2, c = b & 0x0F;
+        else if (b >= 0xF0 && b <= 0xF4) more = 3, c = b & 0x07;
+        else return false;
+        if (end - p < more) return false;
+        for (int i = 0; i < more; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+            c = (c << 6) | (p[i] & 0x3F);
+        }
+        p += more;
+        if ((more == 2 && c < 0x800) || (more == 3 && c < 0x10000) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -382,13 +407,13 @@ std::optional<IniDocument> loadIniFile(const QString& path, QString* error) {
     // A hand edit in a modern editor saves UTF-8: a file with a byte order
     // mark, or with non-ASCII text that is valid UTF-8, is read as such
     // (Windows-1251 Cyrillic is never valid UTF-8). Writes stay Windows-1251.
+    // The check stops at the first byte that cannot be UTF-8, so a
+    // Windows-1251 plan costs no decoding attempt.
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    const bool nonAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
-    if (bom || nonAscii) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = utf8.decode(bom ? bytes.mid(3) : bytes);
-        if (!utf8.hasError()) return IniDocument::fromText(text);
-    }
+    const QByteArrayView body = bom ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    const bool nonAscii = std::any_of(body.begin(), body.end(), [](char c) { return (c & 0x80) != 0; });
+    if ((bom || nonAscii) && isValidUtf8(body))
+        return IniDocument::fromText(QString::fromUtf8(body));
     return IniDocument::fromBytes(bytes);
 }
 

@@ -139,7 +139,6 @@ ReadResult readImage(SerialLink& link, const QString& device, const TransferEven
     link.sendByte(kReadCommand);
 
     auto addLine = [&](const QString& line) {
-        result.memoLines << line;
         report.memoLine(line);
     };
     report.memoCleared();
@@ -222,7 +221,7 @@ ReadApplied applyReadResult(const ReadResult& result, ProgrammerState& state) {
     std::vector<std::uint8_t> stream = result.general;
     stream.insert(stream.end(), result.recordBytes.begin(), result.recordBytes.end());
     if (!decodeReadStream(stream, state)) return applied;  // refused while received: cannot happen
-    applied.changed = applied.sized = applied.complete = true;
+    applied.changed = applied.complete = true;
     applied.profile = profileForBandCode(state.BandCode);
     return applied;
 }

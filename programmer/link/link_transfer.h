@@ -62,7 +62,6 @@ struct ReadResult {
     QString message;
     std::vector<std::uint8_t> general;      // general bytes received, 0..28
     std::vector<std::uint8_t> recordBytes;  // record bytes received, at most 18 * 99
-    QStringList memoLines;                  // the memo as the read left it
     bool sized = false;     // the general block is in and sound: row count and profile follow
     bool complete = false;  // every record is in
 };
@@ -84,7 +83,6 @@ ReadResult readImage(SerialLink& link, const QString& device, const TransferEven
 // What the window still has to do after applyReadResult changed the state.
 struct ReadApplied {
     bool changed = false;                     // anything was taken into the state
-    bool sized = false;                       // row count and BandCode applied
     const StationProfile* profile = nullptr;  // the profile applied (its window steps are due)
     bool complete = false;                    // table decoded: headers, grid, module tick due
 };

@@ -46,10 +46,24 @@ const QStringList& layoutKeys() {
 }
 
 QStringList settingsLayout(const QStringList& values) {
-    QStringList lines{QStringLiteral("[Общие установки]")};
+    std::array<QStringView, kLayoutKeyCount> views{};
+    for (int i = 0; i < kLayoutKeyCount && i < values.size(); ++i) views[static_cast<std::size_t>(i)] = values[i];
+    return settingsLayout(views);
+}
+
+QStringList settingsLayout(const std::array<QStringView, kLayoutKeyCount>& values) {
+    QStringList lines{QLatin1Char('[') + QString::fromUtf8(kGeneralSection) + QLatin1Char(']')};
+    lines.reserve(kLayoutKeyCount + 1);
     const QStringList& keys = layoutKeys();
-    for (int i = 0; i < keys.size(); ++i)
-        lines << keys[i] + QLatin1Char('=') + (i < values.size() ? values[i] : QString());
+    for (int i = 0; i < kLayoutKeyCount; ++i) {
+        const QStringView value = values[static_cast<std::size_t>(i)];
+        QString line;
+        line.reserve(keys[i].size() + 1 + value.size());
+        line += keys[i];
+        line += QLatin1Char('=');
+        line += value;
+        lines << line;
+    }
     return lines;
 }
 

@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <array>
 
 inline constexpr const char* kGeneralSection = "Общие установки";
 inline constexpr int kLayoutKeyCount = 26;
@@ -18,5 +20,7 @@ QStringList settingsTemplate();
 const QStringList& layoutKeys();
 // Header plus key=value for each of the 26 keys (values in layoutKeys order).
 QStringList settingsLayout(const QStringList& values);
+// The same from views of the values (a plan load takes them from its file).
+QStringList settingsLayout(const std::array<QStringView, kLayoutKeyCount>& values);
 // The text as an INI document; keys found without regard to case, blanks ignored.
 IniDocument settingsDocument(const QStringList& lines);

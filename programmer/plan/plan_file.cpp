@@ -10,7 +10,6 @@
 namespace {
 
 const QString kSection = QString::fromUtf8(kGeneralSection);
-constexpr const char* kSettingsHeaderLine = "[Общие установки]";
 
 enum class KeyKind { Text, Box };
 
@@ -111,19 +110,11 @@ Result<ChannelPlan> planFromDocument(const IniDocument& doc) {
         return k;
     }();
     const int general = doc.sectionIndex(kSection);
-    QStringList& lines = plan.settingsLines;
-    lines.reserve(kLayoutKeyCount + 1);
-    lines << QString::fromUtf8(kSettingsHeaderLine);
-    for (std::size_t i = 0; i < kGeneralKeys.size(); ++i) {
-        const auto value = doc.valueView(general, kGeneralKeys[i], i);
-        const QStringView v = value ? *value : QStringView(generalDefaults()[static_cast<int>(i)]);
-        QString line;
-        line.reserve(kGeneralKeys[i].name().size() + 1 + v.size());
-        line += kGeneralKeys[i].name();
-        line += QLatin1Char('=');
-        line += v;
-        lines << line;
-    }
+    std::array<QStringView, kLayoutKeyCount> values{};
+    for (std::size_t i = 0; i < kGeneralKeys.size(); ++i)
+        values[i] = doc.valueView(general, kGeneralKeys[i], i)
+                        .value_or(QStringView(generalDefaults()[static_cast<int>(i)]));
+    plan.settingsLines = settingsLayout(values);
     plan.bandCode = static_cast<std::uint8_t>(doc.readInteger(kSection, QStringLiteral("Тип"), 0) & 0xFF);
     plan.moduleType = static_cast<std::uint8_t>(doc.readInteger(kSection, QStringLiteral("ТипВУ"), 0) & 0xFF);
 
