@@ -1,16 +1,45 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test. At the end (also
+# after a failure) it prints how long each stage took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/build.sh
-bash scripts/package.sh
+
+stage_names=()
+stage_seconds=()
+print_stage_times() {
+  local status=$?
+  [ ${#stage_names[@]} -eq 0 ] && return
+  echo
+  echo "Stage times (s):"
+  local i
+  for i in "${!stage_names[@]}"; do
+    printf '  %-28s %6s\n' "${stage_names[$i]}" "${stage_seconds[$i]}"
+  done
+  printf '  %-28s %6s\n' "whole run" "$SECONDS"
+  return $status
+}
+trap print_stage_times EXIT
+
+stage() {
+  local name="$1"
+  shift
+  local started=$SECONDS
+  stage_names+=("$name")
+  stage_seconds+=("…")
+  local index=$((${#stage_names[@]} - 1))
+  "$@"
+  stage_seconds[$index]=$((SECONDS - started))
+}
+
 build="${T17K_BUILD_DIR:-build}"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+stage "setup (packages)" bash scripts/setup.sh
+stage "build" bash scripts/build.sh
+stage "package" bash scripts/package.sh
+stage "tests" ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
 # Further stages of CI: the whole suite again under ASan + UBSan, and every
 # fuzz target for 30 s on its corpus. T17K_QUICK=1 leaves them out.
 if [ "${T17K_QUICK:-0}" != 1 ]; then
-  bash scripts/sanitize.sh
-  bash scripts/fuzz.sh 30
+  stage "sanitizer suite" bash scripts/sanitize.sh
+  stage "fuzz" bash scripts/fuzz.sh 30
 fi
