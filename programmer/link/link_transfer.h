@@ -60,10 +60,13 @@ struct WriteResult {
 struct ReadResult {
     TransferEnd end = TransferEnd::Done;
     QString message;
-    std::vector<std::uint8_t> general;      // general bytes received, 0..28
-    std::vector<std::uint8_t> recordBytes;  // record bytes received, at most 18 * 99
+    // What came, decoded: every general field whose bytes are in (the serial
+    // number after 3 bytes, the whole block when sized) and, when complete,
+    // every record. IdNumber as the station sent it.
+    StationImage image;
+    int received = 0;       // bytes received, general block and records
     bool sized = false;     // the general block is in and sound: row count and profile follow
-    bool complete = false;  // every record is in
+    bool complete = false;  // every record is in and checked
 };
 
 // The device of a port number; empty with a message when there is none

@@ -20,11 +20,8 @@ StationComparison compareWithStation(StationProtocol& protocol, const Programmer
                                      const TransferEvents& events, const std::atomic<bool>* cancel) {
     const ReadResult read = protocol.read(events, cancel);
     if (read.end != TransferEnd::Done) return {read.end, read.message, {}};
-    std::vector<std::uint8_t> stream = read.general;
-    stream.insert(stream.end(), read.recordBytes.begin(), read.recordBytes.end());
     ProgrammerState station;
-    if (const Result<> decoded = decodeReadStream(stream, station); !decoded)
-        return {TransferEnd::Refused, decoded.error(), {}};
+    applyStationRead(read.image, station);
     ChannelPlan inStation = planOfState(station);
 
     StationComparison result;
