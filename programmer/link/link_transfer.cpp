@@ -8,6 +8,7 @@
 #include "programmer/station/image_checks.h"
 #include "programmer/station/station_profile.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <optional>
 #include <span>
@@ -34,6 +35,38 @@ struct Report {
         if (e.memoLine) e.memoLine(line);
     }
 };
+
+// Waits until the line has been quiet for kQuietLineMs, discarding what
+// came; says so once when something did. False (with `end` set) when the
+// line would not fall quiet or the exchange was cancelled meanwhile.
+bool waitForQuietLine(SerialLink& link, const TransferEvents& events, const std::atomic<bool>* cancel,
+                      TransferEnd& end, QString& message) {
+    QElapsedTimer waited;
+    waited.start();
+    bool told = false;
+    while (link.waitByte(kQuietLineMs)) {
+        link.discardInput();
+        if (transferCancelled(cancel)) {
+            end = TransferEnd::Cancelled;
+            return false;
+        }
+        if (!told && events.notice) events.notice(text(kStillSendingText));
+        told = true;
+        if (waited.elapsed() > kQuietLineLimitMs) {
+            end = TransferEnd::TimedOut;
+            message = QStringLiteral("Линия не затихла за %1 с: станция все еще передает, обмен не начат.")
+                          .arg(kQuietLineLimitMs / 1000);
+            return false;
+        }
+    }
+    if (!link.isOpen()) {  // the line broke while it was waited for
+        end = TransferEnd::TimedOut;
+        message = link.error();
+        return false;
+    }
+    link.discardInput();
+    return true;
+}
 
 void endLink(SerialLink& link) {
     if (link.isOpen()) {
@@ -70,6 +103,11 @@ WriteResult writeImage(SerialLink& link, const QString& device, const StationIma
     }
     report.indicator(kIndicatorWriting);
     report.gauge(0);
+    if (!waitForQuietLine(link, events, cancel, result.end, result.message)) {
+        endLink(link);
+        if (result.end == TransferEnd::TimedOut) report.indicator(kIndicatorIdle);
+        return result;
+    }
 
     // AwaitAck after each byte; false ends the write with the port closed.
     auto sendAcknowledged = [&](std::uint8_t byte) {
@@ -138,7 +176,17 @@ ReadResult readImage(SerialLink& link, const QString& device, const TransferEven
         result.message = link.error();
         return result;
     }
-    link.discardInput();
+    {
+        TransferEnd end = TransferEnd::Done;
+        QString message;
+        if (!waitForQuietLine(link, events, cancel, end, message)) {
+            result.end = end;
+            result.message = message;
+            endLink(link);
+            report.indicator(kIndicatorIdle);
+            return result;
+        }
+    }
     link.discardOutput();
     link.sendByte(kReadCommand);
 

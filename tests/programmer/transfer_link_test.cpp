@@ -366,3 +366,34 @@ TEST(TransferLink, DroppedLineAndCancelBothCloseThePort) {
     EXPECT_EQ(wr.bytesSent, 16);
     EXPECT_FALSE(bench.link->isOpen());
 }
+
+TEST(TransferLink, ReadRightAfterAnAbandonedReadWaitsForTheOldAnswerAndSucceeds) {
+    testApplication();
+    ScopedConfigFolder config;
+    StationFixtureOptions paced;
+    paced.paced = true;  // at the line rate: the old answer takes its time
+    StationFixture station(paced);
+    ASSERT_TRUE(station.ok()) << station.error().toStdString();
+    const ProgrammerState plan = checkedPlan(10);
+    station->setMemory(memoryOf(plan.image));
+    auto link = makeSerialLink();
+
+    // Abandoned after its first record: 8 records of the answer are still to come.
+    std::atomic<bool> cancel{false};
+    TransferEvents first;
+    first.gauge = [&](int v) {
+        if (v < 100) cancel = true;
+    };
+    const ReadResult abandoned = readImage(*link, station.link(), first, &cancel);
+    ASSERT_EQ(abandoned.end, TransferEnd::Cancelled);
+
+    QStringList notices;
+    TransferEvents second;
+    second.notice = [&](const QString& text) { notices << text; };
+    const ReadResult retry = readImage(*link, station.link(), second);
+    ASSERT_EQ(retry.end, TransferEnd::Done) << retry.message.toStdString();
+    EXPECT_TRUE(retry.complete);
+    EXPECT_EQ(retry.received, 28 + 18 * 10);
+    EXPECT_EQ(retry.image.Channels, plan.image.Channels);
+    EXPECT_EQ(notices, QStringList{QString::fromUtf8(kStillSendingText)});
+}
