@@ -91,8 +91,11 @@ int main(int argc, char** argv) {
     pause.start();
     QThread::msleep(kPauseBeforeRecordsMs);
     const double pauseSeconds = pause.nsecsElapsed() / 1e9;
-    const double writeLimit = seconds(vstation::measurePacing(2 * writeExchanges)) + pauseSeconds;
-    const double readLimit = seconds(vstation::measurePacing(readBytes));
+    // Each exchange first waits for a quiet line (kQuietLineMs): part of the
+    // protocol now, like the pause before the records.
+    const double quietSeconds = kQuietLineMs / 1e3;
+    const double writeLimit = seconds(vstation::measurePacing(2 * writeExchanges)) + pauseSeconds + quietSeconds;
+    const double readLimit = seconds(vstation::measurePacing(readBytes)) + quietSeconds;
     const double byteSeconds = seconds(vstation::byteTime());
 
     std::printf("channels: %d, byte time %.3f ms (1200 baud, 8N1)\n", kChannels, byteSeconds * 1e3);

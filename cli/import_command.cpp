@@ -30,8 +30,9 @@ int runImport(const QStringList& args) {
         QStringLiteral("Reads a channel table from CSV (the spreadsheet form \"t17k export\" writes, or\n"
                        "CHIRP's with --chirp) and writes a plan file: the general settings, \"Тип\" and\n"
                        "\"ТипВУ\" from --settings (else the template of a new table and the 144-174 MHz\n"
-                       "type); --profile sets the station type, whose range the CHIRP frequencies must\n"
-                       "lie in. Every row skipped or changed is listed on stderr. When rows were skipped\n"
+                       "type); --profile sets the station type, whose range the frequencies must lie\n"
+                       "in. A row with a text its column does not take is skipped. Every row skipped or\n"
+                       "changed is listed on stderr. When rows were skipped\n"
                        "nothing is written unless --lenient. Without -o the plan goes to stdout.\n"
                        "Exit status: 0 done, 1 rows skipped (without --lenient), 2 usage or file error."));
     cl.addArgument(QStringLiteral("FILE.csv"), QStringLiteral("The CSV file."));
@@ -82,7 +83,7 @@ int runImport(const QStringList& args) {
     SelectProfileByBandCode(state, plan.bandCode);
     const Result<CsvImport> imported = cl.isSet(QStringLiteral("chirp"))
                                            ? chirpTableFromCsv(bytes, state.profile, plan.settingsLines)
-                                           : planTableFromCsv(bytes);
+                                           : planTableFromCsv(bytes, &state.profile);
     if (!imported) {
         printErr(QStringLiteral("Файл \"%1\": %2").arg(path, imported.error()));
         return 2;

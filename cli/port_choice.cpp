@@ -3,10 +3,10 @@
 #include "cli/command_line.h"
 #include "cli/output.h"
 
+#include <unistd.h>
 #include <QRegularExpression>
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 PortChoice resolvePort(const QString& value) {
     static const QRegularExpression number(QStringLiteral("^\\d+$"));
@@ -55,6 +55,10 @@ TransferEvents ProgressLine::events() {
         gauge_ = 0;
         indicator_.clear();
     };
+    e.notice = [this](const QString& text) {
+        finish();
+        printErr(text);
+    };
     return e;
 }
 
@@ -89,7 +93,8 @@ namespace {
 // A signal handler may only touch lock-free atomics.
 std::atomic<bool> cancelled{false};
 std::atomic<int> caught{0};
-struct sigaction previousInt {}, previousTerm {};
+struct sigaction previousInt {
+}, previousTerm{};
 
 void onSignal(int number) {
     caught.store(number);
@@ -113,6 +118,12 @@ TransferSignals::~TransferSignals() {
     sigaction(SIGTERM, &previousTerm, nullptr);
 }
 
-const std::atomic<bool>* TransferSignals::cancel() const { return &cancelled; }
-int TransferSignals::signal() const { return caught.load(); }
-const char* TransferSignals::signalName() const { return signal() == SIGTERM ? "SIGTERM" : "SIGINT"; }
+const std::atomic<bool>* TransferSignals::cancel() const {
+    return &cancelled;
+}
+int TransferSignals::signal() const {
+    return caught.load();
+}
+const char* TransferSignals::signalName() const {
+    return signal() == SIGTERM ? "SIGTERM" : "SIGINT";
+}

@@ -2,6 +2,7 @@
 
 #include "common/ini_document.h"
 #include "programmer/plan/general_settings.h"
+#include "programmer/plan/validation_table.h"
 
 #include <QRegularExpression>
 
@@ -10,12 +11,13 @@ namespace {
 constexpr int kNoNumber = -1;
 
 int numberOf(const QString& identifier) {
-    static const QRegularExpression fourDigits(QStringLiteral("^\\d{4}$"));
-    return fourDigits.match(identifier).hasMatch() ? identifier.toInt() : kNoNumber;
+    // Digits only, as many as the settings' Id_номер holds.
+    static const QRegularExpression digits(QStringLiteral("^\\d{%1}$").arg(kIdNumberLength));
+    return digits.match(identifier).hasMatch() ? identifier.toInt() : kNoNumber;
 }
 
 QString textOf(int number) {
-    return QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
+    return QStringLiteral("%1").arg(number, kIdNumberLength, 10, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -46,7 +48,8 @@ void FleetIdentifiers::giveBack(const QString& identifier) {
 
 QStringList settingsWithIdentifier(const QStringList& lines, const QString& identifier) {
     IniDocument doc = IniDocument::fromLines(lines);
-    doc.writeString(QString::fromUtf8(kGeneralSection), QStringLiteral("Id_номер"), identifier);
+    doc.writeString(QString::fromUtf8(kGeneralSection), settingKeyName(settingKey(SettingField::IdNumber)),
+                    identifier);
     return doc.lines();
 }
 

@@ -28,8 +28,9 @@ private:
 }  // namespace
 
 QString serialOfRead(const ReadResult& read) {
-    if (read.general.size() < 3) return {};
-    return HexByte(read.general[0]) + HexByte(read.general[1]) + HexByte(read.general[2]);
+    if (read.received < 3) return {};
+    const auto& serial = read.image.SerialNumber;
+    return HexByte(serial[0]) + HexByte(serial[1]) + HexByte(serial[2]);
 }
 
 StationWriteOutcome writeStationSafely(StationProtocol& protocol, const StationImage& image,

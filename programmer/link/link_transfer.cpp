@@ -1,20 +1,23 @@
 #include "programmer/link/link_transfer.h"
 
 #include "common/number_text.h"
-#include "programmer/plan/programmer_state.h"
 #include "programmer/link/cancellable_pause.h"
+#include "programmer/plan/programmer_state.h"
 #include "programmer/plan/station_read.h"
 #include "programmer/plan/station_texts.h"
 #include "programmer/station/image_checks.h"
 #include "programmer/station/station_profile.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <optional>
 #include <span>
 
 namespace {
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // Calls that tolerate missing callbacks.
 struct Report {
@@ -33,6 +36,38 @@ struct Report {
     }
 };
 
+// Waits until the line has been quiet for kQuietLineMs, discarding what
+// came; says so once when something did. False (with `end` set) when the
+// line would not fall quiet or the exchange was cancelled meanwhile.
+bool waitForQuietLine(SerialLink& link, const TransferEvents& events, const std::atomic<bool>* cancel,
+                      TransferEnd& end, QString& message) {
+    QElapsedTimer waited;
+    waited.start();
+    bool told = false;
+    while (link.waitByte(kQuietLineMs)) {
+        link.discardInput();
+        if (transferCancelled(cancel)) {
+            end = TransferEnd::Cancelled;
+            return false;
+        }
+        if (!told && events.notice) events.notice(text(kStillSendingText));
+        told = true;
+        if (waited.elapsed() > kQuietLineLimitMs) {
+            end = TransferEnd::TimedOut;
+            message = QStringLiteral("Линия не затихла за %1 с: станция все еще передает, обмен не начат.")
+                          .arg(kQuietLineLimitMs / 1000);
+            return false;
+        }
+    }
+    if (!link.isOpen()) {  // the line broke while it was waited for
+        end = TransferEnd::TimedOut;
+        message = link.error();
+        return false;
+    }
+    link.discardInput();
+    return true;
+}
+
 void endLink(SerialLink& link) {
     if (link.isOpen()) {
         link.discardInput();
@@ -46,12 +81,14 @@ void endLink(SerialLink& link) {
 QString linkDeviceForPort(int portNumber, QString* error) {
     if (portNumber == 0) {
         if (error)
-            *error = QStringLiteral("Порт не выбран. Выберите разъем (COM1 или COM2) или найдите станцию кнопкой \"USB\".");
+            *error = QStringLiteral(
+                "Порт не выбран. Выберите разъем (COM1 или COM2) или найдите станцию кнопкой \"USB\".");
         return {};
     }
     const QString device = devicePathForPort(portNumber);
     if (device.isEmpty() && error)
-        *error = QStringLiteral("Порт COM%1 не найден: в системе нет такого последовательного устройства.").arg(portNumber);
+        *error = QStringLiteral("Порт COM%1 не найден: в системе нет такого последовательного устройства.")
+                     .arg(portNumber);
     return device;
 }
 
@@ -66,6 +103,11 @@ WriteResult writeImage(SerialLink& link, const QString& device, const StationIma
     }
     report.indicator(kIndicatorWriting);
     report.gauge(0);
+    if (!waitForQuietLine(link, events, cancel, result.end, result.message)) {
+        endLink(link);
+        if (result.end == TransferEnd::TimedOut) report.indicator(kIndicatorIdle);
+        return result;
+    }
 
     // AwaitAck after each byte; false ends the write with the port closed.
     auto sendAcknowledged = [&](std::uint8_t byte) {
@@ -93,16 +135,16 @@ WriteResult writeImage(SerialLink& link, const QString& device, const StationIma
         if (result.end == TransferEnd::TimedOut) report.indicator(kIndicatorIdle);
         return fail();
     }
-    const std::vector<std::uint8_t> general = writeGeneralBytes(image);
+    const std::vector<std::uint8_t> stream = writeStream(image);
     // Gauge after the first 5, the 10 tones and the last 10 general bytes.
     static constexpr struct {
         int end;
         int gauge;
     } kGeneralSteps[] = {{5, 33}, {15, 66}, {25, 100}};
-    int position = 0;
+    int position = 1;  // the command byte is out
     for (const auto& step : kGeneralSteps) {
-        for (; position < step.end; ++position)
-            if (!sendAcknowledged(general[static_cast<std::size_t>(position)])) return fail();
+        for (; position < 1 + step.end; ++position)
+            if (!sendAcknowledged(stream[static_cast<std::size_t>(position)])) return fail();
         report.gauge(step.gauge);
     }
     if (!transferPause(kPauseBeforeRecordsMs, cancel)) {
@@ -114,8 +156,8 @@ WriteResult writeImage(SerialLink& link, const QString& device, const StationIma
     const int count = usedRecordCount(image);
     const double step = count > 0 ? 100.0 / count : 0.0;
     for (int j = 1; j <= count; ++j) {
-        for (const std::uint8_t byte : image.Channels[static_cast<std::size_t>(j - 1)])
-            if (!sendAcknowledged(byte)) return fail();
+        for (const int end = position + kRecordSize; position < end; ++position)
+            if (!sendAcknowledged(stream[static_cast<std::size_t>(position)])) return fail();
         report.gauge(static_cast<int>(roundHalfEven(j * step)));
     }
     report.gauge(100);
@@ -134,58 +176,69 @@ ReadResult readImage(SerialLink& link, const QString& device, const TransferEven
         result.message = link.error();
         return result;
     }
-    link.discardInput();
+    {
+        TransferEnd end = TransferEnd::Done;
+        QString message;
+        if (!waitForQuietLine(link, events, cancel, end, message)) {
+            result.end = end;
+            result.message = message;
+            endLink(link);
+            report.indicator(kIndicatorIdle);
+            return result;
+        }
+    }
     link.discardOutput();
     link.sendByte(kReadCommand);
 
-    auto addLine = [&](const QString& line) {
-        report.memoLine(line);
-    };
+    auto addLine = [&](const QString& line) { report.memoLine(line); };
     report.memoCleared();
     report.gauge(100);
     addLine(text(kSettingsHeader));
 
+    // Everything received, general block first; the result holds it decoded.
+    std::vector<std::uint8_t> stream;
+    stream.reserve(static_cast<std::size_t>(readStreamSize(kMaxChannels)));
     auto stop = [&](TransferEnd end, const QString& message = {}) {
         result.end = end;
         result.message = message;
+        result.received = static_cast<int>(stream.size());
+        storeReadFields(std::span(stream).first(std::min<std::size_t>(stream.size(), kReadGeneralSize)),
+                        result.image);
         if (end == TransferEnd::TimedOut) report.indicator(kIndicatorTimeOut);
         endLink(link);
         if (end == TransferEnd::Refused) report.indicator(kIndicatorIdle);
         return result;
     };
-    auto receive = [&](std::vector<std::uint8_t>& into, int timeoutMs) {
+    auto receive = [&](int timeoutMs) {
         if (transferCancelled(cancel)) return std::optional<TransferEnd>(TransferEnd::Cancelled);
         const auto byte = link.waitByte(timeoutMs);
         if (!byte) {
             if (!link.isOpen()) result.message = link.error();
             return std::optional<TransferEnd>(TransferEnd::TimedOut);
         }
-        into.push_back(*byte);
+        stream.push_back(*byte);
         return std::optional<TransferEnd>();
     };
     auto receiveGeneralUpTo = [&](int end) -> std::optional<TransferEnd> {
-        while (static_cast<int>(result.general.size()) < end)
-            if (auto failed = receive(result.general, kGeneralByteTimeoutMs)) return failed;
+        while (static_cast<int>(stream.size()) < end)
+            if (auto failed = receive(kGeneralByteTimeoutMs)) return failed;
         return std::nullopt;
     };
     auto timedOut = [&](TransferEnd end) { return stop(end, result.message); };
 
     // Serial number, the five bytes up to SpecialChannelIndex, IdNumber.
     if (auto failed = receiveGeneralUpTo(readpos::Tones)) return timedOut(*failed);
-    StationImage probe;
-    probe.ChannelCount = result.general[readpos::ChannelCount];
-    probe.SpecialChannelIndex = result.general[readpos::SpecialChannelIndex];
-    if (auto fault = validateReadGeneral(probe)) return stop(TransferEnd::Refused, *fault);
-    const auto& g = result.general;
-    addLine(serialNumberLine({g[0], g[1], g[2]}));
-    addLine(idNumberLine(g[readpos::IdHigh], g[readpos::IdLow]));
+    StationImage received;
+    storeReadFields(stream, received);
+    if (auto fault = validateReadGeneral(received)) return stop(TransferEnd::Refused, *fault);
+    addLine(serialNumberLine(received.SerialNumber));
+    addLine(idNumberLine(stream[readpos::IdHigh], stream[readpos::IdLow]));
     for (int n = 1; n <= 10; ++n) {
         if (auto failed = receiveGeneralUpTo(readpos::Tones + n)) return timedOut(*failed);
-        addLine(toneLine(n, result.general.back()));
+        addLine(toneLine(n, stream.back()));
     }
     if (auto failed = receiveGeneralUpTo(kReadGeneralSize)) return timedOut(*failed);
-    StationImage received;
-    storeReadGeneral(std::span<const std::uint8_t, kReadGeneralSize>(result.general.data(), kReadGeneralSize), received);
+    storeReadFields(stream, received);
     for (const QString& line : settingsTailLines(received)) addLine(line);
     result.sized = true;
 
@@ -194,14 +247,13 @@ ReadResult readImage(SerialLink& link, const QString& device, const TransferEven
     int gauge = 100;
     for (int i = 0; i < count; ++i) {
         for (int k = 0; k < kRecordSize; ++k)
-            if (auto failed = receive(result.recordBytes, kRecordByteTimeoutMs)) return timedOut(*failed);
-        ChannelRecord record{};
-        std::copy_n(result.recordBytes.end() - kRecordSize, kRecordSize, record.begin());
+            if (auto failed = receive(kRecordByteTimeoutMs)) return timedOut(*failed);
+        ChannelRecord& record = received.Channels[static_cast<std::size_t>(i)];
+        std::copy_n(stream.end() - kRecordSize, kRecordSize, record.begin());
         if (auto fault = validateChannelRecord(record, received.DcsPolarity, i)) {
             result.sized = false;
             return stop(TransferEnd::Refused, *fault);
         }
-        received.Channels[static_cast<std::size_t>(i)] = record;
         gauge -= step;
         report.gauge(gauge);
     }
@@ -209,6 +261,8 @@ ReadResult readImage(SerialLink& link, const QString& device, const TransferEven
     endLink(link);
     report.gauge(0);
     report.indicator(kIndicatorIdle);
+    result.image = received;
+    result.received = static_cast<int>(stream.size());
     result.complete = true;
     return result;
 }
@@ -218,33 +272,37 @@ ReadApplied applyReadResult(const ReadResult& result, ProgrammerState& state) {
     // Only a whole image that passed the checks becomes the plan: a read that
     // stopped short leaves table, settings, profile, module and image alone.
     if (result.end != TransferEnd::Done || !result.complete) return applied;
-    std::vector<std::uint8_t> stream = result.general;
-    stream.insert(stream.end(), result.recordBytes.begin(), result.recordBytes.end());
-    if (!decodeReadStream(stream, state)) return applied;  // refused while received: cannot happen
+    applyStationRead(result.image, state);
     applied.changed = applied.complete = true;
     applied.profile = profileForBandCode(state.BandCode);
     return applied;
 }
 
 QString readShortText(const ReadResult& result) {
-    const int received = static_cast<int>(result.general.size() + result.recordBytes.size());
+    const int received = result.received;
     QString expected;
-    if (result.general.size() > static_cast<std::size_t>(readpos::ChannelCount))
-        expected = QString::number(readStreamSize(result.general[readpos::ChannelCount]));
+    if (received > readpos::ChannelCount)
+        expected = QString::number(readStreamSize(result.image.ChannelCount));
     else
         expected = QStringLiteral("не менее %1").arg(kReadGeneralSize);
-    return QStringLiteral("Чтение прервано: принято %1 байт из %2, план не изменен.").arg(received).arg(expected);
+    return QStringLiteral("Чтение прервано: принято %1 байт из %2, план не изменен.")
+        .arg(received)
+        .arg(expected);
 }
 
 QString transferEndText(TransferEnd end, bool write) {
     switch (end) {
-    case TransferEnd::Done: return write ? QStringLiteral("записано") : QStringLiteral("прочитано");
-    case TransferEnd::NotOpened: return QStringLiteral("порт не открыт");
-    case TransferEnd::TimedOut:
-        return write ? QStringLiteral("станция не подтвердила байт (AK): запись прервана")
-                     : QStringLiteral("станция не передала очередной байт (AK): чтение прервано");
-    case TransferEnd::Refused: return QStringLiteral("данные станции отвергнуты");
-    case TransferEnd::Cancelled: return QStringLiteral("прервано");
+        case TransferEnd::Done:
+            return write ? QStringLiteral("записано") : QStringLiteral("прочитано");
+        case TransferEnd::NotOpened:
+            return QStringLiteral("порт не открыт");
+        case TransferEnd::TimedOut:
+            return write ? QStringLiteral("станция не подтвердила байт (AK): запись прервана")
+                         : QStringLiteral("станция не передала очередной байт (AK): чтение прервано");
+        case TransferEnd::Refused:
+            return QStringLiteral("данные станции отвергнуты");
+        case TransferEnd::Cancelled:
+            return QStringLiteral("прервано");
     }
     return {};
 }

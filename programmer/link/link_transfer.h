@@ -32,6 +32,14 @@ inline constexpr int kGeneralByteTimeoutMs = 201;
 inline constexpr int kRecordByteTimeoutMs = 101;
 inline constexpr int kPauseBeforeRecordsMs = 200;
 
+// Before its command goes out an exchange waits for a quiet line: 20 byte
+// times (1200 baud, 10 bits a byte) without a byte, what came meanwhile
+// discarded. A station still sending the answer of an abandoned read (15 s
+// for 99 channels) is waited for up to kQuietLineLimitMs.
+inline constexpr int kQuietLineMs = 167;
+inline constexpr int kQuietLineLimitMs = 20000;
+inline constexpr const char* kStillSendingText = "Станция еще передает прежний ответ, жду…";
+
 struct TransferEvents {
     std::function<void(int)> gauge;                 // 0..100
     std::function<void(const QString&)> indicator;  // "- -", "ПР", "ПП", "AK"
@@ -40,6 +48,8 @@ struct TransferEvents {
     // A safe write names each of its exchanges as it starts ("Копия станции",
     // "Запись", "Проверка"); gauge and indicator then run anew.
     std::function<void(const QString&)> phase;
+    // A word while the exchange waits before it starts (kStillSendingText).
+    std::function<void(const QString&)> notice;
 };
 
 enum class TransferEnd {
@@ -60,10 +70,13 @@ struct WriteResult {
 struct ReadResult {
     TransferEnd end = TransferEnd::Done;
     QString message;
-    std::vector<std::uint8_t> general;      // general bytes received, 0..28
-    std::vector<std::uint8_t> recordBytes;  // record bytes received, at most 18 * 99
+    // What came, decoded: every general field whose bytes are in (the serial
+    // number after 3 bytes, the whole block when sized) and, when complete,
+    // every record. IdNumber as the station sent it.
+    StationImage image;
+    int received = 0;       // bytes received, general block and records
     bool sized = false;     // the general block is in and sound: row count and profile follow
-    bool complete = false;  // every record is in
+    bool complete = false;  // every record is in and checked
 };
 
 // The device of a port number; empty with a message when there is none

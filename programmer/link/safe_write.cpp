@@ -10,12 +10,6 @@ void announce(const TransferEvents& events, SafeWritePhase phase) {
     if (events.phase) events.phase(safeWritePhaseText(phase));
 }
 
-std::vector<std::uint8_t> streamOf(const ReadResult& read) {
-    std::vector<std::uint8_t> stream = read.general;
-    stream.insert(stream.end(), read.recordBytes.begin(), read.recordBytes.end());
-    return stream;
-}
-
 // Why a read of a phase did not finish, in words.
 QString readStopped(const ReadResult& read, const char* what) {
     QString text = QString::fromUtf8(what) + QStringLiteral(": ") + transferEndText(read.end, false);
@@ -27,9 +21,12 @@ QString readStopped(const ReadResult& read, const char* what) {
 
 QString safeWritePhaseText(SafeWritePhase phase) {
     switch (phase) {
-    case SafeWritePhase::Backup: return QStringLiteral("Копия станции");
-    case SafeWritePhase::Write: return QStringLiteral("Запись");
-    case SafeWritePhase::Verify: return QStringLiteral("Проверка");
+        case SafeWritePhase::Backup:
+            return QStringLiteral("Копия станции");
+        case SafeWritePhase::Write:
+            return QStringLiteral("Запись");
+        case SafeWritePhase::Verify:
+            return QStringLiteral("Проверка");
     }
     return {};
 }
@@ -72,7 +69,8 @@ SafeWriteReport writeWithBackupAndVerify(StationProtocol& protocol, const Statio
     report.end = written.end;
     report.bytesSent = written.bytesSent;
     report.lineMessage = written.message;
-    if (written.end == TransferEnd::NotOpened) report.message = written.message;
+    if (written.end == TransferEnd::NotOpened)
+        report.message = written.message;
     else if (written.end != TransferEnd::Done) {
         report.message = QStringLiteral("Запись: ") + transferEndText(written.end, true);
         if (!written.message.isEmpty()) report.message += QStringLiteral(". ") + written.message;
@@ -90,7 +88,7 @@ SafeWriteReport writeWithBackupAndVerify(StationProtocol& protocol, const Statio
                              : readStopped(back, "Записано, но проверка чтением не закончена");
         return report;
     }
-    report.differences = writeDifferences(checked, streamOf(back));
+    report.differences = writeDifferences(checked, back.image);
     report.verified = report.differences.isEmpty();
     return report;
 }

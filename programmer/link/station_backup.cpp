@@ -9,12 +9,10 @@
 
 Result<ProgrammerState> planOfStationRead(const ReadResult& read) {
     if (!read.complete)
-        return Failure{QStringLiteral("Чтение прервано: принято %1 байт, план станции не получен.")
-                           .arg(read.general.size() + read.recordBytes.size())};
-    std::vector<std::uint8_t> stream = read.general;
-    stream.insert(stream.end(), read.recordBytes.begin(), read.recordBytes.end());
+        return Failure{
+            QStringLiteral("Чтение прервано: принято %1 байт, план станции не получен.").arg(read.received)};
     ProgrammerState state;
-    if (const Result<> decoded = decodeReadStream(stream, state); !decoded) return Failure{decoded.error()};
+    applyStationRead(read.image, state);
     return state;
 }
 
@@ -28,18 +26,20 @@ namespace {
 // Older backups of the serial number beyond the newest `keep` go; the time
 // in the name sorts them.
 void pruneBackups(QDir dir, const QString& serialText, int keep) {
-    QStringList names = dir.entryList({serialText + QStringLiteral(" [0-9][0-9][0-9][0-9]-*.ini")}, QDir::Files,
-                                      QDir::Name | QDir::Reversed);
+    QStringList names = dir.entryList({serialText + QStringLiteral(" [0-9][0-9][0-9][0-9]-*.ini")},
+                                      QDir::Files, QDir::Name | QDir::Reversed);
     for (int i = keep; i < names.size(); ++i) dir.remove(names[i]);
 }
 
 }  // namespace
 
-Result<QString> saveStationBackup(const ReadResult& read, const QString& folder, int keep, const QDateTime& when) {
+Result<QString> saveStationBackup(const ReadResult& read, const QString& folder, int keep,
+                                  const QDateTime& when) {
     Result<ProgrammerState> plan = planOfStationRead(read);
     if (!plan) return Failure{QStringLiteral("Копия станции не сохранена: ") + plan.error()};
     if (!QDir().mkpath(folder))
-        return Failure{QStringLiteral("Копия станции не сохранена: не удалось создать папку %1.").arg(folder)};
+        return Failure{
+            QStringLiteral("Копия станции не сохранена: не удалось создать папку %1.").arg(folder)};
     const QDir dir(folder);
     const auto& serial = plan->image.SerialNumber;
     QString name = backupFileName(serial, when);
@@ -48,7 +48,8 @@ Result<QString> saveStationBackup(const ReadResult& read, const QString& folder,
         name = backupFileName(serial, when).chopped(4) + QStringLiteral(" %1.ini").arg(n);
     const QString path = dir.filePath(name);
     const ProgrammerState& s = *plan;
-    if (const Result<> saved = savePlanFile(path, s.table, s.generalSettings, s.BandCode, s.ModuleType); !saved)
+    if (const Result<> saved = savePlanFile(path, s.table, s.generalSettings, s.BandCode, s.ModuleType);
+        !saved)
         return Failure{QStringLiteral("Копия станции не сохранена: ") + saved.error()};
     pruneBackups(dir, name.left(6), keep);
     return path;

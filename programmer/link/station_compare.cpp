@@ -1,6 +1,5 @@
 #include "programmer/link/station_compare.h"
 
-#include "programmer/editor/data_check.h"
 #include "programmer/plan/plan_diff.h"
 #include "programmer/plan/programmer_state.h"
 #include "programmer/plan/station_read.h"
@@ -17,34 +16,28 @@ void dropSerialNumber(ChannelPlan& plan) {
 }  // namespace
 
 StationComparison compareWithStation(StationProtocol& protocol, const ProgrammerState& shown,
-                                     const TransferEvents& events, const std::atomic<bool>* cancel) {
+                                     const CheckedPlan& checked, const TransferEvents& events,
+                                     const std::atomic<bool>* cancel) {
     const ReadResult read = protocol.read(events, cancel);
     if (read.end != TransferEnd::Done) return {read.end, read.message, {}};
-    std::vector<std::uint8_t> stream = read.general;
-    stream.insert(stream.end(), read.recordBytes.begin(), read.recordBytes.end());
     ProgrammerState station;
-    if (const Result<> decoded = decodeReadStream(stream, station); !decoded)
-        return {TransferEnd::Refused, decoded.error(), {}};
+    applyStationRead(read.image, station);
     ChannelPlan inStation = planOfState(station);
 
     StationComparison result;
-    ProgrammerState expected = shown;
-    std::array<bool, 6> ticks{};
-    if (expected.ModuleType < ticks.size()) ticks[expected.ModuleType] = true;
-    const CheckOutcome check = RunDataCheck(expected, ticks);
     ChannelPlan inPlan = planOfState(shown);
-    if (check.passed) {
+    if (checked.passed) {
         ProgrammerState asStored;
-        if (decodeReadStream(readStream(expected.image), asStored)) inPlan = planOfState(asStored);
+        if (decodeReadStream(readStream(checked.image), asStored)) inPlan = planOfState(asStored);
     } else {
         result.differences << QStringLiteral("План не прошёл \"Контроль\" (%1): сравниваются тексты таблицы")
-                                  .arg(check.message);
+                                  .arg(checked.message);
     }
     dropSerialNumber(inPlan);
     dropSerialNumber(inStation);
     const QStringList lines =
         planDifferences(inPlan, inStation, QStringLiteral("в плане"), QStringLiteral("в станции"));
-    if (lines.isEmpty() && check.passed) return result;
+    if (lines.isEmpty() && checked.passed) return result;
     result.differences << lines;
     return result;
 }

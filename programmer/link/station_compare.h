@@ -17,9 +17,16 @@ struct StationComparison {
     QStringList differences;  // plan → station, one line each; empty: the same
 };
 
-// The plan goes through "Контроль" on a copy of the state (its module ticks
-// from ModuleType) and is compared as the station would hold it, so that
-// "140000" and "140000,00" are the same; a plan the check refuses is compared
-// as its texts stand, the check's message first.
+// The plan shown after "Контроль" on a copy of the state (checkCopyOfPlan).
+struct CheckedPlan {
+    bool passed = false;
+    QString message;     // the check's message
+    StationImage image;  // what the check gave, when it passed
+};
+
+// A plan that passed the check is compared as the station would hold it, so
+// that "140000" and "140000,00" are the same; a plan the check refuses is
+// compared as its texts stand, the check's message first.
 StationComparison compareWithStation(StationProtocol& protocol, const ProgrammerState& shown,
-                                     const TransferEvents& events, const std::atomic<bool>* cancel = nullptr);
+                                     const CheckedPlan& checked, const TransferEvents& events,
+                                     const std::atomic<bool>* cancel = nullptr);

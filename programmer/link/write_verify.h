@@ -8,10 +8,8 @@
 #include "programmer/station/station_image.h"
 
 #include <QStringList>
-#include <cstdint>
-#include <span>
 
-// Every difference, in stream order; empty when the station holds what was
-// written. The serial number and the two bytes a read drops are the
-// station's own and take no part.
-QStringList writeDifferences(const StationImage& written, std::span<const std::uint8_t> readBack);
+// Every difference, in the order of a read; empty when the station holds
+// what was written. `held` is the checked read-back; its serial number is the
+// station's own and takes no part.
+QStringList writeDifferences(const StationImage& written, const StationImage& held);

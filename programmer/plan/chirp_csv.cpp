@@ -3,6 +3,7 @@
 #include "common/number_text.h"
 #include "programmer/plan/csv_text.h"
 #include "programmer/plan/station_texts.h"
+#include "programmer/plan/validation_table.h"
 #include "programmer/station/code_tables.h"
 #include "programmer/station/station_codec.h"
 
@@ -25,7 +26,6 @@ const QStringList kWritten{
     QStringLiteral("DtcsPolarity"), QStringLiteral("RxDtcsCode"), QStringLiteral("CrossMode"),
     QStringLiteral("Mode"),         QStringLiteral("TStep"),      QStringLiteral("Skip"),
     QStringLiteral("Power"),        QStringLiteral("Comment")};
-constexpr std::int64_t kRasterHz = 6250;
 
 QString none() {
     return QStringLiteral("Нет");
@@ -268,9 +268,9 @@ public:
 
 private:
     std::optional<Skip> checkFrequency(std::int64_t hz, const QString& what) const {
-        if (hz % kRasterHz != 0)
+        if (!onFrequencyRaster(hz))
             return Skip{QStringLiteral("%1 %2 МГц не кратна 6,25 кГц").arg(what, mhzNote(hz))};
-        if (hz < std::int64_t{profile_.lowerLimit} * 1000 || hz > std::int64_t{profile_.upperLimit} * 1000)
+        if (!inFrequencyRange(hz, profile_))
             return Skip{QStringLiteral("%1 %2 МГц вне диапазона %3-%4 МГц")
                             .arg(what, mhzNote(hz), formatGeneral(profile_.lowerLimit / 1000.0),
                                  formatGeneral(profile_.upperLimit / 1000.0))};
@@ -407,8 +407,8 @@ private:
             if (std::fabs(watts_[i] - w) <= std::fabs(watts_[best] - w)) best = i;
         int level = best + 1;
         const bool exact = std::fabs(watts_[best] - w) < 0.05;
-        if (level == 1) {
-            level = 2;
+        if (level == kRefusedPowerMax) {
+            level = kRefusedPowerMax + 1;
             p.changes << QStringLiteral(
                              "мощность %1 Вт ближе всего к P_1, P_max 1 контроль не примет — взят P_max 2")
                              .arg(formatGeneral(w));

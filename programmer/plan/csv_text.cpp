@@ -2,6 +2,7 @@
 
 #include "common/cp1251.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace {
@@ -99,4 +100,30 @@ bool isBlankRecord(const QStringList& record) {
     for (const QString& field : record)
         if (!field.trimmed().isEmpty()) return false;
     return true;
+}
+
+namespace {
+
+bool formulaLike(const QString& text) {
+    if (text.startsWith(QLatin1Char('=')) || text.startsWith(QLatin1Char('@'))) return true;
+    if (!text.startsWith(QLatin1Char('+')) && !text.startsWith(QLatin1Char('-'))) return false;
+    static const QRegularExpression signedNumber(QStringLiteral("^[+-]([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"));
+    return text.size() > 1 && !signedNumber.match(text).hasMatch();
+}
+
+// "'" repeated before a formula-like text: the marks an export adds one to.
+bool needsMark(const QString& text) {
+    qsizetype start = 0;
+    while (start < text.size() && text[start] == QLatin1Char('\'')) ++start;
+    return formulaLike(text.mid(start));
+}
+
+}  // namespace
+
+QString spreadsheetSafe(const QString& text) {
+    return needsMark(text) ? QLatin1Char('\'') + text : text;
+}
+
+QString withoutSpreadsheetMark(const QString& text) {
+    return text.startsWith(QLatin1Char('\'')) && needsMark(text) ? text.mid(1) : text;
 }

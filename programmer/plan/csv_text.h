@@ -23,3 +23,10 @@ QString csvFileText(const QByteArray& bytes);
 
 // A record with nothing but empty fields (a spreadsheet's blank line).
 bool isBlankRecord(const QStringList& record);
+
+// A spreadsheet takes a cell beginning with "=", "@", or "+"/"-" followed by
+// something that is not a number as a formula. Such a text is written with a
+// leading "'" (as is a text that already begins with "'" before such a
+// text), and an import takes that one mark off again.
+QString spreadsheetSafe(const QString& text);
+QString withoutSpreadsheetMark(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "common/number_text.h"
 #include "programmer/plan/csv_text.h"
+#include "programmer/plan/validation_table.h"
 #include "programmer/station/code_tables.h"
 
 #include <QRegularExpression>
@@ -69,13 +70,14 @@ QByteArray planCsvBytes(const ChannelTable& table) {
     for (const ChannelRow& row : table.rows) {
         QStringList fields;
         for (int c = 0; c < kColumnCount; ++c)
-            fields << (isBox(c) ? (boxOf(row, c) ? QStringLiteral("+") : QStringLiteral("-")) : row.cells[c]);
+            fields << (isBox(c) ? (boxOf(row, c) ? QStringLiteral("+") : QStringLiteral("-"))
+                                : spreadsheetSafe(row.cells[c]));
         records.push_back(fields);
     }
     return QByteArray("\xEF\xBB\xBF") + csvText(records, kSeparator).toUtf8();
 }
 
-Result<CsvImport> planTableFromCsv(const QByteArray& bytes) {
+Result<CsvImport> planTableFromCsv(const QByteArray& bytes, const CurrentProfile* columnRules) {
     auto parsed = parseCsv(csvFileText(bytes), kSeparator);
     if (!parsed) return Failure{parsed.error()};
     const CsvRecords& records = parsed.value();
@@ -124,9 +126,12 @@ Result<CsvImport> planTableFromCsv(const QByteArray& bytes) {
                 fault = QStringLiteral("нет столбца \"%1\"").arg(headers[c]);
                 break;
             }
-            const QString text = fields[at[c]];
+            const QString text = withoutSpreadsheetMark(fields[at[c]]);
             if (!isBox(c)) {
                 row.cells[c] = tableText(c, text);
+                if (columnRules)
+                    if (auto why = columnTextFault(static_cast<Column>(c), row.cells[c], *columnRules))
+                        fault = QStringLiteral("в столбце \"%1\" \"%2\" %3").arg(headers[c], text, *why);
                 continue;
             }
             const QString mark = text.trimmed();

@@ -1,51 +1,112 @@
 #include "programmer/station/image_streams.h"
 
+#include "programmer/station/image_checks.h"
+
 #include <algorithm>
+
+namespace {
+
+// The byte a single-byte field lives in (const or not, as the image).
+template <class Image>
+auto byteField(Image& image, GeneralField field) -> decltype(&image.Brightness) {
+    switch (field) {
+        case GeneralField::Brightness:
+            return &image.Brightness;
+        case GeneralField::Volume:
+            return &image.Volume;
+        case GeneralField::ChannelCount:
+            return &image.ChannelCount;
+        case GeneralField::KeyBeep:
+            return &image.KeyBeep;
+        case GeneralField::SpecialChannelIndex:
+            return &image.SpecialChannelIndex;
+        case GeneralField::FvCode:
+            return &image.FvCode;
+        case GeneralField::MinVolume:
+            return &image.MinVolume;
+        case GeneralField::DcsPolarity:
+            return &image.DcsPolarity;
+        case GeneralField::FeatureFlags:
+            return &image.FeatureFlags;
+        case GeneralField::ModuleType:
+            return &image.ModuleType;
+        case GeneralField::BandCode:
+            return &image.BandCode;
+        case GeneralField::SerialNumber:
+        case GeneralField::IdNumber:
+        case GeneralField::Tones:
+            break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::uint8_t generalFieldByte(const StationImage& image, GeneralField field, int k) {
+    const auto at = static_cast<std::size_t>(k);
+    switch (field) {
+        case GeneralField::SerialNumber:
+            return image.SerialNumber[at];
+        case GeneralField::Tones:
+            return image.Tones[at];
+        case GeneralField::IdNumber:
+            return static_cast<std::uint8_t>(k == 0 ? image.IdNumber >> 8 : image.IdNumber & 0xFF);
+        default:
+            return *byteField(image, field);
+    }
+}
+
+void setGeneralFieldByte(StationImage& image, GeneralField field, int k, std::uint8_t value) {
+    const auto at = static_cast<std::size_t>(k);
+    switch (field) {
+        case GeneralField::SerialNumber:
+            image.SerialNumber[at] = value;
+            return;
+        case GeneralField::Tones:
+            image.Tones[at] = value;
+            return;
+        case GeneralField::IdNumber:
+            image.IdNumber = k == 0 ? static_cast<std::uint16_t>(value << 8 | (image.IdNumber & 0xFF))
+                                    : static_cast<std::uint16_t>((image.IdNumber & 0xFF00) | value);
+            return;
+        default:
+            *byteField(image, field) = value;
+    }
+}
 
 int usedRecordCount(const StationImage& image) {
     return std::min<int>(image.ChannelCount, kMaxChannels);
 }
 
-std::vector<std::uint8_t> writeGeneralBytes(const StationImage& image) {
-    std::vector<std::uint8_t> out;
-    out.reserve(kWriteGeneralSize);
-    for (std::uint8_t b :
-         {image.Brightness, image.Volume, image.ChannelCount, image.KeyBeep, image.SpecialChannelIndex})
-        out.push_back(b);
-    for (std::uint8_t tone : image.Tones) out.push_back(tone);
-    for (std::uint8_t b :
-         {static_cast<std::uint8_t>(image.IdNumber >> 8), static_cast<std::uint8_t>(image.IdNumber & 0xFF),
-          image.FvCode, image.MinVolume, image.DcsPolarity, image.FeatureFlags, image.ModuleType,
-          image.BandCode, image.BandCode, image.BandCode})
-        out.push_back(b);
-    return out;
-}
+namespace {
 
-std::vector<std::uint8_t> writeStream(const StationImage& image) {
-    std::vector<std::uint8_t> out;
-    out.reserve(1 + kWriteGeneralSize + kRecordSize * usedRecordCount(image));
-    out.push_back(kWriteCommand);
-    const auto general = writeGeneralBytes(image);
-    out.insert(out.end(), general.begin(), general.end());
+void appendRecords(const StationImage& image, std::vector<std::uint8_t>& out) {
     for (int i = 0; i < usedRecordCount(image); ++i)
         out.insert(out.end(), image.Channels[i].begin(), image.Channels[i].end());
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> writeStream(const StationImage& image) {
+    std::vector<std::uint8_t> out(1 + kWriteGeneralSize);
+    out.reserve(out.size() + kRecordSize * usedRecordCount(image));
+    out[0] = kWriteCommand;
+    for (const GeneralFieldPlace& place : kGeneralFieldPlaces)
+        if (place.write != kNotOnLine)
+            for (int k = 0; k < place.size; ++k)
+                out[static_cast<std::size_t>(1 + place.write + k)] = generalFieldByte(image, place.field, k);
+    appendRecords(image, out);
     return out;
 }
 
 std::vector<std::uint8_t> readStream(const StationImage& image) {
-    std::vector<std::uint8_t> out;
-    out.reserve(readStreamSize(usedRecordCount(image)));
-    for (std::uint8_t b : image.SerialNumber) out.push_back(b);
-    for (std::uint8_t b :
-         {image.Brightness, image.Volume, image.ChannelCount, image.KeyBeep, image.SpecialChannelIndex,
-          static_cast<std::uint8_t>(image.IdNumber >> 8), static_cast<std::uint8_t>(image.IdNumber & 0xFF)})
-        out.push_back(b);
-    for (std::uint8_t tone : image.Tones) out.push_back(tone);
-    for (std::uint8_t b : {image.FvCode, image.MinVolume, image.DcsPolarity, image.FeatureFlags,
-                           image.ModuleType, image.BandCode, std::uint8_t{0}, std::uint8_t{0}})
-        out.push_back(b);
-    for (int i = 0; i < usedRecordCount(image); ++i)
-        out.insert(out.end(), image.Channels[i].begin(), image.Channels[i].end());
+    std::vector<std::uint8_t> out(kReadGeneralSize);  // the dropped bytes stay 0
+    out.reserve(static_cast<std::size_t>(readStreamSize(usedRecordCount(image))));
+    for (const GeneralFieldPlace& place : kGeneralFieldPlaces)
+        if (place.read != kNotOnLine)
+            for (int k = 0; k < place.size; ++k)
+                out[static_cast<std::size_t>(place.read + k)] = generalFieldByte(image, place.field, k);
+    appendRecords(image, out);
     return out;
 }
 
@@ -53,18 +114,35 @@ int readStreamSize(int channelCount) {
     return kReadGeneralSize + kRecordSize * channelCount;
 }
 
-void storeReadGeneral(std::span<const std::uint8_t, kReadGeneralSize> b, StationImage& image) {
-    for (int i = 0; i < 3; ++i) image.SerialNumber[i] = b[readpos::SerialNumber + i];
-    image.Brightness = b[readpos::Brightness];
-    image.Volume = b[readpos::Volume];
-    image.ChannelCount = b[readpos::ChannelCount];
-    image.KeyBeep = b[readpos::KeyBeep];
-    image.SpecialChannelIndex = b[readpos::SpecialChannelIndex];
-    for (int i = 0; i < 10; ++i) image.Tones[i] = b[readpos::Tones + i];
-    image.FvCode = b[readpos::FvCode];
-    image.MinVolume = b[readpos::MinVolume];
-    image.DcsPolarity = b[readpos::DcsPolarity];
-    image.FeatureFlags = b[readpos::FeatureFlags];
-    image.ModuleType = b[readpos::ModuleType];
-    image.BandCode = b[readpos::BandCode];
+void storeReadFields(std::span<const std::uint8_t> bytes, StationImage& image) {
+    for (const GeneralFieldPlace& place : kGeneralFieldPlaces)
+        if (place.read != kNotOnLine && static_cast<std::size_t>(place.read + place.size) <= bytes.size())
+            for (int k = 0; k < place.size; ++k)
+                setGeneralFieldByte(image, place.field, k, bytes[static_cast<std::size_t>(place.read + k)]);
+}
+
+Result<StationImage> decodeReadImage(std::span<const std::uint8_t> stream) {
+    if (stream.size() < static_cast<std::size_t>(kReadGeneralSize))
+        return Failure{readRefusal(QStringLiteral("получено %1 байт, общий блок занимает %2.")
+                                       .arg(stream.size())
+                                       .arg(kReadGeneralSize))};
+    StationImage image;
+    storeReadFields(stream, image);
+    if (auto fault = validateReadGeneral(image)) return Failure{*fault};
+    const int count = image.ChannelCount;
+    const auto needed = static_cast<std::size_t>(readStreamSize(count));
+    if (stream.size() < needed)
+        return Failure{readRefusal(QStringLiteral("получено %1 байт вместо %2 для %3 каналов.")
+                                       .arg(stream.size())
+                                       .arg(needed)
+                                       .arg(count))};
+    for (int i = 0; i < count; ++i) {
+        const auto bytes =
+            stream.subspan(static_cast<std::size_t>(kReadGeneralSize + i * kRecordSize), kRecordSize);
+        std::copy(bytes.begin(), bytes.end(), image.Channels[static_cast<std::size_t>(i)].begin());
+        if (auto fault =
+                validateChannelRecord(image.Channels[static_cast<std::size_t>(i)], image.DcsPolarity, i))
+            return Failure{*fault};
+    }
+    return image;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The two byte orders of the station image on the line.
+// The two byte orders of the station image on the line, written once as the
+// general block's field table.
 //
 // Write (program -> station, each byte acknowledged):
 //   20, Brightness, Volume, ChannelCount, KeyBeep, SpecialChannelIndex,
@@ -10,6 +11,7 @@
 //   SpecialChannelIndex, IdNumber hi, lo, Tones[10], FvCode, MinVolume,
 //   DcsPolarity, FeatureFlags, ModuleType, BandCode, 2 dropped bytes, records.
 
+#include "common/result.h"
 #include "programmer/station/station_image.h"
 
 #include <cstdint>
@@ -39,21 +41,76 @@ inline constexpr int BandCode = 25;
 inline constexpr int Dropped = 26;  // 2 bytes
 }  // namespace readpos
 
+// The fields of the general block.
+enum class GeneralField {
+    SerialNumber,  // 3 bytes, read only: the station's own
+    Brightness,
+    Volume,
+    ChannelCount,
+    KeyBeep,
+    SpecialChannelIndex,
+    IdNumber,  // 2 bytes, high first
+    Tones,     // 10 bytes
+    FvCode,
+    MinVolume,
+    DcsPolarity,
+    FeatureFlags,
+    ModuleType,
+    BandCode,
+};
+
+inline constexpr int kNotOnLine = -1;
+
+// Where a field's bytes stand in the write (after the command byte) and in
+// the read. A write sends BandCode three times: its two extra copies are rows
+// of their own that a read does not carry.
+struct GeneralFieldPlace {
+    GeneralField field;
+    int size;
+    int write;
+    int read;
+};
+
+inline constexpr GeneralFieldPlace kGeneralFieldPlaces[] = {
+    {GeneralField::SerialNumber, 3, kNotOnLine, readpos::SerialNumber},
+    {GeneralField::Brightness, 1, 0, readpos::Brightness},
+    {GeneralField::Volume, 1, 1, readpos::Volume},
+    {GeneralField::ChannelCount, 1, 2, readpos::ChannelCount},
+    {GeneralField::KeyBeep, 1, 3, readpos::KeyBeep},
+    {GeneralField::SpecialChannelIndex, 1, 4, readpos::SpecialChannelIndex},
+    {GeneralField::Tones, 10, 5, readpos::Tones},
+    {GeneralField::IdNumber, 2, 15, readpos::IdHigh},
+    {GeneralField::FvCode, 1, 17, readpos::FvCode},
+    {GeneralField::MinVolume, 1, 18, readpos::MinVolume},
+    {GeneralField::DcsPolarity, 1, 19, readpos::DcsPolarity},
+    {GeneralField::FeatureFlags, 1, 20, readpos::FeatureFlags},
+    {GeneralField::ModuleType, 1, 21, readpos::ModuleType},
+    {GeneralField::BandCode, 1, 22, readpos::BandCode},
+    {GeneralField::BandCode, 1, 23, kNotOnLine},
+    {GeneralField::BandCode, 1, 24, kNotOnLine},
+};
+
+// Byte k of a field as the line carries it.
+std::uint8_t generalFieldByte(const StationImage& image, GeneralField field, int k);
+void setGeneralFieldByte(StationImage& image, GeneralField field, int k, std::uint8_t value);
+
 // Records actually carried for a ChannelCount (never more than the 99 slots).
 int usedRecordCount(const StationImage& image);
 
 // The whole write: command 20, 25 general bytes, 18 bytes a record.
 std::vector<std::uint8_t> writeStream(const StationImage& image);
-// The 25 general bytes of the write, in sending order (no command byte).
-std::vector<std::uint8_t> writeGeneralBytes(const StationImage& image);
 
 // What a station holding this image sends after command 30 (the two dropped
-// bytes as 0). Used by the virtual station and the tests.
+// bytes as 0). Used by the tests.
 std::vector<std::uint8_t> readStream(const StationImage& image);
 
 // 28 + 18 * channelCount.
 int readStreamSize(int channelCount);
 
-// Stores the 28 general bytes of a read into the image: every field but
-// IdNumber, which keeps the value of the last check.
-void storeReadGeneral(std::span<const std::uint8_t, kReadGeneralSize> bytes, StationImage& image);
+// Stores every general field whose bytes are all among the first bytes of a
+// read (any length; the records are not looked at).
+void storeReadFields(std::span<const std::uint8_t> bytes, StationImage& image);
+
+// A station's answer to command 30, checked and decoded: the image as the
+// station holds it, IdNumber included. A refusal names what was wrong.
+Result<StationImage> decodeReadImage(std::span<const std::uint8_t> stream);

@@ -5,8 +5,8 @@
 // state and hands it to the transfer and protocol windows.
 
 #include "programmer/editor/repeater.h"
-#include "programmer/windows/programmer_shell.h"
 #include "programmer/plan/programmer_state.h"
+#include "programmer/windows/programmer_shell.h"
 
 #include <QMainWindow>
 #include <QPersistentModelIndex>
@@ -67,19 +67,19 @@ public:
     void ApplyProfile(const StationProfile& profile);
 
     // Menu handlers.
-    void N2Click();
-    void N3Click();
-    void N4Click();
-    void N11Click();
-    void N19Click();
-    void N20Click();
-    void N17Click();  // "Запись/Чтение данных"
-    void N22Click();  // "Создать протокол"
+    void N2Click();         // "Создать шаблон"
+    void N3Click();         // "Запись в файл"
+    void N4Click();         // "Чтение файла"
+    void N11Click();        // "Ретранслятор"
+    void N19Click();        // "Контроль"
+    void N20Click();        // "Выход"
+    void N17Click();        // "Запись/Чтение данных"
+    void N22Click();        // "Создать протокол"
     void importCsvClick();  // "Импорт CSV…"
     void exportCsvClick();  // "Экспорт CSV…"
-    void N3062Click();
-    void N3063Click();
-    void N3065Click();
+    void N3062Click();      // "30-60 МГц"
+    void N3063Click();      // "144-174 МГц"
+    void N3065Click();      // "400-486 Мгц"
     void moduleItemClick(std::uint8_t moduleType);
 
     // Work area handlers.
@@ -166,7 +166,8 @@ private:
     int openPicker_ = 0;  // the picker shown over a cell, 0 for none
     QPersistentModelIndex currentBeforePress_;
 
-    std::array<BoxColumn, 3> boxColumns_{BoxColumn{Column::Scan, true, {}}, BoxColumn{Column::IdTone, false, {}},
+    std::array<BoxColumn, 3> boxColumns_{BoxColumn{Column::Scan, true, {}},
+                                         BoxColumn{Column::IdTone, false, {}},
                                          BoxColumn{Column::Active, true, {}}};
 
 public:

@@ -4,9 +4,10 @@
 #include "programmer/windows/transfer_window.h"
 
 #include "common/user_dialogs.h"
+#include "programmer/editor/data_check.h"
+#include "programmer/link/station_compare.h"
 #include "programmer/plan/programmer_state.h"
 #include "programmer/windows/programmer_shell.h"
-#include "programmer/link/station_compare.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -24,9 +25,15 @@ void TForm1::CompareClick() {
     StaticText1->setText(QString::fromUtf8(kIndicatorReading));
     auto comparison = std::make_shared<StationComparison>();
     const auto shown = std::make_shared<const ProgrammerState>(state_);
+    auto checked = std::make_shared<CheckedPlan>();
+    const CheckOutcome check = checkCopyOfPlan(*shown, checked->image);
+    checked->passed = check.passed;
+    checked->message = check.message;
     const TransferEvents events = liveEvents();
     runInBackground(
-        [=, this] { *comparison = compareWithStation(*protocolFactory_(device), *shown, events, &cancel_); },
+        [=, this] {
+            *comparison = compareWithStation(*protocolFactory_(device), *shown, *checked, events, &cancel_);
+        },
         [=, this] { finishCompare(*comparison); });
 }
 

@@ -89,6 +89,44 @@ TEST_F(CliCsv, ExportThenImportGivesThePlanBackWithItsSettings) {
     EXPECT_EQ(run.code, 2);
 }
 
+TEST_F(CliCsv, SpreadsheetImportSkipsTextsItsColumnsDoNotTakeUnlessLenient) {
+    makePlan("a.ini", 3);
+    ASSERT_EQ(t17k({"export", path("a.ini"), "-o", path("a.csv")}).code, 0);
+    QStringList lines = QString::fromUtf8(fileBytes(path("a.csv"))).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 4);
+    static constexpr struct {
+        int line;  // 1-based, the header is line 1
+        Column column;
+        const char* text;
+        const char* note;
+    } kRefused[] = {
+        {2, Column::Squelch, "7", "строка 2: в столбце \"ШП\" \"7\" вне 1-6 — строка пропущена"},
+        {3, Column::Rx, "abc", "строка 3: в столбце \"Rx, кГц\" \"abc\" не частота — строка пропущена"},
+    };
+    for (const auto& r : kRefused) {
+        QStringList fields = lines[r.line - 1].split(QLatin1Char(';'));
+        fields[col(r.column)] = QString::fromUtf8(r.text);
+        lines[r.line - 1] = fields.join(QLatin1Char(';'));
+    }
+    QFile edited(path("edited.csv"));
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+    edited.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    edited.close();
+
+    CliRun run = t17k({"import", path("edited.csv"), "--settings", path("a.ini"), "-o", path("b.ini")});
+    EXPECT_EQ(run.code, 1) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("b.ini")));
+    for (const auto& r : kRefused)
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(r.note))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Пропущено строк: 2; план не записан"));
+
+    run = t17k({"import", path("edited.csv"), "--settings", path("a.ini"), "--lenient", "-o", path("b.ini")});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    const auto plan = loadPlanFile(path("b.ini"));
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan.value().table.rows.size(), 1u);
+}
+
 TEST_F(CliCsv, DiffListsEveryDifference) {
     makePlan("a.ini", 3);
     makePlan("b.ini", 4);

@@ -328,3 +328,32 @@ TEST(PlanDiff, EqualPlansHaveNoLinesAndChangesAreNamedOneByOne) {
                                   "канал 9: только в B"}))
         << lines.join('\n').toStdString();
 }
+
+TEST(PlanCsv, FormulaLikeTextsAreMarkedForSpreadsheetsAndComeBackAsTheyWere) {
+    static constexpr struct {
+        const char* text;
+        const char* written;
+    } kCases[] = {
+        {"=1+1", "'=1+1"},   {"@SUM(A1)", "'@SUM(A1)"},
+        {"+A1", "'+A1"},     {"-A1", "'-A1"},
+        {"'=1+1", "''=1+1"}, {"-5", "-5"},
+        {"+12,5", "+12,5"},  {"-0.5", "-0.5"},
+        {"+", "+"},          {"'abc", "'abc"},
+        {"1=1", "1=1"},      {"", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.text);
+        ChannelTable table = tablesOf({plain(kProfile144to174, 0)}, CurrentProfile{})[0];
+        table.rows[0][Column::Number] = QString::fromUtf8(c.text);
+        table.rows[0][Column::TxOff] = QString::fromUtf8(c.text);
+        const QStringList fields = rowLines(table).value(0).split(QLatin1Char(';'));
+        ASSERT_EQ(fields.size(), kColumnCount);
+        EXPECT_EQ(fields[col(Column::Number)], QString::fromUtf8(c.written));
+        EXPECT_EQ(fields[col(Column::TxOff)], QString::fromUtf8(c.written));
+        const auto back = planTableFromCsv(planCsvBytes(table));
+        ASSERT_TRUE(back) << back.error().toStdString();
+        ASSERT_EQ(back.value().table.rows.size(), 1u);
+        EXPECT_EQ(back.value().table.rows[0][Column::Number], QString::fromUtf8(c.text));
+        EXPECT_EQ(back.value().table.rows[0][Column::TxOff], QString::fromUtf8(c.text));
+    }
+}

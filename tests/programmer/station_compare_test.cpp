@@ -5,8 +5,9 @@
 #include "support/station_fixture.h"
 #include "support/test_env.h"
 
-#include "programmer/plan/plan_file.h"
+#include "programmer/editor/data_check.h"
 #include "programmer/link/station_compare.h"
+#include "programmer/plan/plan_file.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,15 @@ namespace {
 
 QByteArray planBytes(const ProgrammerState& s) {
     return planDocument(s.table, s.generalSettings, s.BandCode, s.ModuleType).toBytes().value_or("?");
+}
+
+// The window's way: "Контроль" on a copy, then the comparison.
+StationComparison compareChecked(StationProtocol& protocol, const ProgrammerState& plan) {
+    CheckedPlan checked;
+    const CheckOutcome check = checkCopyOfPlan(plan, checked.image);
+    checked.passed = check.passed;
+    checked.message = check.message;
+    return compareWithStation(protocol, plan, checked, {});
 }
 
 }  // namespace
@@ -33,7 +43,7 @@ TEST(StationCompare, ShowsWhatDiffersAndLeavesThePlanByteIdentical) {
     // The same plan: its "401000" is the station's "401000,00".
     const QByteArray before = planBytes(plan);
     const ProgrammerState copy = plan;
-    StationComparison same = compareWithStation(*protocol, plan, {});
+    StationComparison same = compareChecked(*protocol, plan);
     EXPECT_EQ(same.end, TransferEnd::Done) << same.message.toStdString();
     EXPECT_TRUE(same.differences.isEmpty()) << same.differences.join('\n').toStdString();
     EXPECT_EQ(planBytes(plan), before);
@@ -45,7 +55,7 @@ TEST(StationCompare, ShowsWhatDiffersAndLeavesThePlanByteIdentical) {
     plan.table.rows[4].scan = !plan.table.rows[4].scan;
     plan.generalSettings.replaceInStrings(QStringLiteral("Громкость=8"), QStringLiteral("Громкость=3"));
     const QByteArray changed = planBytes(plan);
-    StationComparison differs = compareWithStation(*protocol, plan, {});
+    StationComparison differs = compareChecked(*protocol, plan);
     EXPECT_EQ(differs.end, TransferEnd::Done);
     EXPECT_EQ(
         differs.differences,
@@ -56,13 +66,13 @@ TEST(StationCompare, ShowsWhatDiffersAndLeavesThePlanByteIdentical) {
 
     // A plan the check refuses is compared as its texts stand.
     plan.table.rows[1][Column::PowerMax] = QStringLiteral("1");
-    const StationComparison refused = compareWithStation(*protocol, plan, {});
+    const StationComparison refused = compareChecked(*protocol, plan);
     ASSERT_FALSE(refused.differences.isEmpty());
     EXPECT_TRUE(refused.differences[0].startsWith("План не прошёл \"Контроль\""));
 
     // A silent station: the read's own message, no list.
     station->setFaults({.silent = true});
-    const StationComparison silent = compareWithStation(*protocol, plan, {});
+    const StationComparison silent = compareChecked(*protocol, plan);
     EXPECT_EQ(silent.end, TransferEnd::TimedOut);
     EXPECT_TRUE(silent.differences.isEmpty());
 }

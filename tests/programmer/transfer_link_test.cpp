@@ -6,17 +6,17 @@
 #include "support/test_env.h"
 
 #include "common/serial_link.h"
+#include "programmer/link/link_transfer.h"
 #include "programmer/plan/general_settings.h"
 #include "programmer/plan/station_read.h"
 #include "programmer/plan/station_texts.h"
 #include "programmer/station/image_checks.h"
-#include "programmer/link/link_transfer.h"
 
 #include "common/number_text.h"
 
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QThread>
-#include <gtest/gtest.h>
 
 using namespace transfer_test;
 
@@ -76,7 +76,8 @@ std::vector<int> writeGauges(int count) {
 }
 
 QString settingValue(const QStringList& lines, const QString& key) {
-    return settingsDocument(lines).readString(QString::fromUtf8(kGeneralSection), key, QStringLiteral("<none>"));
+    return settingsDocument(lines).readString(QString::fromUtf8(kGeneralSection), key,
+                                              QStringLiteral("<none>"));
 }
 
 }  // namespace
@@ -87,7 +88,8 @@ TEST(TransferLink, CheckedPlanWrittenAndReadBackIsTheSamePlan) {
         int count;
         std::uint8_t module;
     };
-    for (const Case c : {Case{&kProfile144to174, 10, 0}, Case{&kProfile30to60, 1, 3}, Case{&kProfile400to486, 99, 5}}) {
+    for (const Case c :
+         {Case{&kProfile144to174, 10, 0}, Case{&kProfile30to60, 1, 3}, Case{&kProfile400to486, 99, 5}}) {
         SCOPED_TRACE(c.profile->caption);
         Bench bench;
         ASSERT_TRUE(bench.station.ok());
@@ -119,7 +121,9 @@ TEST(TransferLink, CheckedPlanWrittenAndReadBackIsTheSamePlan) {
             for (int col = 0; col < kColumnCount; ++col) {
                 if (col == 12 || col == 14 || col == 17) continue;
                 QString want = a.cells[col];
-                if (col == 1 || col == 2) want = want.contains(QLatin1Char('_')) ? want : formatFixed(parseDecimal(want).value(), 2, 6);
+                if (col == 1 || col == 2)
+                    want = want.contains(QLatin1Char('_')) ? want
+                                                           : formatFixed(parseDecimal(want).value(), 2, 6);
                 EXPECT_EQ(b.cells[col], want) << "row " << i << " column " << col;
             }
             EXPECT_EQ(b.scan, a.scan);
@@ -134,7 +138,8 @@ TEST(TransferLink, CheckedPlanWrittenAndReadBackIsTheSamePlan) {
         }
         EXPECT_EQ(read.generalSettings, r.memo);
         EXPECT_EQ(read.generalSettings.size(), 27);
-        EXPECT_EQ(settingValue(read.generalSettings, QStringLiteral("Серийный номер")), QStringLiteral("170001"));
+        EXPECT_EQ(settingValue(read.generalSettings, QStringLiteral("Серийный номер")),
+                  QStringLiteral("170001"));
         EXPECT_EQ(r.indicators, (QStringList{"ПП", "- -"}));
         EXPECT_FALSE(read.DataChecked);
     }
@@ -176,7 +181,8 @@ TEST(TransferLink, SilentStationEndsWriteAndReadAfterTheTimeOut) {
     const QStringList before = planSnapshot(state);
     EXPECT_FALSE(applyReadResult(rr, state).changed);
     EXPECT_EQ(planSnapshot(state), before);
-    EXPECT_EQ(readShortText(rr), QStringLiteral("Чтение прервано: принято 0 байт из не менее 28, план не изменен."));
+    EXPECT_EQ(readShortText(rr),
+              QStringLiteral("Чтение прервано: принято 0 байт из не менее 28, план не изменен."));
 }
 
 TEST(TransferLink, StationStoppingMidRecordsEndsTheWriteAtOnce) {
@@ -194,7 +200,8 @@ TEST(TransferLink, StationStoppingMidRecordsEndsTheWriteAtOnce) {
     EXPECT_EQ(w.indicators.last(), QStringLiteral("AK"));
     EXPECT_EQ(w.gauges.back(), 50);  // two of four records
     QThread::msleep(300);
-    EXPECT_EQ(static_cast<int>(bench.station->received().size()), answered + 1);  // nothing after the unanswered byte
+    EXPECT_EQ(static_cast<int>(bench.station->received().size()),
+              answered + 1);  // nothing after the unanswered byte
     EXPECT_FALSE(bench.link->isOpen());
     EXPECT_EQ(bench.station->completedWrites(), 0);
 }
@@ -204,9 +211,8 @@ TEST(TransferLink, ReadGaugeFallsByTheRoundedStepPerRecord) {
         int count;
         std::vector<int> gauges;
     };
-    const Case cases[] = {{8, {100, 88, 76, 64, 52, 40, 28, 16, 4, 0}},
-                          {6, {100, 83, 66, 49, 32, 15, 0, 0}},
-                          {1, {100, 0, 0}}};
+    const Case cases[] = {
+        {8, {100, 88, 76, 64, 52, 40, 28, 16, 4, 0}}, {6, {100, 83, 66, 49, 32, 15, 0, 0}}, {1, {100, 0, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         Bench bench;
@@ -266,7 +272,7 @@ TEST(TransferLink, ImagesOutsideTheDataModelAreRefusedAndChangeNothing) {
         const ReadResult rr = readImage(*bench.link, bench.station.link(), r.events());
         EXPECT_EQ(rr.end, TransferEnd::Refused);
         EXPECT_FALSE(rr.message.isEmpty());
-        EXPECT_LE(rr.recordBytes.size(), static_cast<std::size_t>(18 * 99));
+        EXPECT_LE(rr.received, 28 + 18 * 99);
         EXPECT_FALSE(bench.link->isOpen());
         EXPECT_EQ(r.indicators.last(), QStringLiteral("- -"));
         ProgrammerState state = checkedPlan(2);
@@ -311,7 +317,9 @@ TEST(TransferLink, ReadThatStopsShortChangesNothing) {
         EXPECT_TRUE(state.DataChecked);
         const QString expected = c.bytes > 5 ? QString::number(whole) : QStringLiteral("не менее 28");
         EXPECT_EQ(readShortText(rr),
-                  QStringLiteral("Чтение прервано: принято %1 байт из %2, план не изменен.").arg(c.bytes).arg(expected));
+                  QStringLiteral("Чтение прервано: принято %1 байт из %2, план не изменен.")
+                      .arg(c.bytes)
+                      .arg(expected));
     }
 }
 
@@ -357,4 +365,35 @@ TEST(TransferLink, DroppedLineAndCancelBothCloseThePort) {
     EXPECT_EQ(wr.end, TransferEnd::Cancelled);
     EXPECT_EQ(wr.bytesSent, 16);
     EXPECT_FALSE(bench.link->isOpen());
+}
+
+TEST(TransferLink, ReadRightAfterAnAbandonedReadWaitsForTheOldAnswerAndSucceeds) {
+    testApplication();
+    ScopedConfigFolder config;
+    StationFixtureOptions paced;
+    paced.paced = true;  // at the line rate: the old answer takes its time
+    StationFixture station(paced);
+    ASSERT_TRUE(station.ok()) << station.error().toStdString();
+    const ProgrammerState plan = checkedPlan(10);
+    station->setMemory(memoryOf(plan.image));
+    auto link = makeSerialLink();
+
+    // Abandoned after its first record: 8 records of the answer are still to come.
+    std::atomic<bool> cancel{false};
+    TransferEvents first;
+    first.gauge = [&](int v) {
+        if (v < 100) cancel = true;
+    };
+    const ReadResult abandoned = readImage(*link, station.link(), first, &cancel);
+    ASSERT_EQ(abandoned.end, TransferEnd::Cancelled);
+
+    QStringList notices;
+    TransferEvents second;
+    second.notice = [&](const QString& text) { notices << text; };
+    const ReadResult retry = readImage(*link, station.link(), second);
+    ASSERT_EQ(retry.end, TransferEnd::Done) << retry.message.toStdString();
+    EXPECT_TRUE(retry.complete);
+    EXPECT_EQ(retry.received, 28 + 18 * 10);
+    EXPECT_EQ(retry.image.Channels, plan.image.Channels);
+    EXPECT_EQ(notices, QStringList{QString::fromUtf8(kStillSendingText)});
 }

@@ -6,16 +6,16 @@
 #include "support/test_env.h"
 
 #include "common/hex_byte.h"
-#include "tools/virtual-station/station_faults.h"
 #include "programmer/link/safe_write.h"
 #include "programmer/link/station_backup.h"
 #include "programmer/link/write_verify.h"
 #include "programmer/plan/plan_file.h"
+#include "tools/virtual-station/station_faults.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace transfer_test;
 
@@ -55,16 +55,24 @@ QByteArray fileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// What a whole read of these bytes hands back.
+ReadResult completeRead(const std::vector<std::uint8_t>& stream) {
+    ReadResult read;
+    const Result<StationImage> image = decodeReadImage(stream);
+    EXPECT_TRUE(image.ok()) << image.error().toStdString();
+    if (image) read.image = *image;
+    read.received = static_cast<int>(stream.size());
+    read.sized = read.complete = image.ok();
+    return read;
+}
+
 // The plan file of a station memory as a read shows it.
 QByteArray planFileOfStation(const vstation::StationMemory& memory, const QString& path) {
-    ReadResult read;
-    const auto stream = vstation::readStream(memory);
-    read.general.assign(stream.begin(), stream.begin() + kReadGeneralSize);
-    read.recordBytes.assign(stream.begin() + kReadGeneralSize, stream.end());
-    read.complete = true;
+    const ReadResult read = completeRead(vstation::readStream(memory));
     auto plan = planOfStationRead(read);
     EXPECT_TRUE(plan.ok()) << plan.error().toStdString();
-    EXPECT_TRUE(savePlanFile(path, plan->table, plan->generalSettings, plan->BandCode, plan->ModuleType).ok());
+    EXPECT_TRUE(
+        savePlanFile(path, plan->table, plan->generalSettings, plan->BandCode, plan->ModuleType).ok());
     return fileBytes(path);
 }
 
@@ -81,7 +89,8 @@ TEST(SafeWrite, VerifyPassesOnEveryProfileAtOneTenAndNinetyNineChannels) {
             PhaseRecorder r;
             const SafeWriteReport report =
                 writeWithBackupAndVerify(*bench.protocol, plan.image, bench.options(), r.events(), nullptr);
-            EXPECT_TRUE(report.ok()) << report.message.toStdString() << report.differences.join('\n').toStdString();
+            EXPECT_TRUE(report.ok()) << report.message.toStdString()
+                                     << report.differences.join('\n').toStdString();
             EXPECT_TRUE(report.verified);
             EXPECT_EQ(report.phase, SafeWritePhase::Verify);
             EXPECT_EQ(r.phases, (QStringList{"Копия станции", "Запись", "Проверка"}));
@@ -139,7 +148,7 @@ TEST(SafeWrite, DifferenceNamesChannelColumnAndBothValues) {
     ProgrammerState q = plan;
     q.table.rows[11][Column::Rx] = QStringLiteral("150262,5");
     ASSERT_TRUE(RunDataCheck(q, ticks).passed);
-    const auto differences = writeDifferences(p.image, readStream(q.image));
+    const auto differences = writeDifferences(p.image, q.image);
     EXPECT_EQ(differences, QStringList{"Канал 12, Rx, кГц: записано 150250,00, в станции 150262,50"});
 }
 
@@ -152,7 +161,8 @@ TEST(SafeWrite, FailedBackupStopsTheWriteBeforeItsFirstByte) {
     vstation::Faults stop;
     stop.stopAfter = 0;  // takes 30, sends nothing
     bench.station->setFaults(stop);
-    SafeWriteReport report = writeWithBackupAndVerify(*bench.protocol, plan.image, bench.options(), {}, nullptr);
+    SafeWriteReport report =
+        writeWithBackupAndVerify(*bench.protocol, plan.image, bench.options(), {}, nullptr);
     EXPECT_FALSE(report.ok());
     EXPECT_EQ(report.phase, SafeWritePhase::Backup);
     EXPECT_EQ(report.end, TransferEnd::TimedOut);
@@ -172,7 +182,8 @@ TEST(SafeWrite, FailedBackupStopsTheWriteBeforeItsFirstByte) {
     report = writeWithBackupAndVerify(*bench.protocol, plan.image, options, {}, nullptr);
     EXPECT_FALSE(report.ok());
     EXPECT_TRUE(report.backupSaveFailed);
-    EXPECT_TRUE(report.message.startsWith(QStringLiteral("Копия станции не сохранена"))) << report.message.toStdString();
+    EXPECT_TRUE(report.message.startsWith(QStringLiteral("Копия станции не сохранена")))
+        << report.message.toStdString();
     EXPECT_EQ(bench.station->received(), std::vector<std::uint8_t>{kReadCommand});
     EXPECT_EQ(bench.station->memory(), before);
 }
@@ -191,11 +202,7 @@ TEST(SafeWrite, WithoutBackupAndVerifyItIsTheBareWrite) {
 
 TEST(SafeWrite, FiftyNewestBackupsKeptPerSerialNumber) {
     QTemporaryDir folder;
-    const auto stream = vstation::readStream(vstation::defaultStationMemory());
-    ReadResult read;
-    read.general.assign(stream.begin(), stream.begin() + kReadGeneralSize);
-    read.recordBytes.assign(stream.begin() + kReadGeneralSize, stream.end());
-    read.complete = true;
+    const ReadResult read = completeRead(vstation::readStream(vstation::defaultStationMemory()));
     QFile other(folder.filePath(QStringLiteral("AA0001 2020-01-01 00-00-00.ini")));
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.close();

@@ -4,13 +4,19 @@
 
 #include <cstdlib>
 
-QApplication& testApplication() {
+#ifdef T17K_TEST_WIDGETS
+using TestApplication = QApplication;
+#else
+using TestApplication = QCoreApplication;
+#endif
+
+TestApplication& testApplication() {
     static int argc = 1;
     static char name[] = "t17k-test";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
+    static TestApplication* app = [] {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
+        return new TestApplication(argc, argv);
     }();
     return *app;
 }
@@ -22,9 +28,13 @@ ScopedConfigFolder::ScopedConfigFolder()
 }
 
 ScopedConfigFolder::~ScopedConfigFolder() {
-    if (hadPrevious_) qputenv("XDG_CONFIG_HOME", previous_);
-    else qunsetenv("XDG_CONFIG_HOME");
+    if (hadPrevious_)
+        qputenv("XDG_CONFIG_HOME", previous_);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_DATA_HOME");
 }
 
-QString ScopedConfigFolder::file(const QString& name) const { return configFilePath(name); }
+QString ScopedConfigFolder::file(const QString& name) const {
+    return configFilePath(name);
+}

@@ -1,14 +1,21 @@
 #pragma once
-// Test surroundings: a QApplication for window tests, and a temporary
+// Test surroundings: the application object (a QApplication for window
+// tests, a QCoreApplication for the cores' tests), and a temporary
 // configuration folder standing in for the user's.
 
-#include <QApplication>
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
-// The one QApplication of a test program (offscreen platform under CTest).
+#ifdef T17K_TEST_WIDGETS
+#include <QApplication>
+// The one QApplication of a window test program (offscreen platform under CTest).
 QApplication& testApplication();
+#else
+#include <QCoreApplication>
+// The one application object of a core test program.
+QCoreApplication& testApplication();
+#endif
 
 // Points $XDG_CONFIG_HOME (and $XDG_DATA_HOME, under it as "data") at a
 // fresh temporary folder for its lifetime.

@@ -2,6 +2,7 @@
 // The tuning link on COM2 against a fresh unpaced station over a real
 // pseudo-terminal, counting the replies that did not come.
 
+#include "tuner/line_bytes.h"
 #include "tuner/link/tuner_link.h"
 
 #include "support/station_fixture.h"
@@ -15,11 +16,10 @@
 
 namespace tuner_test {
 
-// (tuning_window_fixture.cpp)
-std::vector<std::uint8_t> bytes(std::initializer_list<int> values);
-
 // The station's tuning side; each call takes the station's lock.
-inline vstation::TunerSide tunerSide(StationFixture& station) { return station->tunerSide(); }
+inline vstation::TunerSide tunerSide(StationFixture& station) {
+    return station->tunerSide();
+}
 
 struct LinkBench {
     ScopedConfigFolder config;

@@ -67,19 +67,15 @@ tuner::TForm1& StationBench::connect() {
     return w;
 }
 
-vstation::TunerSide StationBench::tunerSide() { return station->tunerSide(); }
+vstation::TunerSide StationBench::tunerSide() {
+    return station->tunerSide();
+}
 
 std::vector<std::uint8_t> StationBench::received(std::size_t count) {
     QElapsedTimer t;
     t.start();
     while (station->received().size() < count && t.elapsed() < 2000) QThread::msleep(2);
     return station->received();
-}
-
-std::vector<std::uint8_t> bytes(std::initializer_list<int> values) {
-    std::vector<std::uint8_t> out;
-    for (int v : values) out.push_back(static_cast<std::uint8_t>(v));
-    return out;
 }
 
 }  // namespace tuner_test

@@ -1,6 +1,7 @@
 #pragma once
 // The tuning window in a fresh configuration folder, with recording dialogs.
 
+#include "tuner/line_bytes.h"
 #include "tuner/windows/tuning_window.h"
 
 #include "support/recording_dialogs.h"
@@ -57,7 +58,5 @@ struct StationBench {
     // `count` came (or 2 s passed).
     std::vector<std::uint8_t> received(std::size_t count);
 };
-
-std::vector<std::uint8_t> bytes(std::initializer_list<int> values);
 
 }  // namespace tuner_test

@@ -3,6 +3,10 @@
 // serial link opens linkPath() as if it were a serial port. Bytes are paced at
 // the line rate (1200 baud, 8N1: 10 bits, about 8,33 ms a byte) in both
 // directions unless the station runs unpaced.
+//
+// Its knowledge of the bytes is its own on purpose and does not come from
+// programmer/station/: it is the tests' oracle for the programmer's byte
+// orders (README.md). Keep the two apart.
 
 #include "programmer_responder.h"
 #include "pty_line.h"
