@@ -15,7 +15,7 @@ int usage(const char* why) {
     if (why) std::fprintf(stderr, "t17k-station: %s\n", why);
     std::fprintf(stderr,
                  "usage: t17k-station --link PATH [--state FILE] [--unpaced]\n"
-                 "                    [--fault silent|stop-after=N|late=MS|bad-image[=COUNT]|drop-after=N|corrupt=N]...\n");
+                 "                    [--fault silent|stop-after=N|late=MS|bad-image[=COUNT]|drop-after=N|corrupt=N|unknown=B]...\n");
     return 2;
 }
 
