@@ -2,22 +2,31 @@
 // tool's 200 ms rest, model query) against the virtual station paced at
 // 1200 baud, as ratios to what the line itself needs for those exchanges:
 // every byte sent and received takes 10 bits, plus the tool's own rests.
+// Then the same two from the tuning window's buttons, with the longest time
+// its thread went without handling events while they ran (the window stall).
 
 #include "tuner/calibration/block_write_header.h"
 #include "tuner/calibration/calibration_transfers.h"
 #include "tuner/link/tuner_link.h"
+#include "tuner/windows/tuning_window.h"
 
 #include "common/config_folder.h"
 #include "common/ini_document.h"
+#include "common/user_dialogs.h"
 #include "tools/virtual-station/tuner_responder.h"
 #include "tools/virtual-station/virtual_station.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
@@ -66,12 +75,81 @@ vstation::TunerBlock stationBlock(vstation::VirtualStation& station) {
     return block;
 }
 
+// A window that shows nothing: every box is counted as a failure of the run.
+class CountingDialogs final : public UserDialogs {
+public:
+    int messages = 0;
+    void showMessage(const QString& text) override {
+        ++messages;
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    bool askYesNo(const QString&) override { return false; }
+    void errorBeep() override {}
+    void defaultBeep() override {}
+    std::optional<QString> chooseSaveFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<QString> chooseOpenFile(const FileDialogRequest&) override { return std::nullopt; }
+};
+
+// The longest gap between two turns of the window thread's event loop while
+// `running` holds, seen by a timer that asks to run every millisecond.
+double longestStallMs(const std::function<bool()>& running) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed(), longest = 0;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    beat.start();
+    while (running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    longest = std::max(longest, clock.nsecsElapsed() - last);
+    return longest / 1e6;
+}
+
+struct WindowFigures {
+    double stallMs = 0;
+    bool good = true;
+};
+
+// "Запись" and "Чтение" clicked in the real window, kRuns times each.
+WindowFigures windowExchanges() {
+    WindowFigures figures;
+    CountingDialogs dialogs;
+    tuner::TForm1 window(dialogs);
+    window.show();
+    const auto idle = [&] { return !window.lineIdle(); };
+    window.BitBtn9->click();
+    longestStallMs(idle);
+    if (!window.isConnected()) {
+        std::fprintf(stderr, "the window did not connect\n");
+        return {0, false};
+    }
+    for (int run = 0; run < kRuns; ++run) {
+        for (int p = 18; p <= 34; ++p) window.valueField(p)->setText(QString::number(p + run));
+        window.BitBtn1->click();
+        figures.stallMs = std::max(figures.stallMs, longestStallMs(idle));
+        window.BitBtn2->click();
+        figures.stallMs = std::max(figures.stallMs, longestStallMs(idle));
+        window.readbackTimer().cancel();
+    }
+    figures.good = dialogs.messages == 0 && window.BitBtn1->isEnabled() && window.BitBtn2->isEnabled();
+    window.BitBtn10->click();
+    longestStallMs(idle);
+    return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit());  // the history file of the window's records
 
     vstation::StationOptions options;
     options.linkPath = dir.filePath(QStringLiteral("station"));
@@ -125,6 +203,7 @@ int main(int argc, char** argv) {
         allGood = allGood && good;
     }
     link.disconnect();
+    const WindowFigures window = windowExchanges();
     station.stop();
 
     const double writeLimit = lineLimitMs(write);
@@ -135,6 +214,12 @@ int main(int argc, char** argv) {
                 kRuns, readLimit, tuner::kReadAllModelPauseMs);
     std::printf("block write ratio: %.3f\n", median(writeMs) / writeLimit);
     std::printf("block read ratio: %.3f\n", median(readMs) / readLimit);
+    std::printf("tuner window stall: %.0f ms (longest, block writes and reads from the window)\n",
+                window.stallMs);
+    if (!window.good) {
+        std::printf("the window's exchanges did not end well\n");
+        return 1;
+    }
     if (!allGood || lost > 0) {
         std::printf("exchanges incomplete or data wrong (%d replies lost)\n", lost);
         return 1;
