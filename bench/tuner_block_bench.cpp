@@ -90,28 +90,39 @@ public:
     std::optional<QString> chooseOpenFile(const FileDialogRequest&) override { return std::nullopt; }
 };
 
-// The longest gap between two turns of the window thread's event loop while
-// `running` holds, seen by a timer that asks to run every millisecond.
-double longestStallMs(const std::function<bool()>& running) {
+// The longest gaps between two turns of the window thread's event loop while
+// `running` holds, seen by a timer that asks to run every millisecond: while
+// the exchange runs, and in the turn that ends it (the window takes the
+// result: screen, history record, Opros.txt).
+struct Stall {
+    double exchangeMs = 0;
+    double finishMs = 0;
+    double longest() const { return std::max(exchangeMs, finishMs); }
+};
+
+Stall longestStall(const std::function<bool()>& running) {
     QElapsedTimer clock;
     clock.start();
-    qint64 last = clock.nsecsElapsed(), longest = 0;
+    qint64 last = clock.nsecsElapsed();
+    Stall stall;
+    const auto gap = [&](bool stillRunning) {
+        const qint64 now = clock.nsecsElapsed();
+        double& longest = stillRunning ? stall.exchangeMs : stall.finishMs;
+        longest = std::max(longest, (now - last) / 1e6);
+        last = now;
+    };
     QTimer beat;
     beat.setTimerType(Qt::PreciseTimer);
     beat.setInterval(1);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
+    QObject::connect(&beat, &QTimer::timeout, [&] { gap(running()); });
     beat.start();
     while (running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    longest = std::max(longest, clock.nsecsElapsed() - last);
-    return longest / 1e6;
+    gap(false);
+    return stall;
 }
 
 struct WindowFigures {
-    double stallMs = 0;
+    Stall stall;
     bool good = true;
 };
 
@@ -121,24 +132,29 @@ WindowFigures windowExchanges() {
     CountingDialogs dialogs;
     tuner::TForm1 window(dialogs);
     window.show();
-    const auto idle = [&] { return !window.lineIdle(); };
+    const auto busy = [&] { return !window.lineIdle(); };
+    const auto measure = [&] {
+        const Stall stall = longestStall(busy);
+        figures.stall.exchangeMs = std::max(figures.stall.exchangeMs, stall.exchangeMs);
+        figures.stall.finishMs = std::max(figures.stall.finishMs, stall.finishMs);
+    };
     window.BitBtn9->click();
-    longestStallMs(idle);
+    longestStall(busy);
     if (!window.isConnected()) {
         std::fprintf(stderr, "the window did not connect\n");
-        return {0, false};
+        return {{}, false};
     }
     for (int run = 0; run < kRuns; ++run) {
         for (int p = 18; p <= 34; ++p) window.valueField(p)->setText(QString::number(p + run));
         window.BitBtn1->click();
-        figures.stallMs = std::max(figures.stallMs, longestStallMs(idle));
+        measure();
         window.BitBtn2->click();
-        figures.stallMs = std::max(figures.stallMs, longestStallMs(idle));
+        measure();
         window.readbackTimer().cancel();
     }
     figures.good = dialogs.messages == 0 && window.BitBtn1->isEnabled() && window.BitBtn2->isEnabled();
     window.BitBtn10->click();
-    longestStallMs(idle);
+    longestStall(busy);
     return figures;
 }
 
@@ -215,7 +231,10 @@ int main(int argc, char** argv) {
     std::printf("block write ratio: %.3f\n", median(writeMs) / writeLimit);
     std::printf("block read ratio: %.3f\n", median(readMs) / readLimit);
     std::printf("tuner window stall: %.0f ms (longest, block writes and reads from the window)\n",
-                window.stallMs);
+                window.stall.longest());
+    std::printf(
+        "  of it: %.1f ms during the exchanges, %.1f ms taking their results (history record, Opros.txt)\n",
+        window.stall.exchangeMs, window.stall.finishMs);
     if (!window.good) {
         std::printf("the window's exchanges did not end well\n");
         return 1;

@@ -91,10 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)tuner::processorDateCaption(bytes);
     }
 
-    const qsizetype before = line->taken();
+    // After a time-out the line is drained before the command goes out: the
+    // block is the last bytes taken.
     const auto all = link.run(tuner::readAllSequence(), {}, tuner::TunerLink::stopAtFirstMissing);
     fuzz::require(all.received.size() <= tuner::kReadAllByteCount, "a read-all takes 34 bytes at most");
-    fuzz::require(all.received == replies.mid(before, all.received.size()), "a read-all keeps the bytes as sent");
+    fuzz::require(all.received == replies.mid(line->taken() - all.received.size(), all.received.size()),
+                  "a read-all keeps the bytes as sent");
     tuner::ParameterBlock block;
     const auto* received = reinterpret_cast<const std::uint8_t*>(all.received.constData());
     tuner::storeReadAll({received, static_cast<std::size_t>(all.received.size())}, block);
