@@ -7,6 +7,7 @@
 
 #include "tuner/calibration/opros_file.h"
 #include "tuner/history/calibration_history.h"
+#include "tuner/link/tuner_link.h"
 
 #include <gtest/gtest.h>
 #include <QFileInfo>
@@ -30,6 +31,21 @@ struct PaintCounter : QObject {
         if (e->type() == QEvent::Paint) ++paints;
         return false;
     }
+};
+
+// A user who reads each box for a while before closing it; the window keeps
+// handling events meanwhile, as under a modal box.
+struct SlowReader : RecordingDialogs {
+    explicit SlowReader(StationFixture& station) : station(station) {}
+    void showMessage(const QString& text) override {
+        const std::size_t before = station->received().size();
+        QTest::qWait(300);
+        sentWhileShown.push_back(station->received().size() - before);
+        sentBefore.push_back(before);
+        RecordingDialogs::showMessage(text);
+    }
+    StationFixture& station;
+    std::vector<std::size_t> sentBefore, sentWhileShown;
 };
 
 const QStringList kDisconnectedLines = {
@@ -141,4 +157,25 @@ TEST(TuningWindowLineThread, ReconnectToAnotherStationShowsOnlyWhatItSaid) {
         EXPECT_EQ(records->at(0).serialNumber, QString::fromLatin1(c.serial));
         EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << bench.dialogs.messages.join(" | ").toStdString();
     }
+}
+
+TEST(TuningWindowLineThread, TheBoxOfAMissingReplyHoldsTheExchangeUntilItIsClosed) {
+    ScopedConfigFolder config;
+    StationFixture station;
+    ASSERT_TRUE(station.ok());
+    station.mapToPort(2);
+    SlowReader dialogs(station);
+    testApplication();
+    TForm1 w(dialogs);
+    w.BitBtn9->click();
+    settle(w);
+    ASSERT_TRUE(w.isConnected());
+    station->clearLog();
+    station->setFaults({.silent = true});
+    w.valueFieldEnter(19);
+    w.enterAction();  // goes on past every missing reply
+    settle(w);
+    EXPECT_EQ(dialogs.messages, QStringList(4, kLinkLostMessage));
+    EXPECT_EQ(dialogs.sentBefore, (std::vector<std::size_t>{1, 2, 3, 4})) << "one box for each byte";
+    EXPECT_EQ(dialogs.sentWhileShown, std::vector<std::size_t>(4, 0)) << "nothing goes out under a box";
 }
