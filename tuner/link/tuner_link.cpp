@@ -57,7 +57,9 @@ bool TunerLink::sendByte(std::uint8_t byte) {
     if (!isOpen()) return false;
     if (settleBeforeSending_) {
         settleBeforeSending_ = false;
-        while (isOpen() && port_->waitByte(kLineQuietMs)) {
+        // A line that never falls quiet (noise) is given up on after a while.
+        const QDeadlineTimer giveUp(kLineQuietLimitMs);
+        while (isOpen() && !giveUp.hasExpired() && !cancelled() && port_->waitByte(kLineQuietMs)) {
         }
         if (!isOpen()) return false;
     }
