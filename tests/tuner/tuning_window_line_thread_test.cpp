@@ -8,6 +8,7 @@
 #include "tuner/calibration/opros_file.h"
 #include "tuner/history/calibration_history.h"
 #include "tuner/link/tuner_link.h"
+#include "tuner/windows/string_grid.h"
 
 #include <gtest/gtest.h>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 using namespace tuner;
 using namespace tuner_test;
@@ -81,32 +83,58 @@ TEST(TuningWindowLineThread, WindowPaintsAndTakesClicksDuringABlockWrite) {
     EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << bench.dialogs.messages.join(" | ").toStdString();
 }
 
-TEST(TuningWindowLineThread, DisconnectInTheMiddleOfABlockWriteStopsItAfterTheCurrentByte) {
-    StationBench bench;
-    ASSERT_TRUE(bench.station.ok());
-    TForm1& w = bench.connect();
-    bench.station->setFaults({.lateMs = 20});
-    w.BitBtn1->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bench.station->received().size() >= 10; }, 5000));
-    const std::size_t sentBeforeClick = bench.station->received().size();
-    w.BitBtn10->click();
-    settle(w);
+TEST(TuningWindowLineThread, DisconnectInTheMiddleOfAnExchangeStopsItAfterTheCurrentByte) {
+    const struct {
+        const char* name;
+        std::function<void(TForm1&)> start;
+        std::size_t bytesBeforeDisconnect;
+        QPushButton* TForm1::*button;  // usable again after the next connect
+    } cases[] = {
+        {"Запись", [](TForm1& w) { w.BitBtn1->click(); }, 10, &TForm1::BitBtn1},
+        {"Переписать ряд",
+         [](TForm1& w) {
+             w.StringGrid1->setCurrentCell(1, 1);
+             w.Edit7->setText(QStringLiteral("5"));
+             w.BitBtn15->click();
+         },
+         10, &TForm1::BitBtn15},
+        {"Считать", [](TForm1& w) { w.BitBtn13->click(); }, 2, &TForm1::BitBtn13},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StationBench bench;
+        ASSERT_TRUE(bench.station.ok());
+        TForm1& w = bench.connect();
+        bench.station->setFaults({.lateMs = 20});
+        c.start(w);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return bench.station->received().size() >= c.bytesBeforeDisconnect; }, 5000));
+        const std::size_t sentBeforeClick = bench.station->received().size();
+        w.BitBtn10->click();
+        settle(w);
 
-    const auto sent = bench.station->received();
-    const auto disconnect = std::find(sent.begin(), sent.end(), std::uint8_t{200});
-    ASSERT_NE(disconnect, sent.end()) << "200 goes out";
-    EXPECT_EQ(disconnect + 1, sent.end()) << "nothing after it";
-    EXPECT_LE(static_cast<std::size_t>(disconnect - sent.begin()), sentBeforeClick + 1)
-        << "at most the byte under way after the click";
-    EXPECT_EQ(bench.tunerSide().completedBlockWrites(), 0);
-    EXPECT_EQ(w.memoLines(), kDisconnectedLines);
-    EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << bench.dialogs.messages.join(" | ").toStdString();
-    EXPECT_FALSE(QFileInfo::exists(oprosFilePath())) << "the block was not written";
-    EXPECT_TRUE(w.history().recordsOf(QStringLiteral("170001"))->empty());
-    EXPECT_FALSE(w.isConnected());
-    EXPECT_FALSE(w.BitBtn10->isEnabled());
-    EXPECT_FALSE(w.BitBtn1->isEnabled());
-    EXPECT_FALSE(w.link().isOpen());
+        const auto sent = bench.station->received();
+        const auto disconnect = std::find(sent.begin(), sent.end(), std::uint8_t{200});
+        ASSERT_NE(disconnect, sent.end()) << "200 goes out";
+        EXPECT_EQ(disconnect + 1, sent.end()) << "nothing after it";
+        EXPECT_LE(static_cast<std::size_t>(disconnect - sent.begin()), sentBeforeClick + 1)
+            << "at most the byte under way after the click";
+        EXPECT_EQ(bench.tunerSide().completedBlockWrites(), 0);
+        EXPECT_EQ(w.memoLines(), kDisconnectedLines);
+        EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << bench.dialogs.messages.join(" | ").toStdString();
+        EXPECT_FALSE(QFileInfo::exists(oprosFilePath())) << "the block was not written";
+        EXPECT_TRUE(w.history().recordsOf(QStringLiteral("170001"))->empty());
+        EXPECT_EQ(w.Edit8->text(), QString());
+        EXPECT_FALSE(w.isConnected());
+        EXPECT_FALSE(w.BitBtn10->isEnabled());
+        EXPECT_FALSE(w.link().isOpen());
+
+        bench.station->setFaults({});
+        w.BitBtn9->click();
+        settle(w);
+        ASSERT_TRUE(w.isConnected());
+        EXPECT_TRUE((w.*c.button)->isEnabled());
+    }
 }
 
 TEST(TuningWindowLineThread, ReconnectToAnotherStationShowsOnlyWhatItSaid) {

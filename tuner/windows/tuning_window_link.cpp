@@ -150,6 +150,10 @@ void TForm1::BitBtn10Click() {
     line_->cancel();
     DisableWorkControls();
     BitBtn10->setEnabled(false);
+    // "Считать" and "Переписать ряд" give their button back when they end;
+    // stopped here they do not end, and the next connect must find them usable.
+    BitBtn13->setEnabled(true);
+    BitBtn15->setEnabled(true);
     runOnLine(
         [](TunerLink& link) { link.disconnect(); },
         [this] {
