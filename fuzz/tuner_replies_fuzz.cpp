@@ -103,10 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const auto kind : {tuner::BlockWriteKind::WriteAll, tuner::BlockWriteKind::RewriteColumn}) {
         const auto bytes = tuner::blockWriteBytes(block);
-        const auto r = link.run(tuner::blockWriteSequence(tuner::kDefaultBlockWriteHeader, tuner::kParameterCount),
-                                bytes, [kind](int reply) { return tuner::blockWriteStopsOnMissing(kind, reply); });
+        const auto r =
+            link.run(tuner::blockWriteSequence(tuner::kDefaultBlockWriteHeader, tuner::kParameterCount),
+                     bytes, [kind](int reply) { return tuner::blockWriteStopsOnMissing(kind, reply); });
         fuzz::require(r.replies.size() == r.replied.size(), "every awaited reply is noted");
-        fuzz::require(r.replies.size() <= 8 + tuner::kParameterCount, "a block write awaits 42 replies at most");
+        fuzz::require(r.replies.size() <= 8 + tuner::kParameterCount,
+                      "a block write awaits 42 replies at most");
     }
     link.disconnect();
     fuzz::require(!link.isOpen(), "a disconnect closes the line");
