@@ -62,7 +62,7 @@ TEST(TuningWindowLineThread, WindowPaintsAndTakesClicksDuringABlockWrite) {
     TForm1& w = bench.connect();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    bench.station->setFaults({.lateMs = 40});  // the write takes well over a second
+    bench.station->setFaults({.lateMs = 80});  // the write takes over three seconds
     w.BitBtn1->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bench.station->received().size() >= 3; }, 5000));
 
@@ -105,7 +105,8 @@ TEST(TuningWindowLineThread, DisconnectInTheMiddleOfAnExchangeStopsItAfterTheCur
         StationBench bench;
         ASSERT_TRUE(bench.station.ok());
         TForm1& w = bench.connect();
-        bench.station->setFaults({.lateMs = 20});
+        // A byte every 100 ms or so: the click comes well within one byte's time.
+        bench.station->setFaults({.lateMs = 100});
         c.start(w);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return bench.station->received().size() >= c.bytesBeforeDisconnect; }, 5000));
