@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -491,4 +492,18 @@ TEST(TuningWindowCalibration, AltArrowsInTheLevelGridStepOnlyTheSelectedCell) {
         EXPECT_EQ(w.StringGrid1->cell(1, 3), QString::fromLatin1(p.text));
     }
     for (int row : {2, 4}) EXPECT_EQ(w.StringGrid1->cell(1, row), QStringLiteral("0")) << row;
+}
+
+TEST(TuningWindowCalibration, WriteAllWhenOprosCannotBeSaved) {
+    StationBench bench;
+    ASSERT_TRUE(bench.station.ok());
+    TForm1& w = bench.connect();
+    ASSERT_TRUE(QDir().mkpath(oprosFilePath())) << "a folder where the file should go";
+    w.BitBtn1->click();
+    settle(w);
+    EXPECT_EQ(bench.tunerSide().completedBlockWrites(), 1) << "the block is in the station all the same";
+    EXPECT_TRUE(w.BitBtn1->isEnabled());
+    ASSERT_EQ(bench.dialogs.messages.size(), 1);
+    EXPECT_TRUE(bench.dialogs.messages[0].contains(QStringLiteral("Opros.txt")))
+        << bench.dialogs.messages[0].toStdString();
 }

@@ -186,7 +186,9 @@ private:
     void paintFieldSelection(int position);
     int tuningStep() const;
     // The 34 values of block_ after the header of the options file.
-    void writeBlock(TunerLink::StopRule stopOnMissing, std::function<void(const TunerLink::Result&)> done);
+    // whenTaken runs on the line thread once the station has taken the block.
+    void writeBlock(TunerLink::StopRule stopOnMissing, std::function<void(const TunerLink::Result&)> done,
+                    std::function<void()> whenTaken = {});
     // One history record of a complete block read or write.
     void recordHistory(const QString& action, const ParameterBlock& values);
     void loadFromHistory(const ParameterBlock& values);

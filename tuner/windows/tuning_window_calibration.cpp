@@ -164,14 +164,15 @@ void TForm1::BitBtn11Click() {
               });
 }
 
-void TForm1::writeBlock(TunerLink::StopRule stopOnMissing,
-                        std::function<void(const TunerLink::Result&)> done) {
+void TForm1::writeBlock(TunerLink::StopRule stopOnMissing, std::function<void(const TunerLink::Result&)> done,
+                        std::function<void()> whenTaken) {
     const BlockWriteHeader header = readBlockWriteHeader(options_.document());
     auto result = std::make_shared<TunerLink::Result>();
     runOnLine(
-        [result, header, bytes = blockWriteBytes(block_),
-         stopOnMissing = std::move(stopOnMissing)](TunerLink& link) {
+        [result, header, bytes = blockWriteBytes(block_), stopOnMissing = std::move(stopOnMissing),
+         whenTaken = std::move(whenTaken)](TunerLink& link) {
             *result = link.run(blockWriteSequence(header, kParameterCount), bytes, stopOnMissing);
+            if (result->completed && whenTaken) whenTaken();
         },
         [result, done = std::move(done)] { done(*result); });
 }
@@ -212,13 +213,19 @@ void TForm1::BitBtn1Click() {
         dialogs_.showMessage(outcome.text);
         return;
     }
-    writeBlock(TunerLink::stopAtFirstMissing, [this, written = block_](const TunerLink::Result& result) {
-        // A write the station did not take leaves the button disabled until the next connect.
-        if (!result.completed) return;
-        BitBtn1->setEnabled(true);
-        recordHistory(kHistoryWriteAction, {blockWriteBytes(written)});
-        if (auto error = writeOprosFile(written)) dialogs_.showMessage(*error);
-    });
+    // Opros.txt is saved on the line thread as soon as the station has the
+    // block: the window does not wait on the disk either.
+    auto oprosError = std::make_shared<std::optional<QString>>();
+    writeBlock(
+        TunerLink::stopAtFirstMissing,
+        [this, written = block_, oprosError](const TunerLink::Result& result) {
+            // A write the station did not take leaves the button disabled until the next connect.
+            if (!result.completed) return;
+            BitBtn1->setEnabled(true);
+            recordHistory(kHistoryWriteAction, {blockWriteBytes(written)});
+            if (*oprosError) dialogs_.showMessage(**oprosError);
+        },
+        [written = block_, oprosError] { *oprosError = writeOprosFile(written); });
 }
 
 void TForm1::BitBtn2Click() {
