@@ -93,7 +93,7 @@ public:
 // The longest gaps between two turns of the window thread's event loop while
 // `running` holds, seen by a timer that asks to run every millisecond: while
 // the exchange runs, and in the turn that ends it (the window takes the
-// result: screen, history record, Opros.txt).
+// result: screen, history record).
 struct Stall {
     double exchangeMs = 0;
     double finishMs = 0;
@@ -123,6 +123,7 @@ Stall longestStall(const std::function<bool()>& running) {
 
 struct WindowFigures {
     Stall stall;
+    std::vector<double> writeMs, readMs;  // click to the window taking the result
     bool good = true;
 };
 
@@ -133,8 +134,9 @@ WindowFigures windowExchanges() {
     tuner::TForm1 window(dialogs);
     window.show();
     const auto busy = [&] { return !window.lineIdle(); };
-    const auto measure = [&] {
+    const auto measure = [&](std::vector<double>& times, Clock::time_point clicked) {
         const Stall stall = longestStall(busy);
+        times.push_back(msSince(clicked));
         figures.stall.exchangeMs = std::max(figures.stall.exchangeMs, stall.exchangeMs);
         figures.stall.finishMs = std::max(figures.stall.finishMs, stall.finishMs);
     };
@@ -142,14 +144,17 @@ WindowFigures windowExchanges() {
     longestStall(busy);
     if (!window.isConnected()) {
         std::fprintf(stderr, "the window did not connect\n");
-        return {{}, false};
+        figures.good = false;
+        return figures;
     }
     for (int run = 0; run < kRuns; ++run) {
         for (int p = 18; p <= 34; ++p) window.valueField(p)->setText(QString::number(p + run));
+        auto clicked = Clock::now();
         window.BitBtn1->click();
-        measure();
+        measure(figures.writeMs, clicked);
+        clicked = Clock::now();
         window.BitBtn2->click();
-        measure();
+        measure(figures.readMs, clicked);
         window.readbackTimer().cancel();
     }
     figures.good = dialogs.messages == 0 && window.BitBtn1->isEnabled() && window.BitBtn2->isEnabled();
@@ -230,10 +235,14 @@ int main(int argc, char** argv) {
                 kRuns, readLimit, tuner::kReadAllModelPauseMs);
     std::printf("block write ratio: %.3f\n", median(writeMs) / writeLimit);
     std::printf("block read ratio: %.3f\n", median(readMs) / readLimit);
+    std::printf("block write from the window: %.1f ms (median), ratio %.3f\n", median(window.writeMs),
+                median(window.writeMs) / writeLimit);
+    std::printf("block read from the window: %.1f ms (median), ratio %.3f\n", median(window.readMs),
+                median(window.readMs) / readLimit);
     std::printf("tuner window stall: %.0f ms (longest, block writes and reads from the window)\n",
                 window.stall.longest());
     std::printf(
-        "  of it: %.1f ms during the exchanges, %.1f ms taking their results (history record, Opros.txt)\n",
+        "  of it: %.1f ms during the exchanges, %.1f ms taking their results (screen, history record)\n",
         window.stall.exchangeMs, window.stall.finishMs);
     if (!window.good) {
         std::printf("the window's exchanges did not end well\n");
