@@ -2,22 +2,31 @@
 // tool's 200 ms rest, model query) against the virtual station paced at
 // 1200 baud, as ratios to what the line itself needs for those exchanges:
 // every byte sent and received takes 10 bits, plus the tool's own rests.
+// Then the same two from the tuning window's buttons, with the longest time
+// its thread went without handling events while they ran (the window stall).
 
 #include "tuner/calibration/block_write_header.h"
 #include "tuner/calibration/calibration_transfers.h"
 #include "tuner/link/tuner_link.h"
+#include "tuner/windows/tuning_window.h"
 
 #include "common/config_folder.h"
 #include "common/ini_document.h"
+#include "common/user_dialogs.h"
 #include "tools/virtual-station/tuner_responder.h"
 #include "tools/virtual-station/virtual_station.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
@@ -66,12 +75,102 @@ vstation::TunerBlock stationBlock(vstation::VirtualStation& station) {
     return block;
 }
 
+// A window that shows nothing: every box is counted as a failure of the run.
+class CountingDialogs final : public UserDialogs {
+public:
+    int messages = 0;
+    void showMessage(const QString& text) override {
+        ++messages;
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    bool askYesNo(const QString&) override { return false; }
+    void errorBeep() override {}
+    void defaultBeep() override {}
+    std::optional<QString> chooseSaveFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<QString> chooseOpenFile(const FileDialogRequest&) override { return std::nullopt; }
+};
+
+// The longest gaps between two turns of the window thread's event loop while
+// `running` holds, seen by a timer that asks to run every millisecond: while
+// the exchange runs, and in the turn that ends it (the window takes the
+// result: screen, history record).
+struct Stall {
+    double exchangeMs = 0;
+    double finishMs = 0;
+    double longest() const { return std::max(exchangeMs, finishMs); }
+};
+
+Stall longestStall(const std::function<bool()>& running) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    Stall stall;
+    const auto gap = [&](bool stillRunning) {
+        const qint64 now = clock.nsecsElapsed();
+        double& longest = stillRunning ? stall.exchangeMs : stall.finishMs;
+        longest = std::max(longest, (now - last) / 1e6);
+        last = now;
+    };
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, [&] { gap(running()); });
+    beat.start();
+    while (running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    gap(false);
+    return stall;
+}
+
+struct WindowFigures {
+    Stall stall;
+    std::vector<double> writeMs, readMs;  // click to the window taking the result
+    bool good = true;
+};
+
+// "Запись" and "Чтение" clicked in the real window, kRuns times each.
+WindowFigures windowExchanges() {
+    WindowFigures figures;
+    CountingDialogs dialogs;
+    tuner::TForm1 window(dialogs);
+    window.show();
+    const auto busy = [&] { return !window.lineIdle(); };
+    const auto measure = [&](std::vector<double>& times, Clock::time_point clicked) {
+        const Stall stall = longestStall(busy);
+        times.push_back(msSince(clicked));
+        figures.stall.exchangeMs = std::max(figures.stall.exchangeMs, stall.exchangeMs);
+        figures.stall.finishMs = std::max(figures.stall.finishMs, stall.finishMs);
+    };
+    window.BitBtn9->click();
+    longestStall(busy);
+    if (!window.isConnected()) {
+        std::fprintf(stderr, "the window did not connect\n");
+        figures.good = false;
+        return figures;
+    }
+    for (int run = 0; run < kRuns; ++run) {
+        for (int p = 18; p <= 34; ++p) window.valueField(p)->setText(QString::number(p + run));
+        auto clicked = Clock::now();
+        window.BitBtn1->click();
+        measure(figures.writeMs, clicked);
+        clicked = Clock::now();
+        window.BitBtn2->click();
+        measure(figures.readMs, clicked);
+        window.readbackTimer().cancel();
+    }
+    figures.good = dialogs.messages == 0 && window.BitBtn1->isEnabled() && window.BitBtn2->isEnabled();
+    window.BitBtn10->click();
+    longestStall(busy);
+    return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit());  // the history file of the window's records
 
     vstation::StationOptions options;
     options.linkPath = dir.filePath(QStringLiteral("station"));
@@ -125,6 +224,7 @@ int main(int argc, char** argv) {
         allGood = allGood && good;
     }
     link.disconnect();
+    const WindowFigures window = windowExchanges();
     station.stop();
 
     const double writeLimit = lineLimitMs(write);
@@ -135,6 +235,19 @@ int main(int argc, char** argv) {
                 kRuns, readLimit, tuner::kReadAllModelPauseMs);
     std::printf("block write ratio: %.3f\n", median(writeMs) / writeLimit);
     std::printf("block read ratio: %.3f\n", median(readMs) / readLimit);
+    std::printf("block write from the window: %.1f ms (median), ratio %.3f\n", median(window.writeMs),
+                median(window.writeMs) / writeLimit);
+    std::printf("block read from the window: %.1f ms (median), ratio %.3f\n", median(window.readMs),
+                median(window.readMs) / readLimit);
+    std::printf("tuner window stall: %.0f ms (longest, block writes and reads from the window)\n",
+                window.stall.longest());
+    std::printf(
+        "  of it: %.1f ms during the exchanges, %.1f ms taking their results (screen, history record)\n",
+        window.stall.exchangeMs, window.stall.finishMs);
+    if (!window.good) {
+        std::printf("the window's exchanges did not end well\n");
+        return 1;
+    }
     if (!allGood || lost > 0) {
         std::printf("exchanges incomplete or data wrong (%d replies lost)\n", lost);
         return 1;

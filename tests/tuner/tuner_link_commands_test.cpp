@@ -172,21 +172,20 @@ TEST(TunerLinkDisconnect, SendsTwoHundredAndClosesEvenWhenSilent) {
     EXPECT_FALSE(bench.link.run(dacReadbackSequence(), {}, TunerLink::neverStop).completed);
 }
 
-TEST(TunerLinkCommands, IdleHandlerRunsDuringWaitsWithinTheDeadline) {
+TEST(TunerLinkCommands, CancelStopsASequenceBeforeItsNextByte) {
     LinkBench bench;
     ASSERT_TRUE(bench.station.ok());
     ASSERT_TRUE(bench.open());
-    int idles = 0;
-    bench.link.setIdleHandler([&] { ++idles; });
-    EXPECT_TRUE(bench.link.probe());
-    bench.station->setFaults({.silent = true});
-    QElapsedTimer t;
-    t.start();
-    EXPECT_FALSE(bench.link.AwaitReply());
-    EXPECT_GE(t.elapsed(), 240);
-    EXPECT_LT(t.elapsed(), 2000);
-    EXPECT_GE(idles, 5);
-    idles = 0;
-    bench.link.pause(100);
-    EXPECT_GE(idles, 3);
+    ASSERT_TRUE(bench.link.probe());
+    bench.station->clearLog();
+    // "Отключиться" once the station has taken five bytes of the write.
+    bench.link.setCancelCheck([&] { return bench.station->received().size() >= 5; });
+    const std::array<std::uint8_t, 8> header = {66, 77, 67, 75, 87, 82, 73, 84};
+    const std::vector<std::uint8_t> block(34, 9);
+    const auto result = bench.link.run(blockWriteSequence(header, 34), block, TunerLink::stopAtFirstMissing);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_FALSE(result.completed);
+    EXPECT_EQ(result.replies.size(), 5u) << "the byte under way still gets its reply";
+    EXPECT_EQ(bench.station->received(), bytes({66, 77, 67, 75, 87}));
+    EXPECT_EQ(bench.lostReplies, 0);
 }

@@ -4,6 +4,7 @@
 
 #include "link_fixture.h"
 
+#include "tuner/calibration/calibration_transfers.h"
 #include "tuner/link/link_commands.h"
 
 #include <QThread>
@@ -119,6 +120,52 @@ TEST(TunerLinkLine, LateBytesOfAnEarlierCommandAreNoReplyToTheNext) {
         EXPECT_TRUE(result.completed);
         EXPECT_EQ(bench.lostReplies, 0);
         c.check(result, tunerSide(bench.station).state());
+    }
+}
+
+// The byte each reply step answers (the station echoes what it takes).
+std::vector<std::uint8_t> answeredBytes(const LinkSequence& sequence,
+                                        std::span<const std::uint8_t> arguments) {
+    std::vector<std::uint8_t> answered;
+    std::uint8_t last = 0;
+    for (const LinkStep& step : sequence) {
+        if (step.kind == LinkStep::Kind::Send) last = static_cast<std::uint8_t>(step.value);
+        if (step.kind == LinkStep::Kind::SendArgument) last = arguments[static_cast<std::size_t>(step.value)];
+        if (step.kind == LinkStep::Kind::Reply) answered.push_back(last);
+    }
+    return answered;
+}
+
+TEST(TunerLinkLine, LateReplyInsideASequenceIsNoReplyToItsNextByte) {
+    const std::vector<std::uint8_t> block(34, 9);
+    const struct {
+        const char* name;
+        LinkSequence sequence;
+        std::vector<std::uint8_t> arguments;
+        TunerLink::StopRule stop;
+    } cases[] = {
+        {"SendParameter", sendParameterSequence(), {66, 123}, TunerLink::neverStop},
+        {"model select", modelSelectSequence(), {3}, TunerLink::neverStop},
+        {"Переписать ряд", blockWriteSequence(kHeader, 34), block,
+         [](int i) { return blockWriteStopsOnMissing(BlockWriteKind::RewriteColumn, i); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkBench bench;
+        ASSERT_TRUE(bench.station.ok());
+        ASSERT_TRUE(bench.open());
+        ASSERT_TRUE(bench.link.probe());
+        bench.station->setFaults({.lateMs = 300});  // every answer 50 ms after the tool gave up on it
+        const auto result = bench.link.run(c.sequence, c.arguments, c.stop);
+        const auto answered = answeredBytes(c.sequence, c.arguments);
+        ASSERT_FALSE(result.replies.empty());
+        for (std::size_t i = 0; i < result.replies.size(); ++i) {
+            if (!result.replied[i]) continue;
+            EXPECT_EQ(result.replies[i], answered[i]) << "reply " << i << " is another byte's";
+        }
+        EXPECT_EQ(result.missingReplies, static_cast<int>(result.replies.size()))
+            << "each answer came too late";
+        EXPECT_EQ(bench.lostReplies, result.missingReplies);
     }
 }
 

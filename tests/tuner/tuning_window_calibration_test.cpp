@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -59,6 +60,7 @@ TEST(TuningWindowCalibration, FieldsAndCellsSelectTheirPosition) {
     EXPECT_EQ(w.SelectedParameter(), 6);
 
     QTest::mouseClick(w.Edit15, Qt::LeftButton);
+    settle(w);
     EXPECT_EQ(w.SelectedParameter(), 31);
     EXPECT_EQ(w.SelectedLevelCell(), QPoint(0, 0)) << "entering a field clears the cell";
     EXPECT_EQ(w.Edit15->palette().color(QPalette::Base), kPurple);
@@ -104,6 +106,7 @@ TEST(TuningWindowCalibration, SteppingWrapsSendsAndStartsTheTimer) {
         w.valueFieldEnter(19);
         w.Edit1->setText(QStringLiteral("7"));  // typed without Enter: the block value is stepped
         (c.up ? w.BitBtn7 : w.BitBtn8)->click();
+        settle(w);
         EXPECT_EQ(w.Edit1->text(), QString::number(c.expected)) << c.start;
         EXPECT_EQ(w.parameterBlock()[19], c.expected);
         EXPECT_EQ(bench.received(4), sendParameter(67, c.expected)) << c.start;
@@ -124,13 +127,16 @@ TEST(TuningWindowCalibration, SteppingPow40MovesPow25OnTheScreenOnly) {
     QApplication::setActiveWindow(&w);
     w.Edit7->setFocus();
     QTest::keyClick(w.Edit7, Qt::Key_J, Qt::AltModifier);  // POW_40
+    settle(w);
     ASSERT_EQ(w.SelectedParameter(), 31);
     QTest::keyClick(w.Edit15, Qt::Key_Down, Qt::AltModifier);
+    settle(w);
     EXPECT_EQ(w.Edit15->text(), QStringLiteral("20"));
     EXPECT_EQ(w.Edit13->text(), QStringLiteral("-14"));
     EXPECT_EQ(w.parameterBlock()[29], 242);
     EXPECT_EQ(bench.received(4), sendParameter(82, 20)) << "the dependent value is not sent";
     QTest::keyClick(w.Edit15, Qt::Key_Up, Qt::AltModifier);
+    settle(w);
     EXPECT_EQ(w.Edit13->text(), QStringLiteral("-13"));
     EXPECT_EQ(w.parameterBlock()[29], 243);
 }
@@ -140,8 +146,10 @@ TEST(TuningWindowCalibration, NothingSelectedOrNoAnswer) {
     ASSERT_TRUE(bench.station.ok());
     TForm1& w = bench.connect();
     w.BitBtn7->click();
+    settle(w);
     EXPECT_EQ(w.memoLines(), QStringList{kNoParameter});
     w.enterAction();
+    settle(w);
     EXPECT_EQ(w.memoLines(), QStringList{kNoParameter});
     EXPECT_TRUE(bench.station->received().empty());
 
@@ -149,11 +157,13 @@ TEST(TuningWindowCalibration, NothingSelectedOrNoAnswer) {
     w.valueFieldEnter(19);
     bench.station->setFaults({.silent = true});
     w.BitBtn7->click();
+    settle(w);
     EXPECT_EQ(bench.dialogs.messages, QStringList{kLinkLostMessage});
     EXPECT_FALSE(w.readbackTimer().isActive());
     // Enter goes on past missing replies: four boxes.
     bench.dialogs.clear();
     w.enterAction();
+    settle(w);
     EXPECT_EQ(bench.dialogs.messages, QStringList(4, kLinkLostMessage));
 }
 
@@ -168,11 +178,13 @@ TEST(TuningWindowCalibration, EnterSendsTheTypedValueAsItsLowByte) {
     w.show();
     QApplication::setActiveWindow(&w);
     QTest::mouseClick(w.Edit1, Qt::LeftButton);
+    settle(w);
     ASSERT_EQ(w.SelectedParameter(), 19);
     for (const auto& c : cases) {
         bench.station->clearLog();
         w.Edit1->setText(QString::fromLatin1(c.typed));
         QTest::keyClick(w.Edit1, Qt::Key_Return);
+        settle(w);
         EXPECT_EQ(bench.received(4), sendParameter(67, c.sent)) << c.typed;
         EXPECT_EQ(w.Edit1->text(), QString::number(c.sent)) << c.typed;
     }
@@ -184,6 +196,7 @@ TEST(TuningWindowCalibration, EnterSendsTheTypedValueAsItsLowByte) {
     w.Edit7->setText(QStringLiteral("99"));
     w.Edit7->setFocus();
     QTest::keyClick(w.Edit7, Qt::Key_Enter, Qt::KeypadModifier);
+    settle(w);
     EXPECT_EQ(bench.received(4), sendParameter(67, 33));
     EXPECT_EQ(w.Edit7->text(), QStringLiteral("99"));
 
@@ -192,10 +205,12 @@ TEST(TuningWindowCalibration, EnterSendsTheTypedValueAsItsLowByte) {
     selectCell(w, 2, 4);
     w.StringGrid1->setFocus();
     QTest::keyClick(w.StringGrid1, Qt::Key_2);
+    settle(w);
     QWidget* editor = QApplication::focusWidget();
     ASSERT_NE(editor, w.StringGrid1) << "typing opens the cell editor";
     QTest::keyClicks(editor, QStringLiteral("60"));
     QTest::keyClick(editor, Qt::Key_Return);
+    settle(w);
     EXPECT_EQ(bench.received(4), sendParameter(36, 4));
     EXPECT_EQ(w.StringGrid1->cell(2, 4), QStringLiteral("4"));
     EXPECT_TRUE(bench.dialogs.messages.isEmpty());
@@ -221,6 +236,7 @@ TEST(TuningWindowCalibration, RewriteRefusalsAndValue) {
         if (c.selected) w.valueFieldEnter(c.selected);
         w.Edit7->setText(QString::fromLatin1(c.text));
         w.BitBtn11->click();
+        settle(w);
         EXPECT_EQ(bench.dialogs.messages, QStringList{QString::fromUtf8(c.message)}) << '"' << c.text << '"';
     }
     EXPECT_TRUE(bench.station->received().empty());
@@ -229,6 +245,7 @@ TEST(TuningWindowCalibration, RewriteRefusalsAndValue) {
     w.valueFieldEnter(25);  // POW_5: POW_10 follows 19 higher
     w.Edit7->setText(QStringLiteral("300"));
     w.BitBtn11->click();
+    settle(w);
     EXPECT_EQ(bench.received(4), sendParameter(76, 44));
     EXPECT_EQ(w.Edit9->text(), QStringLiteral("44"));
     EXPECT_EQ(w.Edit11->text(), QStringLiteral("63"));
@@ -243,6 +260,7 @@ TEST(TuningWindowCalibration, RewriteColumnWritesTheWholeBlock) {
     bench.tunerSide().setState(numberedStation());
     TForm1& w = bench.connect();
     w.BitBtn2->click();  // read: positions 13..17 come in as 23..27
+    settle(w);
     ASSERT_EQ(w.parameterBlock()[13], 23);
     bench.station->clearLog();
 
@@ -250,12 +268,14 @@ TEST(TuningWindowCalibration, RewriteColumnWritesTheWholeBlock) {
     w.valueFieldEnter(19);
     w.Edit7->setText(QStringLiteral("77"));
     w.BitBtn15->click();
+    settle(w);
     EXPECT_TRUE(w.BitBtn15->isEnabled());
     EXPECT_TRUE(bench.station->received().empty());
 
     selectCell(w, 2, 3);
     w.Edit1->setText(QStringLiteral("5"));
     w.BitBtn15->click();
+    settle(w);
     bench.received(8 + 34);
     const auto& block = bench.tunerSide().state().block;
     for (int p = 1; p <= 34; ++p) {
@@ -271,6 +291,7 @@ TEST(TuningWindowCalibration, RewriteColumnWritesTheWholeBlock) {
     bench.station->clearLog();
     w.Edit7->setText(QStringLiteral("z"));
     w.BitBtn15->click();
+    settle(w);
     EXPECT_EQ(bench.dialogs.messages, QStringList{QStringLiteral("'z' is not a valid integer value")});
     EXPECT_TRUE(w.BitBtn15->isEnabled());
     EXPECT_TRUE(bench.station->received().empty());
@@ -282,12 +303,14 @@ TEST(TuningWindowCalibration, WriteAllThenRestore) {
     TForm1& w = bench.connect();
     // Nothing written yet: the restore refuses and changes nothing.
     w.BitBtn21->click();
+    settle(w);
     EXPECT_EQ(bench.dialogs.messages.size(), 1);
     EXPECT_EQ(w.Edit1->text(), QStringLiteral("0"));
     bench.dialogs.clear();
     for (int p = 18; p <= 34; ++p) w.valueField(p)->setText(QString::number(p * 7));
     w.StringGrid1->setCell(1, 1, QStringLiteral("256"));
     w.BitBtn1->click();
+    settle(w);
     EXPECT_TRUE(w.BitBtn1->isEnabled());
     EXPECT_EQ(bench.tunerSide().completedBlockWrites(), 1);
     const auto& block = bench.tunerSide().state().block;
@@ -301,6 +324,7 @@ TEST(TuningWindowCalibration, WriteAllThenRestore) {
 
     for (int p = 18; p <= 34; ++p) w.valueField(p)->setText(QStringLiteral("1"));
     w.BitBtn21->click();
+    settle(w);
     for (int p = 18; p <= 34; ++p) EXPECT_EQ(w.valueField(p)->text(), QString::number(p * 7 % 256)) << p;
     EXPECT_EQ(w.StringGrid1->cell(1, 1), QStringLiteral("0"));
     EXPECT_TRUE(bench.dialogs.messages.isEmpty());
@@ -312,6 +336,7 @@ TEST(TuningWindowCalibration, WriteAllStopsAtTheFirstMissingReply) {
     TForm1& w = bench.connect();
     bench.tunerSide().setHeader({1, 2, 3, 4, 5, 6, 7, 8});  // not what the tool sends
     w.BitBtn1->click();
+    settle(w);
     EXPECT_EQ(bench.dialogs.messages, QStringList{kLinkLostMessage});
     EXPECT_FALSE(w.BitBtn1->isEnabled()) << "until the next connect";
     EXPECT_FALSE(QFileInfo::exists(oprosFilePath()));
@@ -319,11 +344,14 @@ TEST(TuningWindowCalibration, WriteAllStopsAtTheFirstMissingReply) {
 
     // A field that is no number: nothing goes out and the button stays usable.
     w.BitBtn10->click();
+    settle(w);
     w.BitBtn9->click();
+    settle(w);
     bench.station->clearLog();
     bench.dialogs.clear();
     w.Edit3->setText(QStringLiteral("1o"));
     w.BitBtn1->click();
+    settle(w);
     EXPECT_EQ(bench.dialogs.messages, QStringList{QStringLiteral("'1o' is not a valid integer value")});
     EXPECT_TRUE(w.BitBtn1->isEnabled());
     QTest::qWait(30);
@@ -334,9 +362,12 @@ TEST(TuningWindowCalibration, WriteAllStopsAtTheFirstMissingReply) {
     writeOption(QStringLiteral("All"), QStringLiteral("BlockWriteHeader"), QStringLiteral("1,2,3,4,5,6,7,8"));
     bench.dialogs.clear();
     w.BitBtn10->click();
+    settle(w);
     w.BitBtn9->click();
+    settle(w);
     ASSERT_TRUE(w.BitBtn1->isEnabled());
     w.BitBtn1->click();
+    settle(w);
     EXPECT_TRUE(bench.dialogs.messages.isEmpty());
     EXPECT_EQ(bench.tunerSide().completedBlockWrites(), 1);
 }
@@ -359,6 +390,7 @@ TEST(TuningWindowCalibration, ReadAllShowsTheBlockAndTheModel) {
         bench.tunerSide().setState(state);
         TForm1& w = bench.connect();
         w.BitBtn2->click();
+        settle(w);
         EXPECT_EQ(bench.received(4), bytes({70, 170, 20, 97}));
         EXPECT_EQ(w.Edit1->text(), QStringLiteral("29")) << "CORF is position 19";
         EXPECT_EQ(w.StringGrid1->cell(2, 6), QStringLiteral("22"));
@@ -380,14 +412,17 @@ TEST(TuningWindowCalibration, ReadAllWithoutAnswer) {
     w.Edit1->setText(QStringLiteral("9"));
     bench.station->setFaults({.silent = true});
     w.BitBtn2->click();
+    settle(w);
     EXPECT_EQ(w.BitBtn2->text(), QStringLiteral("Нет чтения"));
     EXPECT_FALSE(w.BitBtn2->isEnabled());
     EXPECT_EQ(w.Edit1->text(), QStringLiteral("9")) << "the screen is not refreshed";
     EXPECT_TRUE(bench.dialogs.messages.isEmpty());
     bench.station->setFaults({});
     w.BitBtn10->click();
+    settle(w);
     EXPECT_EQ(w.BitBtn2->text(), QStringLiteral("Чтение"));
     w.BitBtn9->click();
+    settle(w);
     EXPECT_TRUE(w.BitBtn2->isEnabled());
 }
 
@@ -411,9 +446,11 @@ TEST(TuningWindowCalibration, SerialNumberAndProcessorDate) {
         bench.tunerSide().setState(state);
         TForm1& w = bench.connect();
         w.BitBtn13->click();
+        settle(w);
         EXPECT_EQ(w.Edit8->text(), QString::fromLatin1(c.serialText));
         EXPECT_TRUE(w.BitBtn13->isEnabled());
         w.Button1->click();
+        settle(w);
         EXPECT_EQ(w.Button1->text(), QString::fromUtf8(c.caption));
         EXPECT_EQ(bench.received(10), bytes({80, 0, 1, 80, 0, 2, 80, 0, 3, 125}));
         EXPECT_TRUE(bench.dialogs.messages.isEmpty());
@@ -423,9 +460,11 @@ TEST(TuningWindowCalibration, SerialNumberAndProcessorDate) {
     TForm1& w = bench.connect();
     bench.station->setFaults({.silent = true});
     w.Button1->click();
+    settle(w);
     EXPECT_EQ(w.memoLines(), QStringList{QStringLiteral("Нет соединения с радиостанцией...")});
     EXPECT_EQ(w.Button1->text(), QStringLiteral("Дата Процессора"));
     w.BitBtn13->click();
+    settle(w);
     EXPECT_EQ(bench.dialogs.messages.size(), 9) << "every missing reply is reported";
     EXPECT_EQ(w.Edit8->text(), QStringLiteral("нет ответа")) << "no digits that this read did not get";
 }
@@ -445,6 +484,7 @@ TEST(TuningWindowCalibration, AltArrowsInTheLevelGridStepOnlyTheSelectedCell) {
     for (const auto& p : presses) {
         bench.station->clearLog();
         QTest::keyClick(w.StringGrid1, p.key, Qt::AltModifier);
+        settle(w);
         w.readbackTimer().cancel();
         EXPECT_EQ(bench.received(4), sendParameter(29, QString::fromLatin1(p.text).toInt())) << p.text;
         EXPECT_EQ(w.StringGrid1->currentRow(), 3) << "the cell stays where it was";
@@ -452,4 +492,18 @@ TEST(TuningWindowCalibration, AltArrowsInTheLevelGridStepOnlyTheSelectedCell) {
         EXPECT_EQ(w.StringGrid1->cell(1, 3), QString::fromLatin1(p.text));
     }
     for (int row : {2, 4}) EXPECT_EQ(w.StringGrid1->cell(1, row), QStringLiteral("0")) << row;
+}
+
+TEST(TuningWindowCalibration, WriteAllWhenOprosCannotBeSaved) {
+    StationBench bench;
+    ASSERT_TRUE(bench.station.ok());
+    TForm1& w = bench.connect();
+    ASSERT_TRUE(QDir().mkpath(oprosFilePath())) << "a folder where the file should go";
+    w.BitBtn1->click();
+    settle(w);
+    EXPECT_EQ(bench.tunerSide().completedBlockWrites(), 1) << "the block is in the station all the same";
+    EXPECT_TRUE(w.BitBtn1->isEnabled());
+    ASSERT_EQ(bench.dialogs.messages.size(), 1);
+    EXPECT_TRUE(bench.dialogs.messages[0].contains(QStringLiteral("Opros.txt")))
+        << bench.dialogs.messages[0].toStdString();
 }

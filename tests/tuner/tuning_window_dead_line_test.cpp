@@ -48,6 +48,7 @@ std::vector<DeadLineCase> deadLineCases() {
              w.CheckBox1->setChecked(true);
              w.readbackTimer().setPhase(ReadbackTimer::ReadbackDue);
              w.Timer1Timer();
+             settle(w);
          },
          0,
          {kNoConnection}},
@@ -57,6 +58,7 @@ std::vector<DeadLineCase> deadLineCases() {
          [](TForm1& w) {
              w.valueFieldEnter(19);
              w.BitBtn7->click();
+             settle(w);
          },
          1,
          {}},
@@ -64,6 +66,7 @@ std::vector<DeadLineCase> deadLineCases() {
          [](TForm1& w) {
              w.valueFieldEnter(19);
              w.enterAction();
+             settle(w);
          },
          1,
          {}},
@@ -72,6 +75,7 @@ std::vector<DeadLineCase> deadLineCases() {
              w.valueFieldEnter(19);
              w.Edit7->setText(QStringLiteral("5"));
              w.BitBtn11->click();
+             settle(w);
          },
          1,
          {}},
@@ -79,6 +83,7 @@ std::vector<DeadLineCase> deadLineCases() {
          [](TForm1& w) {
              selectLevelColumn(w);
              w.BitBtn15->click();
+             settle(w);
          },
          1,
          {}},
@@ -109,6 +114,7 @@ TEST(TuningWindowDeadLine, EveryCommandNoticesTheGoneLine) {
         ASSERT_TRUE(w.isConnected());
         bench.station->stop();
         c.act(w);
+        settle(w);
         EXPECT_EQ(bench.dialogs.messages.size(), c.boxes) << bench.dialogs.messages.join(" | ").toStdString();
         if (!c.memo.isEmpty()) {
             EXPECT_EQ(w.memoLines(), c.memo);
@@ -124,15 +130,20 @@ TEST(TuningWindowDeadLine, GoneLineResultsSayWhatCameNot) {
     ASSERT_TRUE(bench.station.ok());
     TForm1& w = bench.connect();
     w.BitBtn13->click();
+    settle(w);
     ASSERT_EQ(w.Edit8->text(), QStringLiteral("170001"));
     w.Button1->click();
+    settle(w);
     ASSERT_NE(w.Button1->text(), QStringLiteral("Дата Процессора"));
     bench.station->stop();
     w.BitBtn2->click();
+    settle(w);
     EXPECT_EQ(w.BitBtn2->text(), QStringLiteral("Нет чтения"));
     w.BitBtn13->click();
+    settle(w);
     EXPECT_EQ(w.Edit8->text(), QStringLiteral("нет ответа")) << "not the number of the earlier read";
     w.Button1->click();
+    settle(w);
     EXPECT_EQ(w.Button1->text(), QStringLiteral("Дата Процессора")) << "not the date of the earlier read";
 }
 
@@ -148,6 +159,7 @@ TEST(TuningWindowDeadLine, StationProcessKilledDuringRewriteColumn) {
     testApplication();
     TForm1 w(dialogs);
     w.BitBtn9->click();
+    settle(w);
     ASSERT_TRUE(w.isConnected());
     selectLevelColumn(w);
     // Paced at 1200 baud the write takes about 0,7 s; the station dies in it.
@@ -157,6 +169,7 @@ TEST(TuningWindowDeadLine, StationProcessKilledDuringRewriteColumn) {
         ::kill(pid, SIGKILL);
     });
     w.BitBtn15->click();
+    settle(w);
     killer.join();
     station.waitForFinished(2000);
     EXPECT_EQ(dialogs.messages, QStringList{kLinkLostMessage}) << "one message on a gone line";
@@ -170,16 +183,19 @@ TEST(TuningWindowDeadLine, LateDateBytesDoNotRunTheNextWriteAhead) {
     TForm1& w = bench.connect();
     bench.station->setFaults({.lateMs = 300});
     w.Button1->click();
+    settle(w);
     ASSERT_EQ(w.memoLines(), QStringList{QStringLiteral("Нет соединения с радиостанцией...")});
     bench.station->setFaults({});
     QTest::qWait(250);  // the four date bytes are in by now
     for (int p = 18; p <= 34; ++p) w.valueField(p)->setText(QString::number(p));
     bench.station->clearLog();
     w.BitBtn1->click();
+    settle(w);
     EXPECT_EQ(bench.received(42).size(), 42u);
     EXPECT_EQ(bench.tunerSide().completedBlockWrites(), 1);
     EXPECT_TRUE(QFileInfo::exists(oprosFilePath()));
     w.BitBtn13->click();
+    settle(w);
     EXPECT_EQ(w.Edit8->text(), QStringLiteral("170001")) << "no echo of the write is taken for a serial byte";
     EXPECT_TRUE(bench.dialogs.messages.isEmpty());
 }
@@ -191,13 +207,16 @@ TEST(TuningWindowDeadLine, CablePulledThenConnectAgain) {
     bench.station->setFaults({.dropAfter = 3});  // the line hangs up inside "Параметр +"
     w.valueFieldEnter(19);
     w.BitBtn7->click();
+    settle(w);
     EXPECT_EQ(bench.dialogs.messages, QStringList{kLinkLostMessage});
     expectShownAsGone(w);
     bench.station->setFaults({});
     w.BitBtn9->click();  // the station's new line is at the same place
+    settle(w);
     EXPECT_TRUE(w.isConnected());
     EXPECT_FALSE(w.link().lineLost());
     w.BitBtn13->click();
+    settle(w);
     EXPECT_EQ(w.Edit8->text(), QStringLiteral("170001"));
     EXPECT_EQ(bench.dialogs.messages.size(), 1);
 }

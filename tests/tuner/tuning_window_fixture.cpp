@@ -6,6 +6,9 @@
 #include "common/ini_document.h"
 
 #include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 namespace tuner_test {
 
@@ -21,6 +24,10 @@ tuner::TForm1& WindowBench::open() {
     testApplication();
     window = std::make_unique<tuner::TForm1>(dialogs);
     return *window;
+}
+
+void settle(tuner::TForm1& window) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.lineIdle(); }, 30000)) << "the exchange never ended";
 }
 
 QStringList valueFieldTexts(const tuner::TForm1& window) {
@@ -63,6 +70,7 @@ tuner::TForm1& StationBench::open() {
 tuner::TForm1& StationBench::connect() {
     tuner::TForm1& w = open();
     w.BitBtn9->click();
+    settle(w);
     station->clearLog();
     return w;
 }

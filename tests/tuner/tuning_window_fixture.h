@@ -25,6 +25,10 @@ struct WindowBench {
     tuner::TForm1& open();
 };
 
+// Waits until the window's exchanges with the station are over, those that
+// clicks left waiting included.
+void settle(tuner::TForm1& window);
+
 // The 17 value fields' texts in position order 18..34.
 QStringList valueFieldTexts(const tuner::TForm1& window);
 // The 12 level cells, column 1 rows 1..6, then column 2.
@@ -50,7 +54,8 @@ struct StationBench {
     StationBench();
     // Creates the window (options written before go into its start).
     tuner::TForm1& open();
-    // Creates the window and presses "Подключиться".
+    // Creates the window and presses "Подключиться"; returns once the tool
+    // has read the station's serial number and date, with the log cleared.
     tuner::TForm1& connect();
     // The station's tuning side; each call takes the station's lock.
     vstation::TunerSide tunerSide();

@@ -68,15 +68,20 @@ TEST_P(TuningWindowHistory, CompleteReadsAndWritesAreRecordedAndOneComesBack) {
     ASSERT_TRUE(b.station.ok());
     TForm1& w = b.connect();
     w.BitBtn13->click();
+    settle(w);
     ASSERT_EQ(w.Edit8->text(), QStringLiteral("170001"));
     w.Button1->click();
+    settle(w);
 
     w.BitBtn2->click();  // Чтение
+    settle(w);
     setValueFields(w, 100);
-    w.BitBtn1->click();                   // Запись
+    w.BitBtn1->click();  // Запись
+    settle(w);
     w.StringGrid1->setCurrentCell(1, 2);  // row 1 of "УНЧ Выкл."
     w.Edit7->setText(QStringLiteral("33"));
     w.BitBtn15->click();  // Переписать ряд
+    settle(w);
     w.readbackTimer().cancel();
 
     const auto records = w.history().recordsOf(QStringLiteral("170001"));
@@ -93,6 +98,7 @@ TEST_P(TuningWindowHistory, CompleteReadsAndWritesAreRecordedAndOneComesBack) {
 
     // "История": newest first, the rewritten column marked against the write before it.
     w.BitBtn25->click();
+    settle(w);
     HistoryWindow* h = w.historyWindow();
     ASSERT_NE(h, nullptr);
     if (const QByteArray shots = qgetenv("T17K_SCREENSHOTS"); !shots.isEmpty()) {
@@ -114,11 +120,13 @@ TEST_P(TuningWindowHistory, CompleteReadsAndWritesAreRecordedAndOneComesBack) {
     h->RecordList->setCurrentCell(2, 0);
     EXPECT_TRUE(h->changedNames().isEmpty()) << "nothing before the first record";
     h->LoadButton->click();
+    settle(w);
     EXPECT_EQ(w.parameterBlock(), records->at(2).values);
     EXPECT_EQ(w.Edit1->text(), QString::number(records->at(2).values[19]));
     QTest::qWait(50);
     EXPECT_TRUE(b.station->received().empty()) << "nothing is sent until Запись";
     w.BitBtn1->click();
+    settle(w);
     const auto& held = b.tunerSide().state().block;
     for (int p = 1; p <= 34; ++p)
         EXPECT_EQ(held[static_cast<std::size_t>(p - 1)], p >= 13 && p <= 17 ? 0 : records->at(2).values[p])
@@ -129,32 +137,50 @@ TEST_P(TuningWindowHistory, CompleteReadsAndWritesAreRecordedAndOneComesBack) {
     // A write the station does not take is no record.
     b.station->setFaults({.silent = true});
     w.BitBtn1->click();
+    settle(w);
     w.BitBtn2->click();
+    settle(w);
     EXPECT_EQ(w.history().recordsOf(QStringLiteral("170001"))->size(), 4u);
 }
 
-TEST_P(TuningWindowHistory, RecordsBeforeTheSerialIsReadKeepItEmpty) {
+TEST_P(TuningWindowHistory, EveryRecordHasTheSerialTheConnectionReceived) {
     StationBench& b = bench();
     if (serverMissing()) GTEST_SKIP() << server_->whyNot().toStdString();
     ASSERT_TRUE(b.station.ok());
     TForm1& w = b.connect();
+    // The first, as-found read of the station, without "Считать" before it.
     w.BitBtn2->click();
+    settle(w);
+    const auto found = w.history().recordsOf(QStringLiteral("170001"));
+    ASSERT_TRUE(found) << found.error().toStdString();
+    ASSERT_EQ(found->size(), 1u);
+    EXPECT_EQ(found->at(0).action, kHistoryReadAction);
+    EXPECT_EQ(found->at(0).processorDate, QStringLiteral("19.06.2004"));
     w.BitBtn25->click();
     ASSERT_NE(w.historyWindow(), nullptr);
-    EXPECT_TRUE(w.historyWindow()->Caption->text().startsWith(QStringLiteral("серийный номер не считан")));
+    EXPECT_TRUE(w.historyWindow()->Caption->text().startsWith(QStringLiteral("станция 170001")))
+        << w.historyWindow()->Caption->text().toStdString();
     ASSERT_EQ(w.historyWindow()->RecordList->rowCount(), 1);
-    const auto records = w.history().recordsOf(QString());
-    ASSERT_TRUE(records);
-    ASSERT_EQ(records->size(), 1u);
-    EXPECT_EQ(records->at(0).serialNumber, QString());
-    EXPECT_EQ(records->at(0).processorDate, QString());
 
-    // Reconnecting forgets the serial of the earlier connection.
-    w.BitBtn13->click();
+    // A station that knows neither the serial-number nor the date command:
+    // connected as ever, no box, and its records say that no serial was read.
     w.BitBtn10->click();
+    settle(w);
+    b.station->setFaults({.unknownCommands = {80, 125}});
     w.BitBtn9->click();
+    settle(w);
+    ASSERT_TRUE(w.isConnected());
+    EXPECT_TRUE(b.dialogs.messages.isEmpty()) << b.dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(w.Edit8->text(), QString());
+    EXPECT_EQ(w.Button1->text(), QStringLiteral("Дата Процессора"));
     w.BitBtn2->click();
-    EXPECT_EQ(w.history().recordsOf(QString())->size(), 2u);
+    settle(w);
+    const auto unknown = w.history().recordsOf(QString());
+    ASSERT_TRUE(unknown);
+    ASSERT_EQ(unknown->size(), 1u);
+    EXPECT_EQ(shownSerialNumber(unknown->at(0)), QStringLiteral("серийный номер не считан"));
+    EXPECT_EQ(unknown->at(0).processorDate, QString());
+    EXPECT_EQ(w.history().recordsOf(QStringLiteral("170001"))->size(), 1u) << "not the earlier station's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, TuningWindowHistory, ::testing::Values(Store::LocalFile, Store::Server),
@@ -171,10 +197,14 @@ TEST(TuningWindowHistoryServer, ServerAwaySaidOnceRecordsHandedOverWhenBack) {
                      server.optionsSection());
     TForm1& w = b.connect();
     w.BitBtn13->click();
+    settle(w);
     w.BitBtn2->click();
+    settle(w);
     ASSERT_TRUE(server.stop());
     w.BitBtn2->click();
+    settle(w);
     w.BitBtn1->click();
+    settle(w);
     ASSERT_EQ(b.dialogs.messages.size(), 1) << b.dialogs.messages.join(" | ").toStdString();
     EXPECT_TRUE(b.dialogs.messages[0].startsWith(QStringLiteral("История недоступна: ")));
     EXPECT_EQ(w.history().pendingCount(), 2);
@@ -182,6 +212,7 @@ TEST(TuningWindowHistoryServer, ServerAwaySaidOnceRecordsHandedOverWhenBack) {
 
     ASSERT_TRUE(server.start());
     w.BitBtn2->click();
+    settle(w);
     EXPECT_EQ(w.history().pendingCount(), 0);
     const auto all = w.history().recordsOf(QStringLiteral("170001"));
     ASSERT_TRUE(all);

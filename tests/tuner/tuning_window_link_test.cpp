@@ -55,7 +55,13 @@ TEST(TuningWindowLink, ConnectWithAStation) {
     ASSERT_TRUE(bench.station.ok()) << bench.station.error().toStdString();
     TForm1& w = bench.open();
     QTest::mouseClick(w.BitBtn9, Qt::LeftButton);
-    EXPECT_EQ(bench.received(1), bytes({250}));
+    settle(w);
+    // The probe, then the serial number and the processor date, read once by the tool itself.
+    EXPECT_EQ(bench.received(11), bytes({250, 80, 0, 1, 80, 0, 2, 80, 0, 3, 125}));
+    EXPECT_EQ(w.Edit8->text(), QStringLiteral("170001"));
+    EXPECT_EQ(w.Button1->text(), QStringLiteral("Дата: 19.06.2004"));
+    EXPECT_EQ(w.serialNumber(), QStringLiteral("170001"));
+    EXPECT_EQ(w.processorDate(), QStringLiteral("19.06.2004"));
     EXPECT_EQ(w.memoLines(), (QStringList{"Связь установлена", "Не забудьте выбрать Параметр",
                                           "Диапазон всех вводимых значений: 0...255"}));
     EXPECT_TRUE(w.isConnected());
@@ -78,6 +84,7 @@ TEST(TuningWindowLink, ConnectWithoutAnswerThenAgain) {
     QElapsedTimer t;
     t.start();
     w.BitBtn9->click();
+    settle(w);
     EXPECT_GE(t.elapsed(), 300) << "about 350 ms for the probe";
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_EQ(w.memoLines(), QStringList{kNoConnection});
@@ -89,6 +96,7 @@ TEST(TuningWindowLink, ConnectWithoutAnswerThenAgain) {
 
     bench.station->setFaults({});
     w.BitBtn9->click();  // closes and reopens the port
+    settle(w);
     EXPECT_TRUE(w.isConnected());
 }
 
@@ -100,6 +108,7 @@ TEST(TuningWindowLink, PortThatCannotOpenShowsTheError) {
     TForm1& w = bench.open();
     ASSERT_EQ(w.PortNumber(), 1);
     w.BitBtn9->click();
+    settle(w);
     EXPECT_EQ(bench.dialogs.messages.size(), 1);
     EXPECT_FALSE(w.isConnected());
     EXPECT_FALSE(w.link().isOpen());
@@ -118,6 +127,7 @@ TEST(TuningWindowLink, ControlButtonsSendTheirByteAndStartTheTimer) {
         w.readbackTimer().cancel();
         w.readbackTimer().setPhase(ReadbackTimer::ReadbackDue);
         QTest::mouseClick(button, Qt::LeftButton);
+        settle(w);
         EXPECT_EQ(bench.received(1), bytes({byte})) << button->objectName().toStdString();
         EXPECT_EQ(w.readbackTimer().phase(), ReadbackTimer::CommandSent);
         EXPECT_TRUE(w.readbackTimer().isActive());
@@ -144,6 +154,7 @@ TEST(TuningWindowLink, AltKeysSendCommandsAndStillReachTheControl) {
         bench.station->clearLog();
         const int before = counter.presses;
         QTest::keyClick(w.Edit7, c.key, Qt::AltModifier);
+        settle(w);
         bench.received(1);
         QTest::qWait(30);  // a second command would be in by now
         EXPECT_EQ(bench.station->received(), bytes({c.byte})) << c.key;
@@ -152,6 +163,7 @@ TEST(TuningWindowLink, AltKeysSendCommandsAndStillReachTheControl) {
     // Without Alt these keys are the control's own.
     bench.station->clearLog();
     QTest::keyClick(w.Edit7, Qt::Key_PageUp);
+    settle(w);
     QTest::qWait(50);
     EXPECT_TRUE(bench.station->received().empty());
 }
@@ -175,6 +187,7 @@ TEST(TuningWindowLink, AltLettersFocusTheirFieldAndAreConsumed) {
     for (const auto& c : cases) {
         w.Edit7->setFocus();
         QTest::keyClick(w.Edit7, c.key, Qt::AltModifier);
+        settle(w);
         EXPECT_EQ(w.SelectedParameter(), c.position) << c.key;
         EXPECT_EQ(QApplication::focusWidget(), w.valueField(c.position)) << c.key;
         EXPECT_EQ(w.valueField(c.position)->palette().color(QPalette::Base), QColor(0x80, 0x00, 0x80));
@@ -196,8 +209,10 @@ TEST(TuningWindowLink, AltLettersFocusTheirFieldAndAreConsumed) {
     EXPECT_EQ(QApplication::focusWidget(), w.StringGrid1);
     w.Edit7->setFocus();
     QTest::keyClick(w.Edit7, Qt::Key_L, Qt::AltModifier);
+    settle(w);
     EXPECT_EQ(QApplication::focusWidget(), w.StringGrid1);
     QTest::keyClick(w.Edit7, Qt::Key_Z, Qt::AltModifier);
+    settle(w);
     EXPECT_EQ(counter.presses, 1) << "Alt+Z is not the window's";
     EXPECT_TRUE(bench.station->received().empty()) << "focusing sends nothing";
 }
@@ -207,6 +222,7 @@ TEST(TuningWindowLink, ReflForwWithAllRepliesAndWithTheFirstMissing) {
     ASSERT_TRUE(bench.station.ok());
     TForm1& w = bench.connect();
     QTest::mouseClick(w.BitBtn5, Qt::LeftButton);
+    settle(w);
     EXPECT_EQ(w.memoLines(), QStringList{QStringLiteral("REFL= 12     FORW= 200")});
     EXPECT_EQ(bench.received(6), bytes({170, 50, 60, 170, 50, 70}));
     EXPECT_TRUE(w.readbackTimer().isActive());
@@ -216,6 +232,7 @@ TEST(TuningWindowLink, ReflForwWithAllRepliesAndWithTheFirstMissing) {
     w.clearMemo();
     w.addMemoLine(QStringLiteral("before"));
     QTest::mouseClick(w.BitBtn5, Qt::LeftButton);
+    settle(w);
     EXPECT_EQ(bench.dialogs.messages, QStringList{kLinkLostMessage});
     EXPECT_EQ(w.memoLines(), QStringList{QStringLiteral("before")});
     EXPECT_FALSE(w.readbackTimer().isActive());
@@ -233,6 +250,7 @@ TEST(TuningWindowLink, ReadbackAboutOneAndAHalfSecondsAfterACommand) {
     QElapsedTimer t;
     t.start();
     QTest::mouseClick(w.BitBtn3, Qt::LeftButton);
+    settle(w);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.memoLines().isEmpty(); }, 5000));
     EXPECT_GE(t.elapsed(), 1200);
     EXPECT_LT(t.elapsed(), 4000);
@@ -242,6 +260,7 @@ TEST(TuningWindowLink, ReadbackAboutOneAndAHalfSecondsAfterACommand) {
     // Ticking "ЦАП" reads at once, then again 800 ms later (phase 3).
     bench.station->clearLog();
     QTest::mouseClick(w.CheckBox1, Qt::LeftButton);
+    settle(w);
     const QStringList lines = w.memoLines();
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("P1=0=0,00В  "))) << lines[0].toStdString();
@@ -262,6 +281,7 @@ TEST(TuningWindowLink, ReadbackTimeOutGivesTheConnectButtonBack) {
     TForm1& w = bench.connect();
     bench.station->setFaults({.silent = true});
     QTest::mouseClick(w.CheckBox1, Qt::LeftButton);
+    settle(w);
     EXPECT_EQ(w.memoLines(), QStringList{kNoConnection});
     EXPECT_TRUE(w.BitBtn9->isEnabled());
     EXPECT_FALSE(w.BitBtn10->isEnabled());
@@ -276,6 +296,7 @@ TEST(TuningWindowLink, DisconnectSendsTwoHundredAndClosesWhenSilent) {
     w.BitBtn2->setText(QStringLiteral("Нет чтения"));
     bench.station->setFaults({.silent = true});
     QTest::mouseClick(w.BitBtn10, Qt::LeftButton);
+    settle(w);
     EXPECT_EQ(bench.received(1), bytes({200}));
     EXPECT_FALSE(w.link().isOpen());
     EXPECT_EQ(w.memoLines(),
@@ -286,6 +307,8 @@ TEST(TuningWindowLink, DisconnectSendsTwoHundredAndClosesWhenSilent) {
     EXPECT_FALSE(w.BitBtn2->isEnabled());
     EXPECT_EQ(w.BitBtn2->text(), QStringLiteral("Чтение"));
     EXPECT_EQ(w.Button1->text(), QStringLiteral("Дата Процессора"));
+    EXPECT_EQ(w.Edit8->text(), QString()) << "the serial of the connection that ended";
+    EXPECT_EQ(w.serialNumber(), QString());
     for (QWidget* off :
          std::initializer_list<QWidget*>{w.Panel1, w.Panel3, w.Panel4, w.Panel5, w.GroupBox1, w.BitBtn1})
         EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
@@ -298,8 +321,10 @@ TEST(TuningWindowLink, DisconnectCancelsAPendingReadback) {
     TForm1& w = bench.connect();
     w.CheckBox1->setChecked(true);
     w.BitBtn3->click();
+    settle(w);
     ASSERT_TRUE(w.readbackTimer().isActive());
     w.BitBtn10->click();
+    settle(w);
     EXPECT_FALSE(w.readbackTimer().isActive());
     const QStringList afterDisconnect = w.memoLines();
     QTest::qWait(1800);
@@ -335,6 +360,7 @@ TEST(TuningWindowLink, ModelChoiceSendsTheIndexAndLoadsThePreset) {
         w.Edit1->setText(QStringLiteral("77"));
         w.ComboBox1->setCurrentIndex(c.item);
         QTest::mouseClick(w.BitBtn22, Qt::LeftButton);
+        settle(w);
         EXPECT_EQ(bench.received(4), bytes({65, 0, 97, c.sent})) << c.item;
         EXPECT_EQ(bench.tunerSide().state().modelIndex, c.sent) << c.item;
         EXPECT_EQ(w.StationModel(), QString::fromLatin1(c.model)) << c.item;
@@ -350,11 +376,13 @@ TEST(TuningWindowLink, ReadbackWaitsForARunningExchange) {
     ASSERT_TRUE(bench.station.ok());
     TForm1& w = bench.connect();
     QTest::mouseClick(w.CheckBox1, Qt::LeftButton);  // reads now, and again in 800 ms
+    settle(w);
     ASSERT_EQ(w.memoLines().size(), 3);
     ASSERT_TRUE(w.readbackTimer().isActive());
     bench.station->clearLog();
     bench.station->setFaults({.lateMs = 40});  // the block write takes well over 800 ms
     w.BitBtn1->click();
+    settle(w);
     EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << bench.dialogs.messages.join(" | ").toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bench.station->received().size() >= 43; }, 5000));
     const auto sent = bench.station->received();

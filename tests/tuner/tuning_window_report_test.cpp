@@ -3,8 +3,8 @@
 
 #include "tuning_window_fixture.h"
 
-#include "report_fixture.h"
 #include "common/ini_document.h"
+#include "report_fixture.h"
 #include "tuner/report/report_workbook.h"
 #include "tuner/windows/string_grid.h"
 
@@ -12,12 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextEdit>
-#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace tuner;
@@ -48,6 +48,7 @@ TEST(TuningWindowReport, TypedSeriesReplacesTheValues) {
         bench.dialogs.clear();
         w.Edit20->setText(c.text);
         w.BitBtn23->click();
+        settle(w);
         EXPECT_EQ(bench.dialogs.messages,
                   c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList())
             << c.text.toStdString();
@@ -70,6 +71,7 @@ TEST(TuningWindowReport, OpenAndWriteTheSeries) {
     // Cancelled: nothing changes.
     w.Edit20->setText(QStringLiteral("abc"));
     QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    settle(w);
     EXPECT_EQ(w.Edit20->text(), QStringLiteral("abc"));
     EXPECT_FALSE(w.BitBtn24->isEnabled());
     ASSERT_EQ(bench.dialogs.fileRequests.size(), 1u);
@@ -79,6 +81,7 @@ TEST(TuningWindowReport, OpenAndWriteTheSeries) {
 
     bench.dialogs.fileAnswers.push_back(report);
     QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    settle(w);
     EXPECT_EQ(w.Edit20->text(), QStringLiteral("Файл открыт"));
     EXPECT_TRUE(w.BitBtn24->isEnabled());
 
@@ -87,6 +90,7 @@ TEST(TuningWindowReport, OpenAndWriteTheSeries) {
     const QString shownBefore = w.Edit19->text();
     EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << bench.dialogs.lastMessage().toStdString();
     QTest::mouseClick(w.BitBtn23, Qt::LeftButton);
+    settle(w);
     EXPECT_EQ(bench.dialogs.messages, QStringList{QStringLiteral("Вы ввели не все цифры")});
     EXPECT_EQ(w.parameterBlock(), before);
     EXPECT_EQ(w.Edit19->text(), shownBefore);
@@ -94,10 +98,13 @@ TEST(TuningWindowReport, OpenAndWriteTheSeries) {
 
     w.Edit20->setText(series(5, 3));
     w.BitBtn23->click();
+    settle(w);
     w.BitBtn24->click();
+    settle(w);
     EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << bench.dialogs.lastMessage().toStdString();
-    EXPECT_TRUE(w.Memo1->toPlainText().contains(QStringLiteral("Числовой ряд записан в отчет «%1»: строки 21 и 22.")
-                                                    .arg(QFileInfo(report).fileName())))
+    EXPECT_TRUE(
+        w.Memo1->toPlainText().contains(QStringLiteral("Числовой ряд записан в отчет «%1»: строки 21 и 22.")
+                                            .arg(QFileInfo(report).fileName())))
         << w.Memo1->toPlainText().toStdString();
     auto opened = openReportWorkbook(report);
     ASSERT_TRUE(opened.workbook) << opened.error.toStdString();
@@ -138,13 +145,15 @@ TEST(TuningWindowReport, WritingAnXlsRunsOffTheWindowThread) {
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         ++ticks;
-        for (QWidget* control : std::initializer_list<QWidget*>{w.SpeedButton1, w.BitBtn23, w.BitBtn24, w.Edit20})
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{w.SpeedButton1, w.BitBtn23, w.BitBtn24, w.Edit20})
             enabledTicks += control->isEnabled();
     });
     watch.start(50);
 
     bench.dialogs.fileAnswers.push_back(report);
     QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    settle(w);
     EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << bench.dialogs.lastMessage().toStdString();
     EXPECT_GT(ticks, 5) << "the window thread was blocked while the report opened";
     EXPECT_EQ(enabledTicks, 0);
@@ -153,12 +162,15 @@ TEST(TuningWindowReport, WritingAnXlsRunsOffTheWindowThread) {
     ticks = 0;
     w.Edit20->setText(series(7, 5));
     w.BitBtn23->click();
+    settle(w);
     w.BitBtn24->click();
+    settle(w);
     watch.stop();
     EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << bench.dialogs.lastMessage().toStdString();
     EXPECT_GT(ticks, 5) << "the window thread was blocked while the report was written";
     EXPECT_EQ(enabledTicks, 0);
     for (QWidget* control : std::initializer_list<QWidget*>{w.SpeedButton1, w.BitBtn23, w.BitBtn24, w.Edit20})
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
-    EXPECT_TRUE(w.Memo1->toPlainText().contains(QStringLiteral("строки 21 и 22"))) << w.Memo1->toPlainText().toStdString();
+    EXPECT_TRUE(w.Memo1->toPlainText().contains(QStringLiteral("строки 21 и 22")))
+        << w.Memo1->toPlainText().toStdString();
 }

@@ -8,13 +8,13 @@
 #include "common/serial_link.h"
 #include "tools/virtual-station/programmer_responder.h"
 
-#include <QElapsedTimer>
-#include <QFile>
-#include <QThread>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
 
 using namespace vstation;
 
@@ -50,7 +50,8 @@ int exchangeBytes(SerialLink& link, const std::vector<std::uint8_t>& bytes) {
 std::vector<std::uint8_t> writeOf(const StationMemory& m) {
     std::vector<std::uint8_t> out{20};
     out.insert(out.end(), m.general.begin(), m.general.end());
-    for (int i = 0; i < m.channelCount(); ++i) out.insert(out.end(), m.records[i].begin(), m.records[i].end());
+    for (int i = 0; i < m.channelCount(); ++i)
+        out.insert(out.end(), m.records[i].begin(), m.records[i].end());
     return out;
 }
 
@@ -112,7 +113,8 @@ TEST(StationLink, FaultsChangeWhatComesBack) {
         int acks;  // of a 3-channel-less write of 26 bytes + records of the default station
     };
     const auto stream = writeOf(defaultStationMemory());  // 26 + 72 bytes
-    const Case cases[] = {{"silent", 0}, {"stop-after=30", 30}, {"stop-after=0", 0}, {"late=20", int(stream.size())}};
+    const Case cases[] = {
+        {"silent", 0}, {"stop-after=30", 30}, {"stop-after=0", 0}, {"late=20", int(stream.size())}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
         StationFixture station;
@@ -128,7 +130,8 @@ TEST(StationLink, FaultsChangeWhatComesBack) {
 }
 
 TEST(StationLink, BadFaultTextsAreRefused) {
-    for (const char* text : {"loud", "stop-after", "late=x", "bad-image=50", "drop-after=-1", "silent=1"}) {
+    for (const char* text : {"loud", "stop-after", "late=x", "bad-image=50", "drop-after=-1", "silent=1",
+                             "unknown", "unknown=256"}) {
         Faults f;
         QString why;
         EXPECT_FALSE(addFault(QString::fromLatin1(text), f, &why)) << text;
@@ -246,7 +249,8 @@ TEST(StationLink, BothSidesAnswerTheStationsOneSerialNumber) {
         StationFixtureOptions keep;
         keep.statePath = dir.filePath(QStringLiteral("station.ini"));
         if (c.stateText) {
-            ASSERT_TRUE(saveIniFile(keep.statePath, IniDocument::fromText(QString::fromLatin1(c.stateText))).ok());
+            ASSERT_TRUE(
+                saveIniFile(keep.statePath, IniDocument::fromText(QString::fromLatin1(c.stateText))).ok());
         }
         {
             StationFixture station(keep);
@@ -304,7 +308,8 @@ TEST(StationLink, ADeviceThatDoesNotOpenIsNamedWithTheReason) {
 }
 
 TEST(StationLink, ADeviceWithoutAccessGetsTheDialoutHint) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root opens every device; run the tests as a normal user to cover this";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root opens every device; run the tests as a normal user to cover this";
     testApplication();
     StationFixture station;
     ASSERT_TRUE(station.ok());

@@ -4,10 +4,10 @@
 #include "station_faults.h"
 #include "virtual_station.h"
 
+#include <pthread.h>
 #include <QString>
 #include <csignal>
 #include <cstdio>
-#include <pthread.h>
 
 namespace {
 
@@ -15,7 +15,8 @@ int usage(const char* why) {
     if (why) std::fprintf(stderr, "t17k-station: %s\n", why);
     std::fprintf(stderr,
                  "usage: t17k-station --link PATH [--state FILE] [--unpaced]\n"
-                 "                    [--fault silent|stop-after=N|late=MS|bad-image[=COUNT]|drop-after=N|corrupt=N]...\n");
+                 "                    [--fault "
+                 "silent|stop-after=N|late=MS|bad-image[=COUNT]|drop-after=N|corrupt=N|unknown=B]...\n");
     return 2;
 }
 
@@ -27,9 +28,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         auto next = [&]() -> QString { return i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString(); };
-        if (arg == QLatin1String("--link")) options.linkPath = next();
-        else if (arg == QLatin1String("--state")) options.statePath = next();
-        else if (arg == QLatin1String("--unpaced")) options.paced = false;
+        if (arg == QLatin1String("--link"))
+            options.linkPath = next();
+        else if (arg == QLatin1String("--state"))
+            options.statePath = next();
+        else if (arg == QLatin1String("--unpaced"))
+            options.paced = false;
         else if (arg == QLatin1String("--fault")) {
             QString why;
             if (!vstation::addFault(next(), faults, &why)) return usage(why.toLocal8Bit().constData());

@@ -4,12 +4,12 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 
 namespace vstation {
 
@@ -31,7 +31,8 @@ void waitUntil(Clock::time_point due) {
         if (due <= Clock::now()) return;
         timespec t{};
         if (left > std::chrono::nanoseconds(0))
-            t = {static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
+            t = {static_cast<time_t>(left.count() / 1'000'000'000),
+                 static_cast<long>(left.count() % 1'000'000'000)};
         ::ppoll(nullptr, 0, &t, nullptr);
     }
 }
@@ -61,7 +62,9 @@ VirtualStation::VirtualStation(StationOptions options) : options_(std::move(opti
     }
 }
 
-VirtualStation::~VirtualStation() { stop(); }
+VirtualStation::~VirtualStation() {
+    stop();
+}
 
 bool VirtualStation::start(QString* error) {
     if (running()) return true;
@@ -196,6 +199,9 @@ void VirtualStation::handleByte(std::uint8_t byte, Clock::time_point arrived) {
         return;
     }
     if (faults_.silent || (faults_.stopAfter >= 0 && receivedCount_ > faults_.stopAfter)) return;
+    if (!responders_.busy() && std::find(faults_.unknownCommands.begin(), faults_.unknownCommands.end(),
+                                         byte) != faults_.unknownCommands.end())
+        return;
 
     const auto t = options_.paced ? byteTime() : std::chrono::nanoseconds(0);
     const auto rxEnd = std::max(arrived, rxFree_) + t;  // the byte's own time on the line
@@ -225,8 +231,10 @@ void VirtualStation::serve() {
             std::lock_guard lock(mutex_);
             master = line_.masterFd();
             std::optional<Clock::time_point> wake;
-            if (!pending_.empty() && !outputBlocked) wake = pending_.front().due;
-            else if (responders_.busy()) wake = lastByte_ + std::chrono::milliseconds(kExchangeIdleResetMs);
+            if (!pending_.empty() && !outputBlocked)
+                wake = pending_.front().due;
+            else if (responders_.busy())
+                wake = lastByte_ + std::chrono::milliseconds(kExchangeIdleResetMs);
             const auto now = Clock::now();
             // Paced, the thread wakes a little early and spins to the deadline,
             // and spins for a while after sending so that the program's next

@@ -17,6 +17,7 @@ inline constexpr int kDateByteCount = 4;
 // "Чтение" rests this long between the block and the model query.
 inline constexpr int kReadAllModelPauseMs = 200;
 
+inline const QString kReadAllCaption = QStringLiteral("Чтение");
 inline const QString kReadAllTimeoutCaption = QStringLiteral("Нет чтения");
 // The serial-number field after a read that did not get all its bytes.
 inline const QString kNoAnswerText = QStringLiteral("нет ответа");

@@ -44,6 +44,10 @@ inline constexpr int kReplyWaitMs = 250;
 inline constexpr int kByteStreamWaitMs = 200;  // between the bytes of a stream
 inline constexpr int kDisconnectPauseMs = 100;
 inline constexpr int kControlPauseMs = 200;
+// After a time-out the line counts as quiet when nothing came for this long:
+// a station answering late has answered by then, and its answer is dropped.
+inline constexpr int kLineQuietMs = 100;
+inline constexpr int kLineQuietLimitMs = 1000;
 
 inline constexpr int kDacValueCount = 8;
 inline constexpr int kReadAllByteCount = 34;

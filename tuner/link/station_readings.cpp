@@ -15,6 +15,39 @@ std::optional<DacValues> DacReadback(TunerLink& link) {
     return values;
 }
 
+SerialNumberRead readSerialNumber(TunerLink& link, bool stopAtFirstMissing) {
+    SerialNumberRead read;
+    read.allCame = true;
+    for (int i = 1; i <= kSerialNumberByteCount; ++i) {
+        const auto argument = static_cast<std::uint8_t>(i);
+        const auto result = link.run(serialByteSequence(), std::span(&argument, 1), TunerLink::neverStop);
+        read.bytes[static_cast<std::size_t>(i - 1)] = link.LastReply();
+        read.allCame = read.allCame && result.completed && result.missingReplies == 0;
+        if (link.lineLost() || result.cancelled || (stopAtFirstMissing && !read.allCame)) break;
+    }
+    read.allCame = read.allCame && !link.lineLost();
+    return read;
+}
+
+std::optional<ProcessorDateBytes> readProcessorDate(TunerLink& link) {
+    const auto result = link.run(processorDateSequence(), {}, TunerLink::neverStop);
+    if (!result.completed) return std::nullopt;
+    ProcessorDateBytes date{};
+    for (int i = 0; i < kProcessorDateByteCount; ++i)
+        date[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(result.received[i]);
+    return date;
+}
+
+StationIdentity readStationIdentity(TunerLink& link) {
+    const auto report = link.replyLostHandler();
+    link.setReplyLostHandler({});
+    StationIdentity identity;
+    if (const auto serial = readSerialNumber(link, true); serial.allCame) identity.serial = serial.bytes;
+    if (!link.lineLost() && !link.cancelled()) identity.date = readProcessorDate(link);
+    link.setReplyLostHandler(report);
+    return identity;
+}
+
 std::optional<ReflForw> readReflForw(TunerLink& link) {
     const auto result = link.run(reflForwSequence(), {}, TunerLink::stopAtFirstMissing);
     if (!result.completed) return std::nullopt;

@@ -30,6 +30,7 @@ bool TunerLink::OpenPort(int portNumber, QString* error) {
         return false;
     }
     opened_ = true;
+    settleBeforeSending_ = false;  // the open drops what the driver held
     return true;
 }
 
@@ -53,7 +54,16 @@ void TunerLink::discardPending() {
 }
 
 bool TunerLink::sendByte(std::uint8_t byte) {
-    return isOpen() && port_->sendByte(byte);
+    if (!isOpen()) return false;
+    if (settleBeforeSending_) {
+        settleBeforeSending_ = false;
+        // A line that never falls quiet (noise) is given up on after a while.
+        const QDeadlineTimer giveUp(kLineQuietLimitMs);
+        while (isOpen() && !giveUp.hasExpired() && !cancelled() && port_->waitByte(kLineQuietMs)) {
+        }
+        if (!isOpen()) return false;
+    }
+    return port_->sendByte(byte);
 }
 
 bool TunerLink::probe() {
@@ -84,14 +94,13 @@ bool TunerLink::sendControl(ControlCommand command) {
 
 bool TunerLink::AwaitReply() {
     replyFlag_ = false;
-    std::optional<std::uint8_t> byte;
-    byte = waitByte(kReplyWaitMs);
-    if (byte) {
+    if (const auto byte = waitByte(kReplyWaitMs)) {
         lastReply_ = *byte;
         replyFlag_ = true;
         return true;
     }
-    if (replyLost_) replyLost_();
+    // After "Отключиться" nobody is left to read the box.
+    if (replyLost_ && !cancelled()) replyLost_();
     return false;
 }
 
@@ -106,33 +115,26 @@ QByteArray TunerLink::receiveBytes(int count) {
 }
 
 namespace {
-// Without an idle handler a wait is one call; with one, slices this long.
-constexpr int kIdleSliceMs = 20;
+// A rest looks at the cancel check this often.
+constexpr int kCancelSliceMs = 10;
 }  // namespace
 
 void TunerLink::pause(int ms) {
-    if (!idle_) {
+    if (!cancelled_) {
         QThread::msleep(static_cast<unsigned long>(ms));
         return;
     }
     QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(deadline.remainingTime(), kIdleSliceMs)));
-        idle_();
-    }
+    while (!deadline.hasExpired() && !cancelled())
+        QThread::msleep(
+            static_cast<unsigned long>(std::min<qint64>(deadline.remainingTime(), kCancelSliceMs)));
 }
 
 std::optional<std::uint8_t> TunerLink::waitByte(int timeoutMs) {
     if (!isOpen()) return std::nullopt;
-    if (!idle_) return port_->waitByte(timeoutMs);
-    QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        const int slice = static_cast<int>(std::min<qint64>(deadline.remainingTime(), kIdleSliceMs));
-        if (auto byte = port_->waitByte(slice)) return byte;
-        if (!isOpen() || deadline.hasExpired()) return std::nullopt;
-        idle_();
-        if (!isOpen()) return std::nullopt;
-    }
+    auto byte = port_->waitByte(timeoutMs);
+    if (!byte) settleBeforeSending_ = true;
+    return byte;
 }
 
 TunerLink::Result TunerLink::run(const LinkSequence& sequence, std::span<const std::uint8_t> arguments,
@@ -145,6 +147,11 @@ TunerLink::Result TunerLink::run(const LinkSequence& sequence, std::span<const s
     };
     discardPending();
     for (const LinkStep& step : sequence) {
+        const bool sends = step.kind == LinkStep::Kind::Send || step.kind == LinkStep::Kind::SendArgument;
+        if (sends && cancelled()) {
+            result.cancelled = true;
+            return stopped();
+        }
         switch (step.kind) {
             case LinkStep::Kind::Send:
                 sendByte(static_cast<std::uint8_t>(step.value));

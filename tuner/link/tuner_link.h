@@ -2,7 +2,8 @@
 // The tuning tool's side of the serial line: port set-up, the probe, the
 // reply wait and the command sequences. Every wait has its deadline; nothing
 // here shows anything: a reply that does not come is handed to the
-// reply-lost handler (the window shows its message box there).
+// reply-lost handler (the window shows its message box there). The waits
+// block the calling thread: the window runs them on its line thread.
 
 #include "tuner/link/link_commands.h"
 
@@ -30,9 +31,12 @@ public:
     TunerLink& operator=(const TunerLink&) = delete;
 
     void setReplyLostHandler(std::function<void()> handler) { replyLost_ = std::move(handler); }
-    // Called every few milliseconds while a wait or a pause runs (the window
-    // repaints there); the deadlines stay as they are.
-    void setIdleHandler(std::function<void()> handler) { idle_ = std::move(handler); }
+    const std::function<void()>& replyLostHandler() const { return replyLost_; }
+    // Asked before every byte of a sequence and during its rests: true ends
+    // the sequence there ("Отключиться" in the middle of a block write). The
+    // byte already sent still gets its reply wait.
+    void setCancelCheck(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
+    bool cancelled() const { return cancelled_ && cancelled_(); }
     // Called once by a sequence or command that finds the line gone.
     void setLineLostHandler(std::function<void()> handler) { lineLost_ = std::move(handler); }
 
@@ -57,6 +61,9 @@ public:
     // the line is gone.
     bool sendControl(ControlCommand command);
 
+    // After a wait that timed out, first drops whatever still comes in until
+    // the line has been quiet for kLineQuietMs: a late answer to the byte
+    // before is no reply to this one.
     bool sendByte(std::uint8_t byte);
     // One byte within 250 ms into LastReply; false (and the reply-lost
     // handler) when none came, LastReply then keeps its old value.
@@ -65,6 +72,7 @@ public:
     bool replyFlag() const { return replyFlag_; }
     // Up to `count` bytes, each within 200 ms of the one before.
     QByteArray receiveBytes(int count);
+    // Rests ms; a cancel cuts the rest short.
     void pause(int ms);
     // One byte within timeoutMs, or nothing (time-out or a broken line).
     std::optional<std::uint8_t> waitByte(int timeoutMs);
@@ -75,7 +83,8 @@ public:
         std::vector<bool> replied;          // whether that reply came
         QByteArray received;                // bytes of the Receive steps
         int missingReplies = 0;
-        bool lineLost = false;  // the line went away: stopped at the first failure
+        bool lineLost = false;   // the line went away: stopped at the first failure
+        bool cancelled = false;  // stopped by the cancel check before a byte
     };
     // Whether a missing reply (counted from 0) ends the sequence.
     using StopRule = std::function<bool(int replyIndex)>;
@@ -92,11 +101,12 @@ private:
     Factory factory_;
     std::unique_ptr<SerialLink> port_;
     std::function<void()> replyLost_;
-    std::function<void()> idle_;
+    std::function<bool()> cancelled_;
     std::function<void()> lineLost_;
     bool opened_ = false;  // opened by OpenPort and not closed by us since
     std::uint8_t lastReply_ = 0;
     bool replyFlag_ = false;
+    bool settleBeforeSending_ = false;  // a wait timed out since the last byte went out
 };
 
 }  // namespace tuner

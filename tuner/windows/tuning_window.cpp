@@ -7,7 +7,6 @@
 #include "tuner/calibration/station_models.h"
 #include "tuner/history/calibration_history.h"
 #include "tuner/report/report_session.h"
-#include "tuner/windows/busy_scope.h"
 #include "tuner/windows/history_window.h"
 #include "tuner/windows/string_grid.h"
 
@@ -39,17 +38,19 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       dialogs_(dialogs),
       options_(configFilePath(QString::fromLatin1(kOptionsFileName))),
+      line_(std::make_unique<TunerLineWorker>(this)),
       timer_([this] { Timer1Timer(); }),
       report_(std::make_unique<ReportSession>(dialogs)),
       history_(std::make_unique<CalibrationHistory>(readHistorySettings(options_.document()))) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(*windowTitleFor(kStartModel));
-    link_.setReplyLostHandler([this] { dialogs_.showMessage(kLinkLostMessage); });
-    link_.setLineLostHandler([this] { showLineLost(); });
+    // The box of a missing reply holds the exchange until it is closed, as
+    // the modal box does on the window thread.
+    TunerLineWorker* line = line_.get();
+    line->link().setReplyLostHandler(
+        [this, line] { line->callWindowAndWait([this] { dialogs_.showMessage(kLinkLostMessage); }); });
+    line->link().setLineLostHandler([this, line] { line->tellWindow([this] { showLineLost(); }); });
     history_->setNoticeHandler([this](const QString& notice) { dialogs_.showMessage(notice); });
-    // The window keeps painting while the station answers; clicks and keys
-    // wait until the exchange is over, as they would on a blocked window.
-    link_.setIdleHandler([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     buildLayout();
     connectHandlers();
     installUserGuideKey(this, dialogs_);
@@ -58,8 +59,10 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
 }
 
 TForm1::~TForm1() {
-    // Nothing goes to the station or the options file at the end.
+    // Nothing goes to the station or the options file at the end; an exchange
+    // under way stops at its next byte.
     timer_.cancel();
+    line_.reset();
     if (qApp) qApp->removeEventFilter(this);
 }
 
@@ -209,11 +212,18 @@ void TForm1::RadioButton2Click() {
 }
 
 void TForm1::BitBtn22Click() {
+    if (deferWhileLineBusy([this] { BitBtn22Click(); })) return;
     const int index = ComboBox1->currentIndex();
     if (auto model = modelForItem(index)) stationModel_ = *model;
     const std::uint8_t value = static_cast<std::uint8_t>(index & 0xFF);
-    BusyScope busy(linkBusy_);
-    link_.run(modelSelectSequence(), std::span(&value, 1), TunerLink::neverStop);
+    runOnLine(
+        [value](TunerLink& link) {
+            link.run(modelSelectSequence(), std::span(&value, 1), TunerLink::neverStop);
+        },
+        [this] { saveModelAndLoadPreset(); });
+}
+
+void TForm1::saveModelAndLoadPreset() {
     const Result<> written = options_.writeString(kAllSection, kModelKey, stationModel_);
     if (!written.ok()) {
         dialogs_.showMessage(written.error());

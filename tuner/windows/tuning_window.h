@@ -1,19 +1,24 @@
 #pragma once
 // TForm1 "Ручная настройка радиостанции TM17": the one window of the tuning
 // tool. Its widgets keep their design names; the handlers read them, call the
-// cores (options, link, calibration, report) and write the results back.
+// cores (options, link, calibration, report) and write the results back. The
+// exchanges with the station run on the line thread: the window keeps
+// painting and "Отключиться" answers while they run; a click on anything else
+// that talks to the station waits until the exchange under way is over.
 
 #include "tuner/calibration/options_file.h"
 #include "tuner/calibration/parameter_block.h"
 #include "tuner/calibration/parameter_texts.h"
 #include "tuner/link/readback_timer.h"
-#include "tuner/link/tuner_link.h"
+#include "tuner/link/tuner_line_worker.h"
 #include "tuner/windows/key_map.h"
 
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <deque>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -93,7 +98,14 @@ public:
     int SelectedParameter() const { return selectedParameter_; }
     QPoint SelectedLevelCell() const { return selectedLevelCell_; }
     ReadbackTimer& readbackTimer() { return timer_; }
-    TunerLink& link() { return link_; }
+    // The line itself, for tests, and only while lineIdle().
+    TunerLink& link() { return line_->link(); }
+    // No exchange under way and none waiting for one to end.
+    bool lineIdle() const { return lineJobs_ == 0 && deferred_.empty(); }
+    // The serial number and processor date this connection received (empty
+    // when the station did not give them), as the history records take them.
+    const QString& serialNumber() const { return serialNumber_; }
+    const QString& processorDate() const { return processorDate_; }
     bool isConnected() const;
     // The value field of a position (18..34), else nullptr.
     QLineEdit* valueField(int position) const;
@@ -115,7 +127,8 @@ public:
     void Timer1Timer();
     // The station hung up or the cable was pulled.
     void showLineLost();
-    void DacReadbackToMemo();
+    // Runs `after` once the read-back is over (at once when none ran).
+    void DacReadbackToMemo(std::function<void()> after = {});
     // Calibration.
     void valueFieldEnter(int position);
     void StringGrid1SelectCell(int column, int row);
@@ -151,6 +164,18 @@ private:
     void start();
     void setWorkControlsEnabled(bool enabled);
     bool linkInUse() const;
+    // Runs job on the line thread, then done here; done is dropped when
+    // "Отключиться" came in between.
+    void runOnLine(TunerLineWorker::Job job, std::function<void()> done = {});
+    // True when an exchange is under way: action is kept and runs when the
+    // line is free, as a click on a busy window would.
+    bool deferWhileLineBusy(std::function<void()> action);
+    void runDeferred();
+    // Forgets what the last connection told about its station.
+    void forgetStation();
+    // The serial number and processor date, read once right after connecting.
+    void readStationIdentity();
+    void saveModelAndLoadPreset();
     bool FormKeyDown(int key, bool alt);
     void runKeyDecision(const KeyDecision& decision);
     void stepSelected(bool up);
@@ -161,24 +186,33 @@ private:
     void paintFieldSelection(int position);
     int tuningStep() const;
     // The 34 values of block_ after the header of the options file.
-    TunerLink::Result writeBlock(const TunerLink::StopRule& stopOnMissing);
+    // whenTaken runs on the line thread once the station has taken the block.
+    void writeBlock(TunerLink::StopRule stopOnMissing, std::function<void(const TunerLink::Result&)> done,
+                    std::function<void()> whenTaken = {});
     // One history record of a complete block read or write.
     void recordHistory(const QString& action, const ParameterBlock& values);
     void loadFromHistory(const ParameterBlock& values);
 
     UserDialogs& dialogs_;
     OptionsFile options_;
-    TunerLink link_;
+    std::unique_ptr<TunerLineWorker> line_;
     ReadbackTimer timer_;
     int portNumber_ = 2;
     QString stationModel_;
     ParameterBlock block_;
     int selectedParameter_ = 0;
     QPoint selectedLevelCell_{0, 0};
-    QString serialNumber_;   // read by "Считать" in this connection; empty before
-    QString processorDate_;  // read by "Дата Процессора" in this connection; empty before
+    QString serialNumber_;   // received in this connection (on connecting or by "Считать")
+    QString processorDate_;  // received in this connection; empty before
     QPointer<QWidget> historyWindow_;
-    int linkBusy_ = 0;  // sequences under way; a read-back waits for them
+    struct LineStatus {
+        bool open = false;
+        bool lost = false;  // see TunerLink::lineLost
+    };
+    LineStatus lineStatus_;   // as the last exchange left the line
+    int lineJobs_ = 0;        // exchanges posted and not yet done here
+    int lineGeneration_ = 0;  // counts the "Отключиться" clicks
+    std::deque<std::function<void()>> deferred_;
     bool centred_ = false;
     QString startMessage_;  // a start-up refusal, shown once the window is up
     std::unique_ptr<ReportSession> report_;

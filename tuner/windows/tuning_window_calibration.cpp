@@ -8,7 +8,7 @@
 #include "tuner/calibration/parameter_descriptors.h"
 #include "tuner/calibration/station_models.h"
 #include "tuner/history/calibration_history.h"
-#include "tuner/windows/busy_scope.h"
+#include "tuner/link/station_readings.h"
 #include "tuner/windows/history_window.h"
 #include "tuner/windows/string_grid.h"
 #include "tuner/windows/tuning_window.h"
@@ -101,6 +101,7 @@ void TForm1::BitBtn8Click() {
 }
 
 void TForm1::stepSelected(bool up) {
+    if (deferWhileLineBusy([this, up] { stepSelected(up); })) return;
     clearMemo();
     ParameterTexts texts = screenTexts();
     const ParameterOutcome outcome = stepParameter(
@@ -111,20 +112,24 @@ void TForm1::stepSelected(bool up) {
     }
     showTexts(texts);
     StringGrid1->viewport()->update();
-    {
-        BusyScope busy(linkBusy_);
-        const std::array<std::uint8_t, 2> arguments = {outcome.address, outcome.value};
-        if (!link_.run(sendParameterSequence(), arguments, stepStopsOnMissing).completed) return;
-        timer_.setPhase(ReadbackTimer::CommandSent);
-        link_.pause(kControlPauseMs);
-    }
-    timer_.start();
+    auto sent = std::make_shared<bool>(false);
+    runOnLine(
+        [sent, arguments = std::array<std::uint8_t, 2>{outcome.address, outcome.value}](TunerLink& link) {
+            *sent = link.run(sendParameterSequence(), arguments, stepStopsOnMissing).completed;
+            if (*sent) link.pause(kControlPauseMs);
+        },
+        [this, sent] {
+            if (!*sent) return;
+            timer_.setPhase(ReadbackTimer::CommandSent);
+            timer_.start();
+        });
 }
 
 void TForm1::enterAction() {
+    if (deferWhileLineBusy([this] { enterAction(); })) return;
     clearMemo();
-    ParameterTexts texts = screenTexts();
-    const ParameterOutcome outcome = enterParameter(selectedParameter_, block_, texts);
+    auto texts = std::make_shared<ParameterTexts>(screenTexts());
+    const ParameterOutcome outcome = enterParameter(selectedParameter_, block_, *texts);
     if (outcome.kind == ParameterOutcome::Kind::MemoMessage) {
         addMemoLine(outcome.text);
         return;
@@ -134,16 +139,16 @@ void TForm1::enterAction() {
         return;
     }
     StringGrid1->viewport()->update();
-    {
-        BusyScope busy(linkBusy_);
-        const std::array<std::uint8_t, 2> arguments = {outcome.address, outcome.value};
-        link_.run(sendParameterSequence(), arguments, TunerLink::neverStop);
-    }
-    showTexts(texts);
-    StringGrid1->viewport()->update();
+    runOnLine([arguments = std::array<std::uint8_t, 2>{outcome.address, outcome.value}](
+                  TunerLink& link) { link.run(sendParameterSequence(), arguments, TunerLink::neverStop); },
+              [this, texts] {
+                  showTexts(*texts);
+                  StringGrid1->viewport()->update();
+              });
 }
 
 void TForm1::BitBtn11Click() {
+    if (deferWhileLineBusy([this] { BitBtn11Click(); })) return;
     ParameterTexts texts = screenTexts();
     const ParameterOutcome outcome = rewriteParameter(selectedParameter_, Edit7->text(), block_, texts);
     if (outcome.kind == ParameterOutcome::Kind::MessageBox) {
@@ -151,23 +156,29 @@ void TForm1::BitBtn11Click() {
         return;
     }
     showTexts(texts);
-    {
-        BusyScope busy(linkBusy_);
-        const std::array<std::uint8_t, 2> arguments = {outcome.address, outcome.value};
-        link_.run(sendParameterSequence(), arguments, TunerLink::neverStop);
-    }
-    StringGrid1->viewport()->update();
-    if (!link_.lineLost()) timer_.startAfterCommand();
+    runOnLine([arguments = std::array<std::uint8_t, 2>{outcome.address, outcome.value}](
+                  TunerLink& link) { link.run(sendParameterSequence(), arguments, TunerLink::neverStop); },
+              [this] {
+                  StringGrid1->viewport()->update();
+                  if (!lineStatus_.lost) timer_.startAfterCommand();
+              });
 }
 
-TunerLink::Result TForm1::writeBlock(const TunerLink::StopRule& stopOnMissing) {
+void TForm1::writeBlock(TunerLink::StopRule stopOnMissing, std::function<void(const TunerLink::Result&)> done,
+                        std::function<void()> whenTaken) {
     const BlockWriteHeader header = readBlockWriteHeader(options_.document());
-    const auto bytes = blockWriteBytes(block_);
-    BusyScope busy(linkBusy_);
-    return link_.run(blockWriteSequence(header, kParameterCount), bytes, stopOnMissing);
+    auto result = std::make_shared<TunerLink::Result>();
+    runOnLine(
+        [result, header, bytes = blockWriteBytes(block_), stopOnMissing = std::move(stopOnMissing),
+         whenTaken = std::move(whenTaken)](TunerLink& link) {
+            *result = link.run(blockWriteSequence(header, kParameterCount), bytes, stopOnMissing);
+            if (result->completed && whenTaken) whenTaken();
+        },
+        [result, done = std::move(done)] { done(*result); });
 }
 
 void TForm1::BitBtn15Click() {
+    if (deferWhileLineBusy([this] { BitBtn15Click(); })) return;
     BitBtn15->setEnabled(false);
     ParameterTexts texts = screenTexts();
     const ParameterOutcome outcome = rewriteLevelColumn(selectedLevelCell_.x(), Edit7->text(), block_, texts);
@@ -182,15 +193,18 @@ void TForm1::BitBtn15Click() {
         dialogs_.showMessage(outcome.text);
         return;
     }
-    const TunerLink::Result result = writeBlock(
-        [](int replyIndex) { return blockWriteStopsOnMissing(BlockWriteKind::RewriteColumn, replyIndex); });
-    BitBtn15->setEnabled(true);
-    if (!result.completed) return;
-    if (result.missingReplies == 0) recordHistory(kHistoryRewriteColumnAction, {blockWriteBytes(block_)});
-    timer_.start();
+    writeBlock(
+        [](int replyIndex) { return blockWriteStopsOnMissing(BlockWriteKind::RewriteColumn, replyIndex); },
+        [this, written = blockWriteBytes(block_)](const TunerLink::Result& result) {
+            BitBtn15->setEnabled(true);
+            if (!result.completed) return;
+            if (result.missingReplies == 0) recordHistory(kHistoryRewriteColumnAction, {written});
+            timer_.start();
+        });
 }
 
 void TForm1::BitBtn1Click() {
+    if (deferWhileLineBusy([this] { BitBtn1Click(); })) return;
     BitBtn1->setEnabled(false);
     const ParameterOutcome outcome = prepareBlockWrite(block_, screenTexts());
     if (outcome.kind == ParameterOutcome::Kind::MessageBox) {
@@ -199,38 +213,55 @@ void TForm1::BitBtn1Click() {
         dialogs_.showMessage(outcome.text);
         return;
     }
-    // A write the station did not take leaves the button disabled until the next connect.
-    if (!writeBlock(TunerLink::stopAtFirstMissing).completed) return;
-    BitBtn1->setEnabled(true);
-    recordHistory(kHistoryWriteAction, {blockWriteBytes(block_)});
-    if (auto error = writeOprosFile(block_)) dialogs_.showMessage(*error);
+    // Opros.txt is saved on the line thread as soon as the station has the
+    // block: the window does not wait on the disk either.
+    auto oprosError = std::make_shared<std::optional<QString>>();
+    writeBlock(
+        TunerLink::stopAtFirstMissing,
+        [this, written = block_, oprosError](const TunerLink::Result& result) {
+            // A write the station did not take leaves the button disabled until the next connect.
+            if (!result.completed) return;
+            BitBtn1->setEnabled(true);
+            recordHistory(kHistoryWriteAction, {blockWriteBytes(written)});
+            if (*oprosError) dialogs_.showMessage(**oprosError);
+        },
+        [written = block_, oprosError] { *oprosError = writeOprosFile(written); });
 }
 
 void TForm1::BitBtn2Click() {
+    if (deferWhileLineBusy([this] { BitBtn2Click(); })) return;
     BitBtn2->setEnabled(false);
-    TunerLink::Result modelQuery;
-    {
-        BusyScope busy(linkBusy_);
-        const auto read = link_.run(readAllSequence(), {}, TunerLink::neverStop);
-        const auto* data = reinterpret_cast<const std::uint8_t*>(read.received.constData());
-        storeReadAll(std::span(data, static_cast<std::size_t>(read.received.size())), block_);
-        if (!read.completed) {
-            BitBtn2->setText(kReadAllTimeoutCaption);
-            return;
-        }
-        link_.pause(kReadAllModelPauseMs);
-        modelQuery = link_.run(modelQuerySequence(), {}, TunerLink::neverStop);
-    }
-    // The model list shows only an index the station gave now.
-    if (modelQuery.completed && modelQuery.replied.back()) {
-        const int index = modelQuery.replies.back();
-        ComboBox1->setCurrentIndex(index < ComboBox1->count() ? index : -1);
-        if (auto model = modelForItem(ComboBox1->currentIndex())) stationModel_ = *model;
-    }
-    ApplyModelLabels(stationModel_);
-    showBlock();
-    BitBtn2->setEnabled(true);
-    recordHistory(kHistoryReadAction, block_);
+    struct ReadAll {
+        TunerLink::Result block;
+        TunerLink::Result modelQuery;
+    };
+    auto read = std::make_shared<ReadAll>();
+    runOnLine(
+        [read](TunerLink& link) {
+            read->block = link.run(readAllSequence(), {}, TunerLink::neverStop);
+            if (!read->block.completed) return;
+            link.pause(kReadAllModelPauseMs);
+            read->modelQuery = link.run(modelQuerySequence(), {}, TunerLink::neverStop);
+        },
+        [this, read] {
+            const auto* data = reinterpret_cast<const std::uint8_t*>(read->block.received.constData());
+            storeReadAll(std::span(data, static_cast<std::size_t>(read->block.received.size())), block_);
+            if (!read->block.completed) {
+                BitBtn2->setText(kReadAllTimeoutCaption);
+                return;
+            }
+            // The model list shows only an index the station gave now.
+            const TunerLink::Result& model = read->modelQuery;
+            if (model.completed && model.replied.back()) {
+                const int index = model.replies.back();
+                ComboBox1->setCurrentIndex(index < ComboBox1->count() ? index : -1);
+                if (auto found = modelForItem(ComboBox1->currentIndex())) stationModel_ = *found;
+            }
+            ApplyModelLabels(stationModel_);
+            showBlock();
+            BitBtn2->setEnabled(true);
+            recordHistory(kHistoryReadAction, block_);
+        });
 }
 
 void TForm1::BitBtn21Click() {
@@ -243,48 +274,38 @@ void TForm1::BitBtn21Click() {
 }
 
 void TForm1::BitBtn13Click() {
+    if (deferWhileLineBusy([this] { BitBtn13Click(); })) return;
     BitBtn13->setEnabled(false);
-    std::array<std::uint8_t, kSerialByteCount> serial{};
-    bool allCame = true;
-    {
-        BusyScope busy(linkBusy_);
-        for (int i = 1; i <= kSerialByteCount && !link_.lineLost(); ++i) {
-            const std::uint8_t argument = static_cast<std::uint8_t>(i);
-            const auto result =
-                link_.run(serialByteSequence(), std::span(&argument, 1), TunerLink::neverStop);
-            allCame = allCame && result.completed && result.missingReplies == 0;
-            serial[static_cast<std::size_t>(i - 1)] = link_.LastReply();
-        }
-    }
-    BitBtn13->setEnabled(true);
-    // A byte that did not come would show whatever the line said before.
-    if (allCame && !link_.lineLost()) {
-        serialNumber_ = serialNumberText(serial);
-        Edit8->setText(serialNumber_);
-    } else {
-        Edit8->setText(kNoAnswerText);
-    }
+    auto read = std::make_shared<SerialNumberRead>();
+    runOnLine([read](TunerLink& link) { *read = readSerialNumber(link, false); },
+              [this, read] {
+                  BitBtn13->setEnabled(true);
+                  // A byte that did not come would show whatever the line said before.
+                  if (read->allCame) {
+                      serialNumber_ = serialNumberText(read->bytes);
+                      Edit8->setText(serialNumber_);
+                  } else {
+                      Edit8->setText(kNoAnswerText);
+                  }
+              });
 }
 
 void TForm1::Button1Click() {
-    TunerLink::Result result;
-    {
-        BusyScope busy(linkBusy_);
-        result = link_.run(processorDateSequence(), {}, TunerLink::neverStop);
-    }
-    if (!result.completed) {
-        clearMemo();
-        addMemoLine(kDateNoAnswerMessage);
-        // No date of an earlier read beside the message that none came.
-        Button1->setText(kProcessorDateCaption);
-        processorDate_.clear();
-        return;
-    }
-    std::array<std::uint8_t, kDateByteCount> date{};
-    for (int i = 0; i < kDateByteCount; ++i)
-        date[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(result.received[i]);
-    Button1->setText(processorDateCaption(date));
-    processorDate_ = processorDateText(date);
+    if (deferWhileLineBusy([this] { Button1Click(); })) return;
+    auto date = std::make_shared<std::optional<ProcessorDateBytes>>();
+    runOnLine([date](TunerLink& link) { *date = readProcessorDate(link); },
+              [this, date] {
+                  if (!*date) {
+                      clearMemo();
+                      addMemoLine(kDateNoAnswerMessage);
+                      // No date of an earlier read beside the message that none came.
+                      Button1->setText(kProcessorDateCaption);
+                      processorDate_.clear();
+                      return;
+                  }
+                  Button1->setText(processorDateCaption(**date));
+                  processorDate_ = processorDateText(**date);
+              });
 }
 
 void TForm1::recordHistory(const QString& action, const ParameterBlock& values) {

@@ -1,9 +1,8 @@
 // Connecting, disconnecting, the front-panel commands, REFL/FORW and the DAC
 // read-back.
 
-#include "tuner/link/station_readings.h"
 #include "tuner/calibration/calibration_transfers.h"
-#include "tuner/windows/busy_scope.h"
+#include "tuner/link/station_readings.h"
 #include "tuner/windows/tuning_window.h"
 
 #include "common/user_dialogs.h"
@@ -11,6 +10,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -44,63 +44,141 @@ void TForm1::connectHandlers() {
     connectReportHandlers();
 }
 
+void TForm1::runOnLine(TunerLineWorker::Job job, std::function<void()> done) {
+    ++lineJobs_;
+    auto status = std::make_shared<LineStatus>();
+    line_->post(
+        [job = std::move(job), status](TunerLink& link) {
+            job(link);
+            *status = {link.isOpen(), link.lineLost()};
+        },
+        [this, status, done = std::move(done), generation = lineGeneration_] {
+            lineStatus_ = *status;
+            --lineJobs_;
+            if (done && generation == lineGeneration_) done();
+            runDeferred();
+        });
+}
+
+bool TForm1::deferWhileLineBusy(std::function<void()> action) {
+    if (lineJobs_ == 0) return false;
+    deferred_.push_back(std::move(action));
+    return true;
+}
+
+void TForm1::runDeferred() {
+    while (lineJobs_ == 0 && !deferred_.empty()) {
+        const auto action = std::move(deferred_.front());
+        deferred_.pop_front();
+        action();
+    }
+}
+
 void TForm1::BitBtn9Click() {
-    BusyScope busy(linkBusy_);
-    link_.SetUpPort();
-    QString error;
-    if (!link_.OpenPort(portNumber_, &error)) {
-        dialogs_.showMessage(error);
-        return;
-    }
-    if (!link_.probe()) {
-        // The port stays open; the next connect closes and reopens it.
-        clearMemo();
-        addMemoLine(kNoConnectionMessage);
-        return;
-    }
-    BitBtn9->setEnabled(false);
-    BitBtn10->setEnabled(true);
+    if (deferWhileLineBusy([this] { BitBtn9Click(); })) return;
+    struct Connect {
+        bool opened = false;
+        QString error;
+        bool answered = false;
+    };
+    auto connect = std::make_shared<Connect>();
+    runOnLine(
+        [connect, port = portNumber_](TunerLink& link) {
+            link.SetUpPort();
+            connect->opened = link.OpenPort(port, &connect->error);
+            // The port stays open without an answer; the next connect closes and reopens it.
+            if (connect->opened) connect->answered = link.probe();
+        },
+        [this, connect] {
+            if (!connect->opened) {
+                dialogs_.showMessage(connect->error);
+                return;
+            }
+            if (!connect->answered) {
+                clearMemo();
+                addMemoLine(kNoConnectionMessage);
+                return;
+            }
+            BitBtn9->setEnabled(false);
+            BitBtn10->setEnabled(true);
+            forgetStation();
+            clearMemo();
+            addMemoLine(QStringLiteral("Связь установлена"));
+            addMemoLine(QStringLiteral("Не забудьте выбрать Параметр"));
+            addMemoLine(QStringLiteral("Диапазон всех вводимых значений: 0...255"));
+            EnableWorkControls();
+            timer_.setPhase(ReadbackTimer::ReadbackDue);
+            readStationIdentity();
+        });
+}
+
+void TForm1::readStationIdentity() {
+    auto identity = std::make_shared<StationIdentity>();
+    runOnLine(
+        [identity](TunerLink& link) {
+            *identity = tuner::readStationIdentity(link);
+            if (link.cancelled()) *identity = {};
+        },
+        [this, identity] {
+            if (!isConnected()) return;  // the line went while asking
+            if (identity->serial) {
+                serialNumber_ = serialNumberText(*identity->serial);
+                Edit8->setText(serialNumber_);
+            }
+            if (identity->date) {
+                Button1->setText(processorDateCaption(*identity->date));
+                processorDate_ = processorDateText(*identity->date);
+            }
+        });
+}
+
+void TForm1::forgetStation() {
     serialNumber_.clear();
     processorDate_.clear();
-    clearMemo();
-    addMemoLine(QStringLiteral("Связь установлена"));
-    addMemoLine(QStringLiteral("Не забудьте выбрать Параметр"));
-    addMemoLine(QStringLiteral("Диапазон всех вводимых значений: 0...255"));
-    EnableWorkControls();
-    timer_.setPhase(ReadbackTimer::ReadbackDue);
+    Edit8->clear();
+    Button1->setText(kProcessorDateCaption);
+    BitBtn2->setText(kReadAllCaption);
 }
 
 void TForm1::BitBtn10Click() {
-    // A read-back still pending would talk to a closed port.
+    // A read-back still pending would talk to a closed port; an exchange
+    // under way ends after its current byte, and what was waiting for it is
+    // dropped with it.
     timer_.cancel();
+    deferred_.clear();
+    ++lineGeneration_;
+    line_->cancel();
     DisableWorkControls();
-    {
-        BusyScope busy(linkBusy_);
-        link_.disconnect();
-    }
-    Button1->setText(kProcessorDateCaption);
-    serialNumber_.clear();
-    processorDate_.clear();
-    clearMemo();
-    addMemoLine(QStringLiteral("Связь со станцией разорвана..."));
-    addMemoLine(QStringLiteral("Если хотите продолжить работу со станцией незабудьте Подключиться"));
-    link_.closePort();
-    BitBtn9->setEnabled(true);
     BitBtn10->setEnabled(false);
-    BitBtn2->setEnabled(false);
-    BitBtn2->setText(QStringLiteral("Чтение"));
+    // "Считать" and "Переписать ряд" give their button back when they end;
+    // stopped here they do not end, and the next connect must find them usable.
+    BitBtn13->setEnabled(true);
+    BitBtn15->setEnabled(true);
+    runOnLine(
+        [](TunerLink& link) { link.disconnect(); },
+        [this] {
+            forgetStation();
+            clearMemo();
+            addMemoLine(QStringLiteral("Связь со станцией разорвана..."));
+            addMemoLine(QStringLiteral("Если хотите продолжить работу со станцией незабудьте Подключиться"));
+            BitBtn9->setEnabled(true);
+            BitBtn10->setEnabled(false);
+            BitBtn2->setEnabled(false);
+        });
 }
 
 void TForm1::controlCommandClick(ControlCommand command) {
-    {
-        BusyScope busy(linkBusy_);
-        if (!link_.sendControl(command) && link_.lineLost()) {
-            clearMemo();
-            addMemoLine(kNoConnectionMessage);
-            return;
-        }
-    }
-    timer_.startAfterCommand();
+    if (deferWhileLineBusy([this, command] { controlCommandClick(command); })) return;
+    auto sent = std::make_shared<bool>(false);
+    runOnLine([sent, command](TunerLink& link) { *sent = link.sendControl(command); },
+              [this, sent] {
+                  if (!*sent && lineStatus_.lost) {
+                      clearMemo();
+                      addMemoLine(kNoConnectionMessage);
+                      return;
+                  }
+                  timer_.startAfterCommand();
+              });
 }
 
 void TForm1::showLineLost() {
@@ -112,59 +190,65 @@ void TForm1::showLineLost() {
 }
 
 void TForm1::BitBtn5Click() {
-    std::optional<ReflForw> values;
-    {
-        BusyScope busy(linkBusy_);
-        values = readReflForw(link_);
-    }
-    if (!values) return;
-    clearMemo();
-    addMemoLine(reflForwText(*values));
-    timer_.startAfterCommand();
+    if (deferWhileLineBusy([this] { BitBtn5Click(); })) return;
+    auto values = std::make_shared<std::optional<ReflForw>>();
+    runOnLine([values](TunerLink& link) { *values = readReflForw(link); },
+              [this, values] {
+                  if (!*values) return;
+                  clearMemo();
+                  addMemoLine(reflForwText(**values));
+                  timer_.startAfterCommand();
+              });
 }
 
 void TForm1::CheckBox1Click() {
-    DacReadbackToMemo();
-    if (!link_.lineLost()) timer_.start();
+    if (deferWhileLineBusy([this] { CheckBox1Click(); })) return;
+    DacReadbackToMemo([this] {
+        if (!lineStatus_.lost) timer_.start();
+    });
 }
 
 bool TForm1::linkInUse() const {
     // A port closed by "Отключиться" is not; one the line took away is, so
     // that the read-back says the station is gone.
-    return link_.isOpen() || link_.lineLost();
+    return lineStatus_.open || lineStatus_.lost;
 }
 
 void TForm1::Timer1Timer() {
     if (!linkInUse()) return;
-    if (linkBusy_ > 0) {
-        // Another exchange is waiting on a message box: try again later.
+    if (lineJobs_ > 0) {
+        // Another exchange is under way: try again later.
         timer_.start();
         return;
     }
     GroupBox1->setEnabled(false);
     Panel3->setEnabled(false);
-    DacReadbackToMemo();
-    GroupBox1->setEnabled(true);
-    Panel3->setEnabled(true);
+    DacReadbackToMemo([this] {
+        GroupBox1->setEnabled(true);
+        Panel3->setEnabled(true);
+    });
 }
 
-void TForm1::DacReadbackToMemo() {
-    if (!linkInUse()) return;
+void TForm1::DacReadbackToMemo(std::function<void()> after) {
+    const auto finish = [&after] {
+        if (after) after();
+    };
+    if (!linkInUse()) return finish();
     clearMemo();
-    if (!CheckBox1->isChecked()) return;
-    std::optional<DacValues> values;
-    {
-        BusyScope busy(linkBusy_);
-        values = DacReadback(link_);
-    }
-    if (!values) {
-        clearMemo();
-        addMemoLine(kNoConnectionMessage);
-        BitBtn9->setEnabled(true);
-        BitBtn10->setEnabled(false);
-        return;
-    }
-    for (const QString& line : dacReadbackLines(*values)) addMemoLine(line);
+    if (!CheckBox1->isChecked()) return finish();
+    auto values = std::make_shared<std::optional<DacValues>>();
+    runOnLine([values](TunerLink& link) { *values = DacReadback(link); },
+              [this, values, after = std::move(after)] {
+                  if (!*values) {
+                      clearMemo();
+                      addMemoLine(kNoConnectionMessage);
+                      BitBtn9->setEnabled(true);
+                      BitBtn10->setEnabled(false);
+                  } else {
+                      for (const QString& line : dacReadbackLines(**values)) addMemoLine(line);
+                  }
+                  if (after) after();
+              });
 }
 
 }  // namespace tuner
