@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Turns docs/guide.md into a stand-alone HTML page and copies the images it
-shows beside it (the folder layout stays as in docs/)."""
+shows beside it, in the page's own folder."""
 
 import pathlib
 import re
@@ -34,13 +34,14 @@ def main(source, target):
     source, target = pathlib.Path(source), pathlib.Path(target)
     text = source.read_text(encoding="utf-8")
     title = next((line[2:].strip() for line in text.splitlines() if line.startswith("# ")), "Руководство")
+    images = sorted(set(re.findall(r"!\[[^\]]*\]\(([^)\s]+)\)", text)))
+    for image in images:
+        text = text.replace("](" + image + ")", "](" + pathlib.PurePosixPath(image).name + ")")
     body = markdown.markdown(text, extensions=["tables", "toc", "fenced_code"])
     target.parent.mkdir(parents=True, exist_ok=True)
     target.write_text(PAGE.format(title=title, body=body), encoding="utf-8")
-    for image in sorted(set(re.findall(r"!\[[^\]]*\]\(([^)\s]+)\)", text))):
-        copy = target.parent / image
-        copy.parent.mkdir(parents=True, exist_ok=True)
-        shutil.copyfile(source.parent / image, copy)
+    for image in images:
+        shutil.copyfile(source.parent / image, target.parent / pathlib.PurePosixPath(image).name)
 
 
 if __name__ == "__main__":

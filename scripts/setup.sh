@@ -16,6 +16,7 @@ packages=(
   xdg-utils adwaita-icon-theme
   qt6-translations-l10n
   lintian desktop-file-utils appstream python3-markdown x11-utils xdotool
+  debhelper devscripts fakeroot debootstrap
   clang libclang-rt-14-dev llvm
 )
 

@@ -1,38 +1,37 @@
 #include "common/widgets/user_guide.h"
 
+#include "common/document_launcher.h"
 #include "common/user_dialogs.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QShortcut>
-#include <QUrl>
 #include <QWidget>
 
 QString userGuidePath() {
-    const QString candidates[] = {
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/doc/sorvel-t17k/guide.html"),
-        QStringLiteral(T17K_BUILD_GUIDE_PATH),
-    };
-    for (const QString& path : candidates)
-        if (QFileInfo(path).isFile()) return QFileInfo(path).canonicalFilePath();
-    return {};
+    // Relative to the program only: a path fixed at build time could name a
+    // folder that any user of the machine can create.
+    const QFileInfo guide(QCoreApplication::applicationDirPath() +
+                          QStringLiteral("/../share/sorvel-t17k/guide/guide.html"));
+    return guide.isFile() ? guide.canonicalFilePath() : QString();
 }
 
 void installUserGuideKey(QWidget* window, UserDialogs& dialogs) {
     auto* key = new QShortcut(QKeySequence(Qt::Key_F1), window);
     key->setContext(Qt::ApplicationShortcut);
-    QObject::connect(key, &QShortcut::activated, window, [&dialogs] {
+    QObject::connect(key, &QShortcut::activated, window, [window, &dialogs] {
         const QString path = userGuidePath();
         if (path.isEmpty()) {
             dialogs.showMessage(
                 QStringLiteral("Руководство пользователя не найдено. Оно ставится с пакетом "
-                               "sorvel-t17k в /usr/share/doc/sorvel-t17k/guide.html."));
+                               "sorvel-t17k в /usr/share/sorvel-t17k/guide/guide.html."));
             return;
         }
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-            dialogs.showMessage(QStringLiteral("Не удалось открыть руководство пользователя. Откройте его в "
-                                               "браузере: %1")
-                                    .arg(path));
+        startWithLauncher(path, window, [&dialogs, path](const QString& why) {
+            dialogs.showMessage(
+                QStringLiteral("Не удалось открыть руководство пользователя: %1.\nОткройте его в "
+                               "браузере: %2")
+                    .arg(why, path));
+        });
     });
 }

@@ -7,10 +7,12 @@
 class QWidget;
 class UserDialogs;
 
-// The guide installed beside the manual pages (../share/doc/sorvel-t17k/ from
-// the program), else the one this build made; empty when there is none.
+// The guide in ../share/sorvel-t17k/guide/ from the program: where the
+// package installs it, and where a build tree makes it. Empty when there is
+// none.
 QString userGuidePath();
 
-// F1 anywhere in the program opens the guide; a missing guide or a desktop
-// that cannot show it is told through dialogs.
+// F1 anywhere in the program opens the guide through the desktop's launcher;
+// a missing guide, or a launcher that cannot show it, is told through dialogs
+// with the guide's path.
 void installUserGuideKey(QWidget* window, UserDialogs& dialogs);

@@ -2,7 +2,7 @@
 // "Создание протокола": the serial number of the protocol and the buttons
 // that build it and leave.
 
-#include "programmer/protocol/document_launcher.h"
+#include "common/document_launcher.h"
 #include "programmer/protocol/protocol_saving.h"
 
 #include <QString>

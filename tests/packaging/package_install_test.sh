@@ -45,7 +45,7 @@ done
 help="$("$bin/t17k" --help)" && pass "t17k --help" || fail "t17k --help exits $?"
 commands="$(printf '%s\n' "$help" | awk '/^  [a-z]/ { print $1 }')"
 [ -n "$commands" ] || fail "t17k --help lists no commands"
-check="$("$bin/t17k" check "$source/docs/samples/T17K_12.ini" 2>&1)"
+check="$("$bin/t17k" check "$share/sorvel-t17k/samples/T17K_12.ini" 2>&1)"
 if [ $? -eq 0 ] && [ "$check" = "Все данные введены верно." ]; then pass "t17k check on the sample plan"
 else fail "t17k check on the sample plan said: $check"; fi
 
@@ -85,9 +85,25 @@ for id in ru.sorvel.t17k.Programmer ru.sorvel.t17k.Tuner; do
     [ -s "$share/icons/hicolor/$size" ] || fail "icon $size missing"
   done
 done
-appstreamcli validate --no-net "$share/metainfo/ru.sorvel.t17k.metainfo.xml" >/dev/null &&
-  pass "metainfo valid" || fail "appstreamcli validate: $(appstreamcli validate --no-net "$share/metainfo/ru.sorvel.t17k.metainfo.xml")"
-[ -s "$share/doc/sorvel-t17k/guide.html" ] || fail "the user guide is not installed"
+for id in ru.sorvel.t17k.Programmer ru.sorvel.t17k.Tuner; do
+  metainfo="$share/metainfo/$id.metainfo.xml"
+  appstreamcli validate --no-net --pedantic "$metainfo" >/dev/null &&
+    pass "$id metainfo valid" || fail "appstreamcli validate: $(appstreamcli validate --no-net --pedantic "$metainfo")"
+  grep -qF "<release version=\"$version\"" "$metainfo" || fail "$id metainfo's release is not $version"
+done
+[ -s "$share/sorvel-t17k/guide/guide.html" ] || fail "the user guide is not installed"
+[ -s "$share/sorvel-t17k/samples/T17K_12.ini" ] || fail "the sample plan is not installed"
+
+# ---- one version everywhere, no build folder in the programs ---------------
+for page in t17k t17k-station P_T17K P_T17K_Opt; do
+  zcat "$share/man/man1/$page.1.gz" | grep -qE "^\.TH [^ ]+ 1 \"[0-9-]+\" \"sorvel-t17k $version\"" ||
+    fail "$page(1)'s heading does not name sorvel-t17k $version"
+done
+[ "$("$bin/t17k" --version)" = "t17k $version" ] || fail "t17k --version says $("$bin/t17k" --version)"
+for program in P_T17K P_T17K_Opt t17k t17k-station; do
+  strings -a "$bin/$program" | grep -qF -e "$source" -e "$build" &&
+    fail "$program holds the build folder: $(strings -a "$bin/$program" | grep -F -e "$source" -e "$build" | head -n3)"
+done
 
 # ---- both window programs start, show their windows, and F1 opens the guide --
 # The desktop's browser is stood in for by an xdg-open that notes what it got.
@@ -97,18 +113,20 @@ cat > "$scratch/desktop/xdg-open" <<OPEN
 printf '%s\n' "\$1" >> "$scratch/opened"
 OPEN
 chmod +x "$scratch/desktop/xdg-open"
-guide="$(realpath "$share/doc/sorvel-t17k/guide.html")"
-# Xvfb picks a free display itself (the machine may run others).
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+guide="$(realpath "$share/sorvel-t17k/guide/guide.html")"
+# Xvfb picks a free display itself (the machine may run others). -noreset: an
+# X server resets when its last client leaves and refuses the clients that
+# connect meanwhile, the next program among them.
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 display=":$(cat "$scratch/display")"
 for program in P_T17K P_T17K_Opt; do
   rm -f "$scratch/opened"
   DISPLAY="$display" QT_QPA_PLATFORM=xcb PATH="$scratch/desktop:$PATH" "$bin/$program" >"$scratch/$program.log" 2>&1 &
   pid=$!
   window=""
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     window="$(DISPLAY="$display" xdotool search --onlyvisible --class "^$program\$" 2>/dev/null | head -n1)"
     [ -n "$window" ] && break
     kill -0 "$pid" 2>/dev/null || break
@@ -119,10 +137,10 @@ for program in P_T17K P_T17K_Opt; do
     mkdir -p "$build/packaging-test"
     DISPLAY="$display" import -window root "$build/packaging-test/$program.png" 2>/dev/null
     DISPLAY="$display" xdotool windowfocus "$window" key F1
-    for _ in $(seq 50); do [ -s "$scratch/opened" ] && break; sleep 0.1; done
+    for _ in $(seq 600); do [ -s "$scratch/opened" ] && break; sleep 0.1; done
     opened="$(cat "$scratch/opened" 2>/dev/null)"
-    [ "$opened" = "file://$guide" ] && pass "F1 in $program opens the installed guide" ||
-      fail "F1 in $program opened [$opened], not file://$guide"
+    [ "$opened" = "$guide" ] && pass "F1 in $program opens the installed guide" ||
+      fail "F1 in $program opened [$opened], not $guide"
   else
     fail "$program showed no window: $(cat "$scratch/$program.log")"
   fi

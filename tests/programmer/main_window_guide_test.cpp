@@ -6,22 +6,19 @@
 
 #include "common/widgets/user_guide.h"
 
-#include "support/desktop_urls.h"
+#include "support/desktop_launcher.h"
 
 #include <gtest/gtest.h>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QTest>
-#include <QUrl>
-
 
 TEST(MainWindowGuide, F1OpensTheUserGuideFromEveryWindow) {
     testApplication();
     ScopedConfigFolder config;
-    DesktopUrls desktop;
+    DesktopLauncher desktop;
     RecordingDialogs dialogs;
     ProgramWindows windows(dialogs);
-    ASSERT_FALSE(userGuidePath().isEmpty()) << "the build makes packaging/guide/guide.html";
+    ASSERT_FALSE(userGuidePath().isEmpty()) << "the build makes share/sorvel-t17k/guide/guide.html";
     ASSERT_TRUE(QFileInfo(userGuidePath()).fileName() == QLatin1String("guide.html"));
 
     // The transfer and protocol windows minimise the main window while open.
@@ -34,8 +31,7 @@ TEST(MainWindowGuide, F1OpensTheUserGuideFromEveryWindow) {
         QTest::keyClick(window, Qt::Key_F1);
         windows.formMain.showMinimized();
     }
-    ASSERT_EQ(desktop.urls.size(), 2);
-    for (const QUrl& url : desktop.urls) EXPECT_EQ(url, QUrl::fromLocalFile(userGuidePath()));
+    ASSERT_TRUE(desktop.waitForOpened(2)) << desktop.opened().join(' ').toStdString();
+    EXPECT_EQ(desktop.opened(), QStringList({userGuidePath(), userGuidePath()}));
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
-

@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# The package on a clean Debian 12, as a workshop's administrator gets it: a
+# minimal root (debootstrap --variant=minbase, from the Debian mirror this
+# machine's apt uses), made once and kept in build/package-check/.
+#
+#  1. Without Recommends: installed with only what it declares; t17k check on
+#     the installed sample plan; the fonts and Qt's Russian catalogs there;
+#     both windows under Xvfb as an ordinary user (not root, not in dialout),
+#     F1's message where no browser is installed; screenshots into
+#     build/package-check/screens/; apt-get purge leaves nothing.
+#  2. With Recommends: the previous version (the changelog's previous entry,
+#     built once by scripts/package.sh --previous) installed, upgraded to this
+#     one, purged, nothing left.
+#
+# Needs root (debootstrap, chroot) and the packages of scripts/package.sh in
+# build/package/ (made when missing). T17K_DEBIAN_MIRROR overrides the mirror.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ "$(id -u)" -eq 0 ] || { echo "scripts/package-check.sh needs root (debootstrap, chroot)" >&2; exit 1; }
+bash scripts/setup.sh
+build="$(realpath -m "${T17K_BUILD_DIR:-build}")"
+cache="$build/package-check"
+arch="$(dpkg-architecture -q DEB_HOST_ARCH)"
+version="$(dpkg-parsechangelog -S Version)"
+previous="$(dpkg-parsechangelog -o1 -c1 -S Version)"
+deb="$build/package/sorvel-t17k_${version}_$arch.deb"
+old_deb="$build/package/previous/sorvel-t17k_${previous}_$arch.deb"
+[ -f "$deb" ] || bash scripts/package.sh
+[ -f "$old_deb" ] || bash scripts/package.sh --previous
+mkdir -p "$cache/apt-archives" "$cache/screens"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# ---- the clean root, made once ---------------------------------------------
+pristine="$cache/bookworm-minbase.tar"
+if [ ! -f "$pristine" ]; then
+  mirror="${T17K_DEBIAN_MIRROR:-$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
+    /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -E '^(deb |URIs:)' |
+    grep -oE 'https?://[^ ]+/debian/?( |$)' | grep -v security | head -n1 | tr -d ' ')}"
+  [ -n "$mirror" ] || { echo "no Debian mirror in /etc/apt/sources.list*; set T17K_DEBIAN_MIRROR" >&2; exit 1; }
+  echo "making a minimal Debian 12 root from $mirror"
+  made="$(mktemp -d "$cache/debootstrap.XXXXXX")"
+  debootstrap --variant=minbase bookworm "$made" "$mirror" >"$cache/debootstrap.log" 2>&1 ||
+    { tail -n 20 "$cache/debootstrap.log" >&2; exit 1; }
+  tar -C "$made" -cf "$pristine.part" . && mv "$pristine.part" "$pristine"
+  rm -rf "$made"
+fi
+
+root=""
+xvfb=""
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  close_root
+}
+close_root() {
+  [ -n "$root" ] || return 0
+  for mount in "$root/var/cache/apt/archives" "$root/proc"; do
+    mountpoint -q "$mount" && umount "$mount"
+  done
+  rm -rf "$root"
+  root=""
+}
+trap cleanup EXIT
+
+# open_root: a fresh copy of the clean root, apt's downloads kept between runs.
+open_root() {
+  root="$(mktemp -d "$cache/root.XXXXXX")"
+  tar -C "$root" -xf "$pristine"
+  mount -t proc proc "$root/proc"
+  mount --bind "$cache/apt-archives" "$root/var/cache/apt/archives"
+  cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+  in_root apt-get update -qq >/dev/null
+}
+in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"; }
+as_user() {
+  chroot --userspec=workshop:workshop "$root" env -i PATH=/usr/bin:/bin HOME=/home/workshop LANG=C.UTF-8 "$@"
+}
+# install_package DEB APT-OPTIONS...: through apt, so that it fetches what the package declares.
+install_package() {
+  local deb="$1"
+  shift
+  cp "$deb" "$root/tmp/"
+  in_root apt-get install -y -qq "$@" "/tmp/$(basename "$deb")" >"$cache/apt.log" 2>&1 ||
+    { tail -n 20 "$cache/apt.log"; return 1; }
+}
+# purge_leaves_nothing: every file the package listed is gone, and nothing
+# named after it is left outside the user's home.
+purge_leaves_nothing() {
+  in_root dpkg -L sorvel-t17k >"$cache/listed"
+  in_root apt-get purge -y -qq sorvel-t17k >"$cache/apt.log" 2>&1 || { fail "apt-get purge"; return; }
+  local left=""
+  while read -r path; do
+    [ -e "$root$path" ] || [ -L "$root$path" ] || continue
+    [ -d "$root$path" ] && [ ! -L "$root$path" ] && [ -n "$(ls -A "$root$path")" ] && continue
+    left="$left $path"
+  done <"$cache/listed"
+  left="$left $(cd "$root" && find . -xdev \( -path ./home -o -path ./tmp -o -path ./proc \
+    -o -path ./var/cache/apt/archives \) -prune -o \( -iname '*sorvel*' -o -iname '*t17k*' \) -print | tr '\n' ' ')"
+  [ -z "${left// /}" ] && pass "apt-get purge leaves nothing of $(wc -l <"$cache/listed") paths" ||
+    fail "apt-get purge left:$left"
+}
+
+# ---- 1. only what the package declares ------------------------------------
+open_root
+if install_package "$deb" --no-install-recommends; then
+  pass "installed $(basename "$deb") without Recommends"
+else
+  fail "apt-get install --no-install-recommends $(basename "$deb")"
+fi
+in_root dpkg -s libreoffice-calc-nogui >/dev/null 2>&1 && fail "LibreOffice came without Recommends"
+in_root useradd --create-home --shell /bin/sh workshop
+in_root id -nG workshop | grep -qw dialout && fail "the user workshop is in dialout"
+
+check="$(as_user t17k check /usr/share/sorvel-t17k/samples/T17K_12.ini 2>&1)" || true
+[ "$check" = "Все данные введены верно." ] && pass "t17k check on the installed sample" ||
+  fail "t17k check on the installed sample said: $check"
+said="$(as_user t17k --version 2>&1)" || true
+[ "$said" = "t17k $version" ] || fail "t17k --version says $said"
+font="$(as_user fc-match -f '%{family}' 'Liberation Sans')" || true
+[ "$font" = "Liberation Sans" ] && pass "Liberation Sans is there" || fail "Liberation Sans falls back to $font"
+[ -f "$root/usr/share/qt6/translations/qtbase_ru.qm" ] && pass "Qt's Russian catalog is there" ||
+  fail "no qtbase_ru.qm: Qt's dialogs would be English"
+
+# The windows run from the root; Xvfb, xdotool and the screenshots run here
+# (the root reaches Xvfb through its abstract socket). -noreset: each program
+# is the server's last client when it ends, and a server that resets refuses
+# the next one meanwhile.
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$cache/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 600); do [ -s "$cache/display" ] && break; sleep 0.1; done
+display=":$(cat "$cache/display")"
+# screenshot FILE: the screen once it has stopped changing (painted).
+screenshot() {
+  local last="" now
+  for _ in $(seq 100); do
+    now="$(DISPLAY="$display" xwd -root -silent | md5sum)"
+    [ "$now" = "$last" ] && break
+    last="$now"
+  done
+  DISPLAY="$display" import -window root "$1"
+}
+# visible_windows PROGRAM: the program's windows on the screen.
+visible_windows() { DISPLAY="$display" xdotool search --onlyvisible --class "^$1\$" 2>/dev/null; }
+for program in P_T17K P_T17K_Opt; do
+  as_user env DISPLAY="$display" QT_QPA_PLATFORM=xcb "$program" >"$cache/$program.log" 2>&1 &
+  pid=$!
+  window=""
+  for _ in $(seq 600); do
+    window="$(visible_windows "$program" | head -n1)"
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    fail "$program showed no window: $(cat "$cache/$program.log")"
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    continue
+  fi
+  pass "$program shows its window \"$(DISPLAY="$display" xdotool getwindowname "$window")\""
+  screenshot "$cache/screens/$program.png"
+  # No browser in this root: xdg-open ends with status 3, and F1 says so.
+  DISPLAY="$display" xdotool windowfocus --sync "$window" key F1
+  shown=""
+  for _ in $(seq 600); do
+    shown="$(visible_windows "$program" | grep -vx "$window" | head -n1)"
+    [ -n "$shown" ] && break
+    sleep 0.1
+  done
+  if [ -n "$shown" ]; then
+    screenshot "$cache/screens/$program-F1.png"
+    pass "F1 in $program shows a message (screens/$program-F1.png)"
+  else
+    fail "F1 in $program showed nothing: $(cat "$cache/$program.log")"
+  fi
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+done
+kill "$xvfb" 2>/dev/null
+xvfb=""
+purge_leaves_nothing
+close_root
+
+# ---- 2. with Recommends, the upgrade from the previous version -------------
+open_root
+if install_package "$old_deb"; then pass "installed $(basename "$old_deb") with Recommends"
+else fail "apt-get install $(basename "$old_deb")"; fi
+in_root dpkg -s libreoffice-calc-nogui >/dev/null 2>&1 || in_root dpkg -s libreoffice-calc >/dev/null 2>&1 ||
+  fail "LibreOffice Calc did not come with Recommends"
+if install_package "$deb"; then pass "upgraded to $(basename "$deb")"
+else fail "apt-get install $(basename "$deb") over $previous"; fi
+installed="$(in_root dpkg-query -W -f '${Version}' sorvel-t17k)"
+[ "$installed" = "$version" ] || fail "after the upgrade dpkg has sorvel-t17k $installed"
+in_root useradd --create-home --shell /bin/sh workshop
+check="$(as_user t17k check /usr/share/sorvel-t17k/samples/T17K_12.ini 2>&1)" || true
+[ "$check" = "Все данные введены верно." ] && pass "t17k check after the upgrade" ||
+  fail "t17k check after the upgrade said: $check"
+purge_leaves_nothing
+close_root
+
+[ "$failures" -eq 0 ] && echo "package check passed" || echo "$failures check(s) failed"
+[ "$failures" -eq 0 ]
