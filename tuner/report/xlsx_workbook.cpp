@@ -83,6 +83,27 @@ QString failedToRead(const QString& what, const QString& why) {
     return QStringLiteral("не удалось прочитать %1: %2").arg(what, why);
 }
 
+// Why the rewritten sheet is not the sheet that was meant: it must read, with
+// the edited cells as edited and every other text of column 1 as it was.
+// Empty when it is.
+QString rewriteFault(const QByteArray& rewritten, const QStringList& sharedStrings,
+                     const SheetColumn1& before, const std::map<int, QString>& edits) {
+    QString why;
+    const auto after = readSheetColumn1(rewritten, sharedStrings, &why);
+    if (!after) return QStringLiteral("переписанный лист не читается: ") + why;
+    auto textOf = [&](int row) {
+        const auto it = after->texts.find(row);
+        return it == after->texts.end() ? QString() : it->second;
+    };
+    for (const auto& [row, text] : edits)
+        if (textOf(row) != text)
+            return QStringLiteral("в переписанном листе ячейка A%1 не та, что записана").arg(row);
+    for (const auto& [row, text] : before.texts)
+        if (!edits.contains(row) && textOf(row) != text)
+            return QStringLiteral("в переписанном листе изменилась ячейка A%1").arg(row);
+    return {};
+}
+
 }  // namespace
 
 std::unique_ptr<XlsxWorkbook> XlsxWorkbook::open(const QString& path, QString* error) {
@@ -146,6 +167,7 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::open(const QString& path, QString* e
     auto column = readSheetColumn1(*sheetXml, sharedStrings, &why);
     if (!column) return fail(damagedReport(QStringLiteral("лист %1 не читается: %2").arg(book->sheetPart_, why)));
     book->sheetXml_ = *sheetXml;
+    book->sharedStrings_ = std::move(sharedStrings);
     book->column_ = std::move(*column);
     book->open_ = true;
     return book;
@@ -192,6 +214,8 @@ WorkbookResult XlsxWorkbook::save() {
     QString why;
     const auto sheet = rewriteSheetColumn1(sheetXml_, edits_, &why);
     if (!sheet) return fail(why);
+    if (const QString fault = rewriteFault(sheet->xml, sharedStrings_, column_, edits_); !fault.isEmpty())
+        return fail(fault);
     auto package = ZipPackage::fromBytes(fileBytes_, &why);
     if (!package || !package->replaceEntry(sheetPart_, sheet->xml, &why)) return fail(why);
     const auto workbookXml = package->entry(workbookPart_, &why);
@@ -233,6 +257,7 @@ void XlsxWorkbook::close() {
     edits_.clear();
     fileBytes_.clear();
     sheetXml_.clear();
+    sharedStrings_.clear();
 }
 
 }  // namespace tuner

@@ -40,6 +40,7 @@ private:
     QString calcChainPart_;  // empty when the workbook has none
     QString calcChainRelTarget_;
     QByteArray sheetXml_;
+    QStringList sharedStrings_;
     SheetColumn1 column_;
     std::map<int, QString> edits_;
     bool open_ = false;
