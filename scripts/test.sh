@@ -9,8 +9,9 @@ build="${T17K_BUILD_DIR:-build}"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
 # Further stages of CI: the whole suite again under ASan + UBSan, and every
-# fuzz target for 30 s on its corpus. T17K_QUICK=1 leaves them out.
+# fuzz target on its corpus, as many at once as there are cores, within four
+# minutes in all. T17K_QUICK=1 leaves them out.
 if [ "${T17K_QUICK:-0}" != 1 ]; then
   bash scripts/sanitize.sh
-  bash scripts/fuzz.sh 30
+  bash scripts/fuzz.sh --budget 240
 fi

@@ -117,10 +117,17 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::open(const QString& path, QString* e
         return fail(damagedReport(QStringLiteral("файл занимает %1 МБ, допустимо не больше %2 МБ")
                                       .arg(file.size() / (1024 * 1024))
                                       .arg(kMaxReportFileBytes / (1024 * 1024))));
+    return fromBytes(path, file.readAll(), error);
+}
+
+std::unique_ptr<XlsxWorkbook> XlsxWorkbook::fromBytes(const QString& path, const QByteArray& bytes, QString* error) {
+    auto fail = [&](const QString& message) -> std::unique_ptr<XlsxWorkbook> {
+        if (error) *error = message;
+        return nullptr;
+    };
     std::unique_ptr<XlsxWorkbook> book(new XlsxWorkbook);
     book->path_ = path;
-    book->fileBytes_ = file.readAll();
-    file.close();
+    book->fileBytes_ = bytes;
 
     QString why;
     auto package = ZipPackage::fromBytes(book->fileBytes_, &why);
@@ -212,6 +219,26 @@ WorkbookResult XlsxWorkbook::save() {
         return WorkbookResult::failure(QStringLiteral("не удалось сохранить книгу: %1").arg(why));
     };
     QString why;
+    const auto edited = editedPackage(&why);
+    if (!edited) return fail(why);
+    if (const auto saved = saveFileAtomically(path_, edited->bytes, SaveFallback::InPlace); !saved)
+        return fail(saved.error());
+
+    fileBytes_ = edited->bytes;
+    sheetXml_ = edited->sheetXml;
+    for (const auto& [row, text] : edits_) column_.texts[row] = text;
+    column_.lastRow = lastUsedRow();
+    edits_.clear();
+    if (edited->droppedFormula) calcChainPart_.clear();
+    return WorkbookResult::success();
+}
+
+std::optional<XlsxWorkbook::EditedPackage> XlsxWorkbook::editedPackage(QString* error) const {
+    auto fail = [&](const QString& why) -> std::optional<EditedPackage> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    QString why;
     const auto sheet = rewriteSheetColumn1(sheetXml_, edits_, &why);
     if (!sheet) return fail(why);
     if (const QString fault = rewriteFault(sheet->xml, sharedStrings_, column_, edits_); !fault.isEmpty())
@@ -241,15 +268,7 @@ WorkbookResult XlsxWorkbook::save() {
 
     const auto bytes = package->finish(&why);
     if (!bytes) return fail(why);
-    if (const auto saved = saveFileAtomically(path_, *bytes, SaveFallback::InPlace); !saved) return fail(saved.error());
-
-    fileBytes_ = *bytes;
-    sheetXml_ = sheet->xml;
-    for (const auto& [row, text] : edits_) column_.texts[row] = text;
-    column_.lastRow = lastUsedRow();
-    edits_.clear();
-    if (sheet->droppedFormula) calcChainPart_.clear();
-    return WorkbookResult::success();
+    return EditedPackage{*bytes, sheet->xml, sheet->droppedFormula};
 }
 
 void XlsxWorkbook::close() {
