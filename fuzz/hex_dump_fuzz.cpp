@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ProgrammerState state;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(taken->constData());
     if (!decodeReadStream({bytes, static_cast<std::size_t>(taken->size())}, state).ok()) return 0;
-    const auto written = planDocument(state.table, state.generalSettings, state.BandCode, state.ModuleType).toBytes();
+    const auto written =
+        planDocument(state.table, state.generalSettings, state.BandCode, state.ModuleType).toBytes();
     fuzz::require(written.has_value(), "the plan of a read is Windows-1251 text");
     fuzz::require(planFromDocument(IniDocument::fromBytes(*written)).ok(), "the written plan loads");
     return 0;

@@ -41,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> bytes;
     if (first->outcome.passed) {
         bytes = writeStream(s.image);
-        fuzz::require(bytes.size() == 1 + kWriteGeneralSize + std::size_t(kRecordSize) * usedRecordCount(s.image),
-                      "a write sends the general bytes and every channel");
+        fuzz::require(
+            bytes.size() == 1 + kWriteGeneralSize + std::size_t(kRecordSize) * usedRecordCount(s.image),
+            "a write sends the general bytes and every channel");
     }
 
     // What the save writes; a text Windows-1251 lacks is refused with a message.
@@ -54,8 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           "a loaded plan saved and loaded again is the same plan");
     fuzz::require(second->state.BandCode == s.BandCode && second->state.ModuleType == s.ModuleType,
                   "the station type and module survive a save");
-    fuzz::require(second->outcome.passed == first->outcome.passed && second->outcome.message == first->outcome.message,
-                  "a saved plan gets the same check", first->outcome.message + QStringLiteral(" <> ") + second->outcome.message);
+    fuzz::require(
+        second->outcome.passed == first->outcome.passed && second->outcome.message == first->outcome.message,
+        "a saved plan gets the same check",
+        first->outcome.message + QStringLiteral(" <> ") + second->outcome.message);
     if (first->outcome.passed)
         fuzz::require(writeStream(second->state.image) == bytes, "a saved plan gives the same bytes");
     return 0;

@@ -94,17 +94,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype before = line->taken();
     const auto all = link.run(tuner::readAllSequence(), {}, tuner::TunerLink::stopAtFirstMissing);
     fuzz::require(all.received.size() <= tuner::kReadAllByteCount, "a read-all takes 34 bytes at most");
-    fuzz::require(all.received == replies.mid(before, all.received.size()), "a read-all keeps the bytes as sent");
+    fuzz::require(all.received == replies.mid(before, all.received.size()),
+                  "a read-all keeps the bytes as sent");
     tuner::ParameterBlock block;
     const auto* received = reinterpret_cast<const std::uint8_t*>(all.received.constData());
     tuner::storeReadAll({received, static_cast<std::size_t>(all.received.size())}, block);
 
     for (const auto kind : {tuner::BlockWriteKind::WriteAll, tuner::BlockWriteKind::RewriteColumn}) {
         const auto bytes = tuner::blockWriteBytes(block);
-        const auto r = link.run(tuner::blockWriteSequence(tuner::kDefaultBlockWriteHeader, tuner::kParameterCount),
-                                bytes, [kind](int reply) { return tuner::blockWriteStopsOnMissing(kind, reply); });
+        const auto r =
+            link.run(tuner::blockWriteSequence(tuner::kDefaultBlockWriteHeader, tuner::kParameterCount),
+                     bytes, [kind](int reply) { return tuner::blockWriteStopsOnMissing(kind, reply); });
         fuzz::require(r.replies.size() == r.replied.size(), "every awaited reply is noted");
-        fuzz::require(r.replies.size() <= 8 + tuner::kParameterCount, "a block write awaits 42 replies at most");
+        fuzz::require(r.replies.size() <= 8 + tuner::kParameterCount,
+                      "a block write awaits 42 replies at most");
     }
     link.disconnect();
     fuzz::require(!link.isOpen(), "a disconnect closes the line");

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto again = tuner::XlsxWorkbook::fromBytes(kPath, edited->bytes, &error);
     fuzz::require(again != nullptr, "a saved workbook opens again", error);
-    fuzz::require(again->cellText(editedRow) == text, "an edited cell reads back", again->cellText(editedRow));
+    fuzz::require(again->cellText(editedRow) == text, "an edited cell reads back",
+                  again->cellText(editedRow));
     for (int row = 1; row <= kRowsLookedAt; ++row)
         if (row != editedRow)
             fuzz::require(again->cellText(row) == before[row - 1], "an untouched row keeps its text",

@@ -79,6 +79,25 @@ TEST(FleetSerials, AppendsQuotedFieldsAndReadsTheIdentifiersBack) {
     EXPECT_EQ(*recordedIdentifiers(path), (QStringList{"0001", "0002"}));
 }
 
+// A path may hold a line break; the record keeps it in its quotes and the
+// file still reads, line numbers counted as the file has them.
+TEST(FleetSerials, AFieldWithALineBreakStaysOneRecord) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fleet.csv"));
+    ASSERT_TRUE(
+        appendSerialRecord(path, {"170001", "0001", "2026-12-24 05:00:00", "/dev/tty\nUSB0", "p.ini"}).ok());
+    ASSERT_TRUE(
+        appendSerialRecord(path, {"170002", "0002", "2026-12-24 05:00:01", "1", "планы\r\nT17K.ini"}).ok());
+    const Result<QStringList> ids = recordedIdentifiers(path);
+    ASSERT_TRUE(ids.ok()) << ids.error().toStdString();
+    EXPECT_EQ(*ids, (QStringList{"0001", "0002"}));
+
+    const QByteArray broken = fleetSerialsHeader().toUtf8() + "\n170001,0001,t,\"a\nb\",p.ini\n170002,0002\n";
+    const Result<QStringList> refused = recordedIdentifiers(broken, path);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().contains(QStringLiteral("строка 4"))) << refused.error().toStdString();
+}
+
 TEST(FleetSummary, OneAlignedRowAStationWithWhatBecameOfIt) {
     FleetStationEnd good;
     good.identifier = QStringLiteral("0001");
