@@ -9,9 +9,12 @@ namespace {
 
 constexpr int kNoNumber = -1;
 
+// "0001".."9999": four ASCII digits, nothing after them.
 int numberOf(const QString& identifier) {
-    static const QRegularExpression fourDigits(QStringLiteral("^\\d{4}$"));
-    return fourDigits.match(identifier).hasMatch() ? identifier.toInt() : kNoNumber;
+    static const QRegularExpression fourDigits(QStringLiteral("\\A[0-9]{4}\\z"));
+    if (!fourDigits.match(identifier).hasMatch()) return kNoNumber;
+    const int number = identifier.toInt();
+    return number >= 1 ? number : kNoNumber;
 }
 
 QString textOf(int number) {

@@ -74,6 +74,7 @@ namespace {
 struct RecordLine {
     QString text;
     int line = 0;
+    bool openQuote = false;  // the file ended inside its quotes
 };
 
 std::vector<RecordLine> recordLines(const QString& text) {
@@ -95,6 +96,7 @@ std::vector<RecordLine> recordLines(const QString& text) {
         current.text += c;
     }
     if (current.text.endsWith(QLatin1Char('\r'))) current.text.chop(1);
+    current.openQuote = quoted;
     records.push_back(std::move(current));
     return records;
 }
@@ -107,7 +109,8 @@ Result<QStringList> recordedIdentifiers(const QByteArray& bytes, const QString& 
         const QString& line = record.text;
         if (line.trimmed().isEmpty() || (record.line == 1 && line == fleetSerialsHeader())) continue;
         const QStringList f = fields(line);
-        if (f.size() < kFieldCount)
+        // An open quote would take every record appended after it.
+        if (f.size() < kFieldCount || record.openQuote)
             return Failure{
                 QStringLiteral(
                     "Файл %1 — не список серийных номеров (строка %2: \"%3\"); укажите другой файл.")

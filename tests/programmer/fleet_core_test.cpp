@@ -34,8 +34,10 @@ TEST(FleetIdentifiers, CountUpSkipTakenAndTakeBackWhatFailed) {
     ASSERT_FALSE(none.ok());
     EXPECT_TRUE(none.error().contains(QStringLiteral("больше нет")));
 
-    for (const char* bad : {"", "1", "00001", "12AB", "00 1", "-001"})
-        EXPECT_FALSE(FleetIdentifiers::startingAt(QString::fromLatin1(bad)).ok()) << bad;
+    // Four ASCII digits from 0001 on: not 0000, no other script's digits, no
+    // line break after them.
+    for (const char* bad : {"", "1", "00001", "12AB", "00 1", "-001", "0000", "٠٠٠١", "0001\n"})
+        EXPECT_FALSE(FleetIdentifiers::startingAt(QString::fromUtf8(bad)).ok()) << bad;
 }
 
 TEST(FleetIdentifiers, TheSettingsTextGetsTheIdentifierAndTheCheckEncodesIt) {
@@ -96,6 +98,13 @@ TEST(FleetSerials, AFieldWithALineBreakStaysOneRecord) {
     const Result<QStringList> refused = recordedIdentifiers(broken, path);
     ASSERT_FALSE(refused.ok());
     EXPECT_TRUE(refused.error().contains(QStringLiteral("строка 4"))) << refused.error().toStdString();
+
+    // A quote left open would swallow every record appended after it.
+    const QByteArray open = fleetSerialsHeader().toUtf8() + "\n170001,0001,t,\"/dev/ttyUSB0,p.ini\n";
+    const Result<QStringList> swallowing =
+        recordedIdentifiers(withSerialRecord(open, {"170002", "0002", "t", "1", "p"}), path);
+    ASSERT_FALSE(swallowing.ok());
+    EXPECT_TRUE(swallowing.error().contains(QStringLiteral("строка 2"))) << swallowing.error().toStdString();
 }
 
 TEST(FleetSummary, OneAlignedRowAStationWithWhatBecameOfIt) {
