@@ -44,7 +44,8 @@ bool asciiDigits(const QString& text, qsizetype count = -1) {
 
 void checkPort(const QString& value) {
     const PortChoice choice = resolvePort(value);
-    fuzz::require(choice.device.isEmpty() != choice.error.isEmpty(), "a port gives a device or says why", value);
+    fuzz::require(choice.device.isEmpty() != choice.error.isEmpty(), "a port gives a device or says why",
+                  value);
     // Digits and one line break after them ("4\n" from a script) count as the number.
     const QString number = value.endsWith(u'\n') ? value.chopped(1) : value;
     if (asciiDigits(number)) {
