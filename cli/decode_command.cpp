@@ -2,29 +2,12 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/hex_text.h"
 #include "cli/output.h"
 #include "cli/plan_session.h"
 #include "programmer/plan/station_read.h"
 
 #include <QFile>
-#include <QRegularExpression>
-
-namespace {
-
-// Hex pairs separated by blanks (the form t17k image prints): exactly two hex
-// digits a pair.
-std::optional<QByteArray> parseHexText(const QByteArray& text) {
-    static const QRegularExpression pair(QStringLiteral("^[0-9A-Fa-f]{2}$"));
-    QByteArray out;
-    for (const QByteArray& part : text.simplified().split(' ')) {
-        if (part.isEmpty()) continue;
-        if (!pair.match(QString::fromLatin1(part)).hasMatch()) return std::nullopt;
-        out.append(static_cast<char>(part.toUInt(nullptr, 16)));
-    }
-    return out;
-}
-
-}  // namespace
 
 int runDecode(const QStringList& args) {
     CommandLine cl(QStringLiteral("decode"), QStringLiteral("DUMP [--hex] [-o PLAN.ini]"),

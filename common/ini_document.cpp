@@ -403,7 +403,10 @@ std::optional<IniDocument> loadIniFile(const QString& path, QString* error) {
         if (error) *error = QStringLiteral("Не удается открыть файл \"%1\": %2").arg(path, file.errorString());
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    return iniDocumentFromFileBytes(file.readAll());
+}
+
+IniDocument iniDocumentFromFileBytes(const QByteArray& bytes) {
     // A hand edit in a modern editor saves UTF-8: a file with a byte order
     // mark, or with non-ASCII text that is valid UTF-8, is read as such
     // (Windows-1251 Cyrillic is never valid UTF-8). Writes stay Windows-1251.

@@ -121,4 +121,7 @@ private:
 // Reads and writes whole INI files. A write goes to a temporary file beside the
 // target, which then replaces it, so a failed write leaves the old file whole.
 std::optional<IniDocument> loadIniFile(const QString& path, QString* error = nullptr);
+// The document of a file's bytes, as loadIniFile reads them (Windows-1251, or
+// UTF-8 after a hand edit).
+IniDocument iniDocumentFromFileBytes(const QByteArray& bytes);
 Result<> saveIniFile(const QString& path, const IniDocument& doc);

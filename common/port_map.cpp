@@ -34,10 +34,14 @@ QStringList systemPortsInOrder() {
 
 }  // namespace
 
+QString mappedDevicePath(const IniDocument& options, int portNumber) {
+    return options.readString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(portNumber), {});
+}
+
 QString devicePathForPort(int portNumber) {
     if (portNumber < 1) return {};
     if (const auto options = loadIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)))) {
-        const QString mapped = options->readString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(portNumber), {});
+        const QString mapped = mappedDevicePath(*options, portNumber);
         if (!mapped.isEmpty()) return mapped;
     }
     const QStringList ports = systemPortsInOrder();

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto records = parseCsv(text, separator);
         if (!records) continue;
         const auto again = parseCsv(csvText(records.value(), separator), separator);
-        fuzz::require(again.ok() && again.value() == records.value(), "CSV records survive a write and a read");
+        fuzz::require(again.ok() && again.value() == records.value(),
+                      "CSV records survive a write and a read");
     }
 
     if (const auto imported = planTableFromCsv(bytes)) {
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(again.ok(), "an exported CHIRP file imports", again.ok() ? QString() : again.error());
         fuzz::require(again.value().skipped == 0, "nothing of an exported CHIRP file is skipped",
                       again.value().notes.join(u'|'));
-        const auto third = chirpTableFromCsv(chirpCsvBytes(again.value().table, settings, &notes), state.profile, settings);
+        const auto third =
+            chirpTableFromCsv(chirpCsvBytes(again.value().table, settings, &notes), state.profile, settings);
         requireSameTable(again.value().table, third.value().table,
                          "a CHIRP table exported and imported again is the same table");
     } else {

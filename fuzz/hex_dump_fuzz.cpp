@@ -1,17 +1,15 @@
-// `t17k decode --hex DUMP -o PLAN.ini` on any text, run in this process as
-// the command runs. What must hold: only pairs of two hex digits are taken;
-// a text that is taken decodes as its bytes do, and the plan file it writes
-// loads.
+// The text of hex pairs `t17k decode --hex DUMP` takes, on any text, and the
+// read it stands for. What must hold: only pairs of two hex digits are taken,
+// as their bytes; a text that is taken decodes as its bytes do, and the plan
+// file the command would write loads.
 
-#include "cli/commands.h"
+#include "cli/hex_text.h"
 #include "programmer/plan/plan_file.h"
 #include "programmer/plan/station_read.h"
 
-#include "common/atomic_file.h"
-
 #include "fuzz/fuzz_input.h"
 
-#include <QFile>
+#include <cctype>
 
 namespace {
 
@@ -28,30 +26,22 @@ std::optional<QByteArray> hexPairs(const QByteArray& text) {
     return out;
 }
 
-const QString& scratch() {
-    static const QString folder = fuzz::useScratchFolders();
-    return folder;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QString dump = scratch() + QStringLiteral("/dump.txt");
-    const QString plan = scratch() + QStringLiteral("/plan.ini");
     const QByteArray text = fuzz::bytes(data, size);
-    if (!saveFileAtomically(dump, text).ok()) fuzz::fail("the scratch dump is written");
-    QFile::remove(plan);
-
-    const int status = runDecode({dump, QStringLiteral("--hex"), QStringLiteral("-o"), plan});
+    const auto taken = parseHexText(text);
     const auto pairs = hexPairs(text);
-    if (!pairs) {
-        fuzz::require(status == 2, "a text of other than hex pairs is refused", QString::number(status));
-        return 0;
-    }
+    fuzz::require(taken.has_value() == pairs.has_value(), "only a text of hex pairs is taken");
+    if (!pairs) return 0;
+    fuzz::require(*taken == *pairs, "the pairs are taken as their bytes");
+
     ProgrammerState state;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pairs->constData());
-    const bool decodes = decodeReadStream({bytes, static_cast<std::size_t>(pairs->size())}, state).ok();
-    fuzz::require(status == (decodes ? 0 : 1), "hex pairs decode as their bytes do", QString::number(status));
-    if (decodes) fuzz::require(loadPlanFile(plan).ok(), "the written plan loads");
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(taken->constData());
+    if (!decodeReadStream({bytes, static_cast<std::size_t>(taken->size())}, state).ok()) return 0;
+    const auto written =
+        planDocument(state.table, state.generalSettings, state.BandCode, state.ModuleType).toBytes();
+    fuzz::require(written.has_value(), "the plan of a read is Windows-1251 text");
+    fuzz::require(planFromDocument(IniDocument::fromBytes(*written)).ok(), "the written plan loads");
     return 0;
 }

@@ -15,9 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         const QString written = tuner::numericSeriesText(*parsed.values);
-        fuzz::require(tuner::parseNumericSeries(written).values == parsed.values, "a series reads back", written);
+        fuzz::require(tuner::parseNumericSeries(written).values == parsed.values, "a series reads back",
+                      written);
         const auto cells = tuner::seriesReportCells(*parsed.values);
-        fuzz::require(cells.first.mid(1) + cells.second.mid(1) == written, "the report cells hold the series");
+        fuzz::require(cells.first.mid(1) + cells.second.mid(1) == written,
+                      "the report cells hold the series");
     }
     return 0;
 }

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Result<> decoded = decodeReadStream(stream, state);
     if (!decoded) {
         fuzz::require(!decoded.error().isEmpty(), "a refused read says why");
-        fuzz::require(state.table.rows.empty() && state.generalSettings.isEmpty(), "a refused read changes nothing");
+        fuzz::require(state.table.rows.empty() && state.generalSettings.isEmpty(),
+                      "a refused read changes nothing");
         return 0;
     }
 
@@ -42,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        .arg(*differs.second)
                        .arg(*differs.first));
 
-    const IniDocument doc = planDocument(state.table, state.generalSettings, state.BandCode, state.ModuleType);
+    const IniDocument doc =
+        planDocument(state.table, state.generalSettings, state.BandCode, state.ModuleType);
     if (!doc.toBytes()) return 0;
     auto loaded = planFromDocument(IniDocument::fromBytes(*doc.toBytes()));
     fuzz::require(loaded.ok(), "the plan of a read loads as a plan file");

@@ -34,9 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const StationMemory& memory = programmer.memory();
-    fuzz::require(memory.records.size() <= static_cast<std::size_t>(kMaxRecords), "the station keeps 99 channels at most");
-    fuzz::require(readStream(memory).size() == kReadGeneralBytes + std::size_t{memory.channelCount()} * kRecordBytes,
-                  "a read sends the general bytes and every channel");
+    fuzz::require(memory.records.size() <= static_cast<std::size_t>(kMaxRecords),
+                  "the station keeps 99 channels at most");
+    fuzz::require(
+        readStream(memory).size() == kReadGeneralBytes + std::size_t{memory.channelCount()} * kRecordBytes,
+        "a read sends the general bytes and every channel");
 
     IniDocument state;
     programmer.saveState(state);

@@ -1,29 +1,21 @@
 // A report workbook (.xlsx) on any bytes: the package, its relationships, the
 // active sheet's column 1. What must hold: a workbook that opens takes an edit
-// of column 1, saves, and shows the edit when opened again, with the rows it
-// did not touch as they were.
+// of column 1, and the package the save would write opens again and shows the
+// edit, with the rows it did not touch as they were. In memory: no file is
+// written or read (the zip layer still unpacks into a folder of its own).
 
 #include "tuner/report/xlsx_workbook.h"
 
-#include "common/atomic_file.h"
-
 #include "fuzz/fuzz_input.h"
 
-#include <QDir>
-
 namespace {
-QString bookPath() {
-    static const QString path = fuzz::useScratchFolders() + QStringLiteral("/report.xlsx");
-    return path;
-}
 constexpr int kRowsLookedAt = 60;
+const QString kPath = QStringLiteral("/nonexistent/report.xlsx");  // save() is never called
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QString path = bookPath();
-    if (!saveFileAtomically(path, fuzz::bytes(data, size)).ok()) fuzz::fail("the scratch workbook is written");
     QString error;
-    auto book = tuner::XlsxWorkbook::open(path, &error);
+    auto book = tuner::XlsxWorkbook::fromBytes(kPath, fuzz::bytes(data, size), &error);
     if (!book) {
         fuzz::require(!error.isEmpty(), "a workbook that does not open says why");
         return 0;
@@ -36,13 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int editedRow = std::min(last, kRowsLookedAt) + 1;
     const QString text = QStringLiteral("Конец теста <&> K001");
     book->setCellText(editedRow, text);
-    const auto saved = book->save();
-    if (!saved.ok) return 0;  // a package libzip cannot rewrite is refused with a message
-    book->close();
+    const auto edited = book->editedPackage(&error);
+    if (!edited) {  // a package libzip cannot rewrite is refused with a message
+        fuzz::require(!error.isEmpty(), "a workbook that cannot be saved says why");
+        return 0;
+    }
 
-    auto again = tuner::XlsxWorkbook::open(path, &error);
+    auto again = tuner::XlsxWorkbook::fromBytes(kPath, edited->bytes, &error);
     fuzz::require(again != nullptr, "a saved workbook opens again", error);
-    fuzz::require(again->cellText(editedRow) == text, "an edited cell reads back", again->cellText(editedRow));
+    fuzz::require(again->cellText(editedRow) == text, "an edited cell reads back",
+                  again->cellText(editedRow));
     for (int row = 1; row <= kRowsLookedAt; ++row)
         if (row != editedRow)
             fuzz::require(again->cellText(row) == before[row - 1], "an untouched row keeps its text",

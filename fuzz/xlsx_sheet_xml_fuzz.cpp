@@ -47,7 +47,8 @@ bool rowsInOrderWithinTheGrid(const QByteArray& xml) {
             int letters = 0;
             while (letters < reference.size() && reference[letters].isLetter()) ++letters;
             if (letters > kGridColumnLetters ||
-                (letters == kGridColumnLetters && reference.left(3).toString().toUpper() > QStringLiteral("XFD")))
+                (letters == kGridColumnLetters &&
+                 reference.left(3).toString().toUpper() > QStringLiteral("XFD")))
                 return false;
         }
     }
@@ -75,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto column = tuner::readSheetColumn1(xml, strings, &error);
     if (!column) return 0;
-    fuzz::require(rowsInOrderWithinTheGrid(xml), "a sheet whose rows repeat, go backwards or leave the grid is refused");
+    fuzz::require(rowsInOrderWithinTheGrid(xml),
+                  "a sheet whose rows repeat, go backwards or leave the grid is refused");
     fuzz::require(oneSheetData(xml), "a sheet with other than one sheetData is refused");
     fuzz::require(column->texts.empty() || column->texts.rbegin()->first <= column->lastRow,
                   "no text lies below the last row");
@@ -88,11 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(after.has_value(), "a rewritten sheet reads", error);
     for (const auto& [row, text] : edits) {
         const auto it = after->texts.find(row);
-        fuzz::require(it != after->texts.end() && it->second == text, "a set cell reads back", QString::number(row));
+        fuzz::require(it != after->texts.end() && it->second == text, "a set cell reads back",
+                      QString::number(row));
     }
     for (const auto& [row, text] : column->texts)
         if (!edits.contains(row))
-            fuzz::require(after->texts.contains(row) && after->texts.at(row) == text, "an untouched cell keeps its text",
-                          QString::number(row));
+            fuzz::require(after->texts.contains(row) && after->texts.at(row) == text,
+                          "an untouched cell keeps its text", QString::number(row));
     return 0;
 }

@@ -38,8 +38,9 @@ stage "package" bash scripts/package.sh
 stage "tests" ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
 # Further stages of CI: the whole suite again under ASan + UBSan, and every
-# fuzz target for 30 s on its corpus. T17K_QUICK=1 leaves them out.
+# fuzz target on its corpus, as many at once as there are cores, within four
+# minutes in all. T17K_QUICK=1 leaves them out.
 if [ "${T17K_QUICK:-0}" != 1 ]; then
   stage "sanitizer suite" bash scripts/sanitize.sh
-  stage "fuzz" bash scripts/fuzz.sh 30
+  stage "fuzz" bash scripts/fuzz.sh --budget 240
 fi

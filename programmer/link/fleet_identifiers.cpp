@@ -11,9 +11,11 @@ namespace {
 constexpr int kNoNumber = -1;
 
 int numberOf(const QString& identifier) {
-    // Digits only, as many as the settings' Id_номер holds.
-    static const QRegularExpression digits(QStringLiteral("^\\d{%1}$").arg(kIdNumberLength));
-    return digits.match(identifier).hasMatch() ? identifier.toInt() : kNoNumber;
+    // Digits only, as many as the settings' Id_номер holds; 0000 is no identifier.
+    static const QRegularExpression digits(QStringLiteral("\\A[0-9]{%1}\\z").arg(kIdNumberLength));
+    if (!digits.match(identifier).hasMatch()) return kNoNumber;
+    const int number = identifier.toInt();
+    return number >= 1 ? number : kNoNumber;
 }
 
 QString textOf(int number) {

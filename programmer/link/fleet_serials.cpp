@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <vector>
 
 namespace {
 
@@ -62,19 +63,59 @@ Result<QStringList> recordedIdentifiers(const QString& path) {
     if (!QFileInfo::exists(path)) return QStringList{};
     auto bytes = readWhole(path);
     if (!bytes) return Failure{bytes.error()};
+    return recordedIdentifiers(*bytes, path);
+}
+
+namespace {
+
+// The file's records and the line each starts on. A quoted field may hold a
+// line break (a plan's or a port's path can), so a record ends only at a line
+// break outside quotes.
+struct RecordLine {
+    QString text;
+    int line = 0;
+    bool openQuote = false;  // the file ended inside its quotes
+};
+
+std::vector<RecordLine> recordLines(const QString& text) {
+    std::vector<RecordLine> records;
+    RecordLine current{{}, 1};
+    int line = 1;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"')) quoted = !quoted;  // a doubled quote toggles twice
+        if (c == QLatin1Char('\n')) {
+            ++line;
+            if (!quoted) {
+                if (current.text.endsWith(QLatin1Char('\r'))) current.text.chop(1);
+                records.push_back(std::move(current));
+                current = {{}, line};
+                continue;
+            }
+        }
+        current.text += c;
+    }
+    if (current.text.endsWith(QLatin1Char('\r'))) current.text.chop(1);
+    current.openQuote = quoted;
+    records.push_back(std::move(current));
+    return records;
+}
+
+}  // namespace
+
+Result<QStringList> recordedIdentifiers(const QByteArray& bytes, const QString& path) {
     QStringList identifiers;
-    const QStringList lines = QString::fromUtf8(*bytes).split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-        if (line.trimmed().isEmpty() || (i == 0 && line == fleetSerialsHeader())) continue;
+    for (const RecordLine& record : recordLines(QString::fromUtf8(bytes))) {
+        const QString& line = record.text;
+        if (line.trimmed().isEmpty() || (record.line == 1 && line == fleetSerialsHeader())) continue;
         const QStringList f = fields(line);
-        if (f.size() < kFieldCount)
+        // An open quote would take every record appended after it.
+        if (f.size() < kFieldCount || record.openQuote)
             return Failure{
                 QStringLiteral(
                     "Файл %1 — не список серийных номеров (строка %2: \"%3\"); укажите другой файл.")
                     .arg(path)
-                    .arg(i + 1)
+                    .arg(record.line)
                     .arg(line)};
         identifiers << f[1];
     }
@@ -87,11 +128,15 @@ Result<> appendSerialRecord(const QString& path, const FleetSerialRecord& record
         auto old = readWhole(path);
         if (!old) return Failure{old.error()};
         bytes = *old;
-        if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes += '\n';
     }
+    return saveFileAtomically(path, withSerialRecord(bytes, record));
+}
+
+QByteArray withSerialRecord(QByteArray bytes, const FleetSerialRecord& record) {
+    if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes += '\n';
     if (bytes.isEmpty()) bytes = fleetSerialsHeader().toUtf8() + '\n';
     const QStringList line{field(record.serial), field(record.identifier), field(record.time),
                            field(record.port), field(record.plan)};
     bytes += line.join(QLatin1Char(',')).toUtf8() + '\n';
-    return saveFileAtomically(path, bytes);
+    return bytes;
 }

@@ -23,7 +23,12 @@ QString fleetSerialsHeader();
 // The identifiers the file already records; none when it does not exist yet.
 // A file that is not such a record is refused with the line at fault.
 Result<QStringList> recordedIdentifiers(const QString& path);
+// The same of the file's bytes; path names the file in a refusal.
+Result<QStringList> recordedIdentifiers(const QByteArray& bytes, const QString& path);
 
 // Adds the record at the end (the header first into a new file); the file is
 // replaced whole, so a failed append leaves it as it was.
 Result<> appendSerialRecord(const QString& path, const FleetSerialRecord& record);
+// The file's bytes with the record added, as the append writes them (bytes:
+// the file as it was, empty for a new one).
+QByteArray withSerialRecord(QByteArray bytes, const FleetSerialRecord& record);

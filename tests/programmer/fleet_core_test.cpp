@@ -34,8 +34,10 @@ TEST(FleetIdentifiers, CountUpSkipTakenAndTakeBackWhatFailed) {
     ASSERT_FALSE(none.ok());
     EXPECT_TRUE(none.error().contains(QStringLiteral("больше нет")));
 
-    for (const char* bad : {"", "1", "00001", "12AB", "00 1", "-001"})
-        EXPECT_FALSE(FleetIdentifiers::startingAt(QString::fromLatin1(bad)).ok()) << bad;
+    // Four ASCII digits from 0001 on: not 0000, no other script's digits, no
+    // line break after them.
+    for (const char* bad : {"", "1", "00001", "12AB", "00 1", "-001", "0000", "٠٠٠١", "0001\n"})
+        EXPECT_FALSE(FleetIdentifiers::startingAt(QString::fromUtf8(bad)).ok()) << bad;
 }
 
 TEST(FleetIdentifiers, TheSettingsTextGetsTheIdentifierAndTheCheckEncodesIt) {
@@ -77,6 +79,32 @@ TEST(FleetSerials, AppendsQuotedFieldsAndReadsTheIdentifiersBack) {
                   QStringLiteral("\n170001,0001,2026-12-24 05:00:00,1,\"/plans/taxi, \"\"north\"\".ini\"\n"
                                  "170002,0002,2026-12-24 05:00:01,/dev/ttyUSB3,p.ini\n"));
     EXPECT_EQ(*recordedIdentifiers(path), (QStringList{"0001", "0002"}));
+}
+
+// A path may hold a line break; the record keeps it in its quotes and the
+// file still reads, line numbers counted as the file has them.
+TEST(FleetSerials, AFieldWithALineBreakStaysOneRecord) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fleet.csv"));
+    ASSERT_TRUE(
+        appendSerialRecord(path, {"170001", "0001", "2026-12-24 05:00:00", "/dev/tty\nUSB0", "p.ini"}).ok());
+    ASSERT_TRUE(
+        appendSerialRecord(path, {"170002", "0002", "2026-12-24 05:00:01", "1", "планы\r\nT17K.ini"}).ok());
+    const Result<QStringList> ids = recordedIdentifiers(path);
+    ASSERT_TRUE(ids.ok()) << ids.error().toStdString();
+    EXPECT_EQ(*ids, (QStringList{"0001", "0002"}));
+
+    const QByteArray broken = fleetSerialsHeader().toUtf8() + "\n170001,0001,t,\"a\nb\",p.ini\n170002,0002\n";
+    const Result<QStringList> refused = recordedIdentifiers(broken, path);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().contains(QStringLiteral("строка 4"))) << refused.error().toStdString();
+
+    // A quote left open would swallow every record appended after it.
+    const QByteArray open = fleetSerialsHeader().toUtf8() + "\n170001,0001,t,\"/dev/ttyUSB0,p.ini\n";
+    const Result<QStringList> swallowing =
+        recordedIdentifiers(withSerialRecord(open, {"170002", "0002", "t", "1", "p"}), path);
+    ASSERT_FALSE(swallowing.ok());
+    EXPECT_TRUE(swallowing.error().contains(QStringLiteral("строка 2"))) << swallowing.error().toStdString();
 }
 
 TEST(FleetSummary, OneAlignedRowAStationWithWhatBecameOfIt) {

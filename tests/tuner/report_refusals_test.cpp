@@ -10,6 +10,8 @@
 #include "tuner/report/report_limits.h"
 #include "tuner/report/report_session.h"
 #include "tuner/report/report_workbook.h"
+#include "tuner/report/xlsx_workbook.h"
+#include "tuner/report/zip_package.h"
 #include "tuner/report_fixture.h"
 
 #include <gtest/gtest.h>
@@ -254,3 +256,74 @@ TEST(ReportRecalculation, FormulasOverTheSeriesCellsAreFresh) {
 }
 
 }  // namespace
+
+namespace {
+
+// A one-sheet report whose sheet part is the given XML.
+bool makeXlsxWithSheet(const QString& path, const QByteArray& sheetXml) {
+    if (!makeSheetXlsx(path, textRow(1, kMarker))) return false;
+    QString why;
+    auto package = ZipPackage::fromBytes(fileBytes(path), &why);
+    if (!package || !package->replaceEntry(QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml, &why))
+        return false;
+    const auto bytes = package->finish(&why);
+    QFile file(path);
+    return bytes && file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size();
+}
+
+}  // namespace
+
+// A sheet declared as UTF-7 (its "+" in an attribute decodes into half a
+// character) is refused at open: once "Запись" wrote it, the saved workbook
+// would no longer open.
+TEST(ReportSheetEncoding, ASheetDeclaredInUtf7IsRefusedAndTheFileKept) {
+    if (!pythonWithOpenpyxl()) GTEST_SKIP() << kNoPythonHint;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("отчет.xlsx"));
+    const QByteArray sheet =
+        "<?xml version=\"1.0\" encoding=\"UTF-7\"?>"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+        "<row r=\"1\" x=\"+2D0-\"><c r=\"A1\" t=\"inlineStr\"><is><t>+BBoEPgQ9BDUERg "
+        "+BEIENQRBBEIEMA-</t></is></c>"
+        "</row></sheetData></worksheet>";
+    ASSERT_TRUE(makeXlsxWithSheet(path, sheet));
+    const QByteArray before = fileBytes(path);
+
+    const Result<int> written = writeSeriesToReportFile(path, sampleValues());
+    ASSERT_FALSE(written) << "written; the report reads back as: "
+                          << readSeriesFromReportFile(path).error().toStdString();
+    EXPECT_TRUE(written.error().startsWith(QString::fromUtf8(kDamagedReportText)))
+        << written.error().toStdString();
+    EXPECT_TRUE(written.error().contains(QStringLiteral("кодировка UTF-7"))) << written.error().toStdString();
+    EXPECT_EQ(fileBytes(path), before);
+}
+
+// The sheet a save rewrote is read back before it goes into the package: an
+// edit that does not come back as written leaves the file as it was.
+TEST(ReportSheetEncoding, ARewriteThatDoesNotReadBackIsNotSaved) {
+    if (!pythonWithOpenpyxl()) GTEST_SKIP() << kNoPythonHint;
+    const struct {
+        const char* name;
+        QString text;
+        const char* refusal;
+    } cases[] = {
+        {"half a surrogate pair", QString(QChar(0xD800)), "нельзя записать"},
+        {"a carriage return the reader takes as a line feed", QStringLiteral("K001\rK002"),
+         "не та, что записана"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("отчет.xlsx"));
+        ASSERT_TRUE(makeSheetXlsx(path, textRow(1, kMarker) + textRow(3, QStringLiteral("прежнее"))));
+        const QByteArray before = fileBytes(path);
+        QString error;
+        auto book = XlsxWorkbook::open(path, &error);
+        ASSERT_TRUE(book) << error.toStdString();
+        book->setCellText(2, c.text);
+        const WorkbookResult saved = book->save();
+        EXPECT_FALSE(saved.ok) << c.name;
+        EXPECT_TRUE(saved.error.contains(QString::fromUtf8(c.refusal)))
+            << c.name << ": " << saved.error.toStdString();
+        EXPECT_EQ(fileBytes(path), before) << c.name;
+    }
+}

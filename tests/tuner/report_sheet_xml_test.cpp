@@ -203,25 +203,32 @@ TEST(ReportSheetXml, RowsAndColumnsOutsideTheGridOrOutOfOrderAreRefused) {
         {"row with a sign", "<row r=\"+5\"/>", "вне листа"},
         {"row zero", "<row r=\"0\"/>", "вне листа"},
         {"column of seven letters", "<row r=\"1\"><c r=\"AAAAAAA1\"><v>1</v></c></row>", "вне листа", false},
-        {"a reference with other letters", "<row r=\"1\"><c r=\"UTF\u0213R1\"><v>1</v></c></row>", "вне листа", false},
+        {"a reference with other letters", "<row r=\"1\"><c r=\"UTF\u0213R1\"><v>1</v></c></row>",
+         "вне листа", false},
         {"a reference without its row", "<row r=\"1\"><c r=\"A\"><v>1</v></c></row>", "вне листа", false},
         {"column past XFD", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>", "вне листа", false},
-        {"cell after the last column",
-         "<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>", "вне листа", false},
+        {"cell after the last column", "<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>",
+         "вне листа", false},
         {"the same row twice", "<row r=\"2\"/><row r=\"2\"/>", "записана после"},
         {"a row inside a cell's text",
          "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a<row r=\"1\"/></t></is></c></row>", "", false},
         {"an element inside a value", "<row r=\"1\"><c r=\"A1\"><v>1<row r=\"1\"/></v></c></row>", "", false},
         {"a sheet inside an inline text",
-         "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a</t><sheetData><row r=\"2\"/></sheetData></is></c></row>",
+         "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a</t><sheetData><row "
+         "r=\"2\"/></sheetData></is></c></row>",
          "внутри ячейки", false},
-        {"a row inside another cell's formula", "<row r=\"2\"><c r=\"B2\"><f>1<x><row r=\"2\"/></x></f></c></row>",
+        {"a sheet straight inside a cell", "<row r=\"1\"><c r=\"A1\" ><sheetData>/r</sheetData></c></row>",
          "внутри ячейки", false},
+        {"a row straight inside another cell", "<row r=\"1\"><c r=\"B1\"><row r=\"2\"/></c></row>",
+         "внутри ячейки", false},
+        {"a row inside another cell's formula",
+         "<row r=\"2\"><c r=\"B2\"><f>1<x><row r=\"2\"/></x></f></c></row>", "внутри ячейки", false},
         {"a row outside sheetData", "<row r=\"1\"/></sheetData><sheetPr><row r=\"1\"/></sheetPr><sheetData>",
          "вне раздела sheetData", false},
         {"a second sheetData", "<row r=\"1\"/></sheetData><sheetData><row r=\"1\"/>", "второй раздел", false},
         {"a second sheetData of another namespace",
-         "<row r=\"1\"/></sheetData><x:sheetData xmlns:x=\"urn:other\"><x:row r=\"1\"/></x:sheetData><sheetData>",
+         "<row r=\"1\"/></sheetData><x:sheetData xmlns:x=\"urn:other\"><x:row "
+         "r=\"1\"/></x:sheetData><sheetData>",
          "второй раздел", false},
         {"rows going back", "<row r=\"5\"/><row r=\"3\"/>", "записана после"},
     };
@@ -252,4 +259,46 @@ TEST(ReportSheetXml, TheRewriteSetsNoCellPastTheGrid) {
         EXPECT_FALSE(rewriteSheetColumn1(sheetOf("<row r=\"1\"/>"), {{row, QStringLiteral("K")}}, &error)) << row;
         EXPECT_TRUE(error.contains(QStringLiteral("вне листа"))) << error.toStdString();
     }
+}
+
+// The parts of a workbook are UTF-8 or UTF-16. A declaration of another
+// encoding is refused before anything is copied: UTF-7 decodes the "+" of an
+// attribute into half a character, no writer can put it back, and from there
+// the copy loses every element name.
+TEST(ReportSheetXml, AnEncodingOtherThanUtf8OrUtf16IsRefused) {
+    const QByteArray body = sheetOf("<row r=\"1\" x=\"+2D0-\"><c r=\"A1\"><v>1</v></c></row>");
+    const struct {
+        const char* declared;
+        bool read;
+    } cases[] = {
+        {"UTF-7", false}, {"windows-1251", false}, {"ISO-8859-1", false}, {"UTF-8", true}, {"utf-8", true}};
+    for (const auto& c : cases) {
+        const QByteArray xml = "<?xml version=\"1.0\" encoding=\"" + QByteArray(c.declared) + "\"?>" + body;
+        QString error;
+        EXPECT_EQ(readSheetColumn1(xml, {}, &error).has_value(), c.read) << c.declared;
+        if (!c.read) {
+            EXPECT_TRUE(error.contains(QStringLiteral("кодировка"))) << error.toStdString();
+        }
+        EXPECT_EQ(rewriteSheetColumn1(xml, {{2, QStringLiteral("K")}}, &error).has_value(), c.read)
+            << c.declared;
+        const QByteArray strings = "<?xml version=\"1.0\" encoding=\"" + QByteArray(c.declared) +
+                                   "\"?><sst><si><t>+BBoEPgQ9BDUERg-</t></si></sst>";
+        EXPECT_EQ(readSharedStrings(strings, &error).has_value(), c.read) << c.declared;
+    }
+    QString error;
+    const QString declaredUtf16 =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + QString::fromUtf8(body);
+    QByteArray utf16("\xff\xfe");
+    utf16.append(reinterpret_cast<const char*>(declaredUtf16.utf16()), declaredUtf16.size() * 2);
+    EXPECT_TRUE(readSheetColumn1(utf16, {}, &error)) << error.toStdString();
+}
+
+// A text the writer cannot put into XML (half a surrogate pair) makes the
+// rewrite fail instead of giving a sheet that no longer reads.
+TEST(ReportSheetXml, ATextTheWriterCannotWriteFailsTheRewrite) {
+    QString error;
+    const auto rewrite =
+        rewriteSheetColumn1(sheetOf("<row r=\"1\"/><row r=\"3\"/>"), {{2, QString(QChar(0xD800))}}, &error);
+    EXPECT_FALSE(rewrite) << rewrite->xml.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("нельзя записать"))) << error.toStdString();
 }

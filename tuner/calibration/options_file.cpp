@@ -34,17 +34,24 @@ Result<> OptionsFile::writeString(const QString& section, const QString& key, co
     return saveIniFile(path_, doc);
 }
 
-int portNumberFromOptions(const OptionsFile& options) {
+int portNumberFromOptions(const OptionsFile& options) { return portNumberFromOptions(options.document()); }
+
+int portNumberFromOptions(const IniDocument& options) {
     const int port = options.readInteger(kAllSection, kPortKey, kDefaultPort);
     return (port & 0xFF) == 2 ? 2 : 1;
 }
 
-QString stationModelFromOptions(const OptionsFile& options) {
+QString stationModelFromOptions(const OptionsFile& options) { return stationModelFromOptions(options.document()); }
+
+QString stationModelFromOptions(const IniDocument& options) {
     return options.readString(kAllSection, kModelKey, kDefaultModel);
 }
 
 std::vector<PresetValue> readPreset(const OptionsFile& options, const QString& model) {
-    const IniDocument doc = options.document();  // one look for all 29 keys
+    return readPreset(options.document(), model);  // one look for all 29 keys
+}
+
+std::vector<PresetValue> readPreset(const IniDocument& doc, const QString& model) {
     std::vector<PresetValue> preset;
     for (const auto& d : parameterDescriptors()) {
         if (d.presetKey[0] == '\0') continue;

@@ -39,6 +39,9 @@ private:
 // absent or non-numeric value counts as 2.
 int portNumberFromOptions(const OptionsFile& options);
 QString stationModelFromOptions(const OptionsFile& options);
+// The same of the file's content.
+int portNumberFromOptions(const IniDocument& options);
+QString stationModelFromOptions(const IniDocument& options);
 
 // The preset of one model: where each of the 29 values goes and its text.
 struct PresetValue {
@@ -49,5 +52,6 @@ struct PresetValue {
     QString text;
 };
 std::vector<PresetValue> readPreset(const OptionsFile& options, const QString& model);
+std::vector<PresetValue> readPreset(const IniDocument& options, const QString& model);
 
 }  // namespace tuner

@@ -41,6 +41,7 @@ std::optional<QByteArray> withFullCalcOnLoad(const QByteArray& workbookXml, QStr
     };
     while (!r.atEnd()) {
         r.readNext();
+        if (r.isStartDocument()) refuseForeignEncoding(r);
         if (r.hasError()) break;
         if (r.isStartElement()) {
             ++depth;
@@ -60,6 +61,10 @@ std::optional<QByteArray> withFullCalcOnLoad(const QByteArray& workbookXml, QStr
     }
     if (r.hasError()) {
         if (error) *error = r.errorString();
+        return std::nullopt;
+    }
+    if (w.hasError()) {
+        if (error) *error = unwritableXmlText();
         return std::nullopt;
     }
     return out;

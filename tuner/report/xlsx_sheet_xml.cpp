@@ -94,6 +94,10 @@ QString readCellValue(QXmlStreamReader& r, const QStringList& sharedStrings, int
         r.readNext();
         if (r.isEndElement()) break;  // </c>
         if (!r.isStartElement()) continue;
+        if (isGridElement(r.name())) {
+            refuseGridInsideCell(r);
+            break;
+        }
         if (r.name() == u"v") raw = r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         else if (r.name() == u"is") inlineText = collectText(r);
         else {
@@ -164,6 +168,7 @@ public:
     std::optional<SheetRewrite> run(QString* error) {
         while (!reader_.atEnd()) {
             reader_.readNext();
+            if (reader_.isStartDocument()) refuseForeignEncoding(reader_);
             if (reader_.hasError()) break;
             if (reader_.isStartElement() && reader_.name() == u"dimension") {
                 copier_.copyStart({{QStringLiteral("ref"), widenedDimension()}});
@@ -181,6 +186,10 @@ public:
         }
         if (!sheetDataSeen_) {
             if (error) *error = QStringLiteral("в листе нет данных ячеек (sheetData)");
+            return std::nullopt;
+        }
+        if (writer_.hasError()) {
+            if (error) *error = unwritableXmlText();
             return std::nullopt;
         }
         return SheetRewrite{out_, droppedFormula_};
@@ -363,6 +372,7 @@ std::optional<QStringList> readSharedStrings(const QByteArray& xml, QString* err
     QStringList strings;
     while (!r.atEnd()) {
         r.readNext();
+        if (r.isStartDocument()) refuseForeignEncoding(r);
         if (r.isStartElement() && r.name() == u"si") strings << collectText(r);
     }
     if (r.hasError()) {
@@ -384,6 +394,7 @@ std::optional<SheetColumn1> readSheetColumn1(const QByteArray& xml, const QStrin
     int column = 0;
     while (!r.atEnd()) {
         r.readNext();
+        if (r.isStartDocument()) refuseForeignEncoding(r);
         if (r.isStartElement()) {
             ++depth;
             if (r.name() == u"sheetData") {

@@ -83,6 +83,27 @@ QString failedToRead(const QString& what, const QString& why) {
     return QStringLiteral("не удалось прочитать %1: %2").arg(what, why);
 }
 
+// Why the rewritten sheet is not the sheet that was meant: it must read, with
+// the edited cells as edited and every other text of column 1 as it was.
+// Empty when it is.
+QString rewriteFault(const QByteArray& rewritten, const QStringList& sharedStrings,
+                     const SheetColumn1& before, const std::map<int, QString>& edits) {
+    QString why;
+    const auto after = readSheetColumn1(rewritten, sharedStrings, &why);
+    if (!after) return QStringLiteral("переписанный лист не читается: ") + why;
+    auto textOf = [&](int row) {
+        const auto it = after->texts.find(row);
+        return it == after->texts.end() ? QString() : it->second;
+    };
+    for (const auto& [row, text] : edits)
+        if (textOf(row) != text)
+            return QStringLiteral("в переписанном листе ячейка A%1 не та, что записана").arg(row);
+    for (const auto& [row, text] : before.texts)
+        if (!edits.contains(row) && textOf(row) != text)
+            return QStringLiteral("в переписанном листе изменилась ячейка A%1").arg(row);
+    return {};
+}
+
 }  // namespace
 
 std::unique_ptr<XlsxWorkbook> XlsxWorkbook::open(const QString& path, QString* error) {
@@ -96,10 +117,17 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::open(const QString& path, QString* e
         return fail(damagedReport(QStringLiteral("файл занимает %1 МБ, допустимо не больше %2 МБ")
                                       .arg(file.size() / (1024 * 1024))
                                       .arg(kMaxReportFileBytes / (1024 * 1024))));
+    return fromBytes(path, file.readAll(), error);
+}
+
+std::unique_ptr<XlsxWorkbook> XlsxWorkbook::fromBytes(const QString& path, const QByteArray& bytes, QString* error) {
+    auto fail = [&](const QString& message) -> std::unique_ptr<XlsxWorkbook> {
+        if (error) *error = message;
+        return nullptr;
+    };
     std::unique_ptr<XlsxWorkbook> book(new XlsxWorkbook);
     book->path_ = path;
-    book->fileBytes_ = file.readAll();
-    file.close();
+    book->fileBytes_ = bytes;
 
     QString why;
     auto package = ZipPackage::fromBytes(book->fileBytes_, &why);
@@ -146,6 +174,7 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::open(const QString& path, QString* e
     auto column = readSheetColumn1(*sheetXml, sharedStrings, &why);
     if (!column) return fail(damagedReport(QStringLiteral("лист %1 не читается: %2").arg(book->sheetPart_, why)));
     book->sheetXml_ = *sheetXml;
+    book->sharedStrings_ = std::move(sharedStrings);
     book->column_ = std::move(*column);
     book->open_ = true;
     return book;
@@ -190,8 +219,30 @@ WorkbookResult XlsxWorkbook::save() {
         return WorkbookResult::failure(QStringLiteral("не удалось сохранить книгу: %1").arg(why));
     };
     QString why;
+    const auto edited = editedPackage(&why);
+    if (!edited) return fail(why);
+    if (const auto saved = saveFileAtomically(path_, edited->bytes, SaveFallback::InPlace); !saved)
+        return fail(saved.error());
+
+    fileBytes_ = edited->bytes;
+    sheetXml_ = edited->sheetXml;
+    for (const auto& [row, text] : edits_) column_.texts[row] = text;
+    column_.lastRow = lastUsedRow();
+    edits_.clear();
+    if (edited->droppedFormula) calcChainPart_.clear();
+    return WorkbookResult::success();
+}
+
+std::optional<XlsxWorkbook::EditedPackage> XlsxWorkbook::editedPackage(QString* error) const {
+    auto fail = [&](const QString& why) -> std::optional<EditedPackage> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    QString why;
     const auto sheet = rewriteSheetColumn1(sheetXml_, edits_, &why);
     if (!sheet) return fail(why);
+    if (const QString fault = rewriteFault(sheet->xml, sharedStrings_, column_, edits_); !fault.isEmpty())
+        return fail(fault);
     auto package = ZipPackage::fromBytes(fileBytes_, &why);
     if (!package || !package->replaceEntry(sheetPart_, sheet->xml, &why)) return fail(why);
     const auto workbookXml = package->entry(workbookPart_, &why);
@@ -217,15 +268,7 @@ WorkbookResult XlsxWorkbook::save() {
 
     const auto bytes = package->finish(&why);
     if (!bytes) return fail(why);
-    if (const auto saved = saveFileAtomically(path_, *bytes, SaveFallback::InPlace); !saved) return fail(saved.error());
-
-    fileBytes_ = *bytes;
-    sheetXml_ = sheet->xml;
-    for (const auto& [row, text] : edits_) column_.texts[row] = text;
-    column_.lastRow = lastUsedRow();
-    edits_.clear();
-    if (sheet->droppedFormula) calcChainPart_.clear();
-    return WorkbookResult::success();
+    return EditedPackage{*bytes, sheet->xml, sheet->droppedFormula};
 }
 
 void XlsxWorkbook::close() {
@@ -233,6 +276,7 @@ void XlsxWorkbook::close() {
     edits_.clear();
     fileBytes_.clear();
     sheetXml_.clear();
+    sharedStrings_.clear();
 }
 
 }  // namespace tuner

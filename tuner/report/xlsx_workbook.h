@@ -11,12 +11,15 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace tuner {
 
 class XlsxWorkbook : public ReportWorkbook {
 public:
     static std::unique_ptr<XlsxWorkbook> open(const QString& path, QString* error);
+    // The workbook of a file's bytes; path is where save() writes.
+    static std::unique_ptr<XlsxWorkbook> fromBytes(const QString& path, const QByteArray& bytes, QString* error);
 
     int lastUsedRow() const override;
     int firstRowWithText(const QString& text) const override;
@@ -29,6 +32,14 @@ public:
     // Package name of the active sheet's part, e.g. "xl/worksheets/sheet1.xml".
     QString sheetPart() const { return sheetPart_; }
 
+    // The package with the edits as save() writes it; nothing is written.
+    struct EditedPackage {
+        QByteArray bytes;
+        QByteArray sheetXml;
+        bool droppedFormula = false;
+    };
+    std::optional<EditedPackage> editedPackage(QString* error) const;
+
 private:
     XlsxWorkbook() = default;
 
@@ -40,6 +51,7 @@ private:
     QString calcChainPart_;  // empty when the workbook has none
     QString calcChainRelTarget_;
     QByteArray sheetXml_;
+    QStringList sharedStrings_;
     SheetColumn1 column_;
     std::map<int, QString> edits_;
     bool open_ = false;

@@ -2,6 +2,18 @@
 
 namespace tuner {
 
+void refuseForeignEncoding(QXmlStreamReader& reader) {
+    const QString declared = reader.documentEncoding().toString();
+    if (declared.isEmpty() || declared.compare(u"UTF-8", Qt::CaseInsensitive) == 0 ||
+        declared.compare(u"UTF-16", Qt::CaseInsensitive) == 0)
+        return;
+    reader.raiseError(QStringLiteral("объявлена кодировка %1, читаются только UTF-8 и UTF-16").arg(declared));
+}
+
+QString unwritableXmlText() {
+    return QStringLiteral("в тексте есть знак, который нельзя записать в XML");
+}
+
 void XmlCopier::copyToken() {
     switch (r_.tokenType()) {
     case QXmlStreamReader::StartDocument:
@@ -63,6 +75,7 @@ QByteArray withoutElements(const QByteArray& xml, const QString& localName, cons
     XmlCopier copier(r, w);
     while (!r.atEnd()) {
         r.readNext();
+        if (r.isStartDocument()) refuseForeignEncoding(r);
         if (r.hasError()) break;
         if (r.isStartElement() && r.name() == localName && r.attributes().value(attribute) == value) {
             r.skipCurrentElement();
@@ -72,6 +85,10 @@ QByteArray withoutElements(const QByteArray& xml, const QString& localName, cons
     }
     if (r.hasError()) {
         if (error) *error = r.errorString();
+        return {};
+    }
+    if (w.hasError()) {
+        if (error) *error = unwritableXmlText();
         return {};
     }
     return out;

@@ -27,8 +27,19 @@ private:
     QXmlStreamWriter& w_;
 };
 
+// Called on a part's StartDocument: a declared encoding other than UTF-8 or
+// UTF-16 makes the part unreadable (raiseError). Workbook parts are written in
+// those two; another one (UTF-7 turns a "+" into half a character) would be
+// copied into XML that no longer reads.
+void refuseForeignEncoding(QXmlStreamReader& reader);
+
+// What a copy says when its writer failed: a character XML cannot hold, after
+// which the writer writes nothing sensible.
+QString unwritableXmlText();
+
 // The document without the elements of the given local name whose attribute has
-// the given value (e.g. one Relationship by Target). Empty on broken XML.
+// the given value (e.g. one Relationship by Target). Empty on broken XML or a copy that
+// cannot be written.
 QByteArray withoutElements(const QByteArray& xml, const QString& localName, const QString& attribute,
                            const QString& value, QString* error);
 

@@ -1,0 +1,113 @@
+// The values the command line gives t17k, on any bytes as UTF-8 (the way the
+// arguments arrive): "--port N|DEVICE", "--id-from NNNN" and the identifiers
+// counted on from it, and "--serial TEXT" as the protocol's file name. What
+// must hold: a port number 1..7 gives its mapped device, any other number is
+// refused, anything else is taken as the device it names; only "0001".."9999"
+// starts identifiers, and those counted stay in that range, each once; a
+// serial number of any length makes one file name within the file system's
+// 255 bytes, in the folder it is meant for.
+
+#include "cli/port_choice.h"
+#include "programmer/link/fleet_identifiers.h"
+#include "programmer/protocol/protocol_saving.h"
+
+#include "common/config_folder.h"
+#include "common/ini_document.h"
+
+#include "fuzz/fuzz_input.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+// The options file maps every port, so that no system port is listed per input.
+QString mappedDevice(int port) {
+    return QStringLiteral("/dev/ttyFUZZ%1").arg(port);
+}
+
+void mapEveryPort() {
+    (void)fuzz::useScratchFolders();
+    IniDocument options;
+    for (int n = 1; n <= 7; ++n)
+        options.writeString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(n), mappedDevice(n));
+    if (!saveIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)), options))
+        fuzz::fail("the options file is written");
+}
+
+bool asciiDigits(const QString& text, qsizetype count = -1) {
+    if (text.isEmpty() || (count >= 0 && text.size() != count)) return false;
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+void checkPort(const QString& value) {
+    const PortChoice choice = resolvePort(value);
+    fuzz::require(choice.device.isEmpty() != choice.error.isEmpty(), "a port gives a device or says why",
+                  value);
+    // Digits and one line break after them ("4\n" from a script) count as the number.
+    const QString number = value.endsWith(u'\n') ? value.chopped(1) : value;
+    if (asciiDigits(number)) {
+        const int n = number.size() <= 9 ? number.toInt() : 0;
+        if (n >= 1 && n <= 7)
+            fuzz::require(choice.device == mappedDevice(n), "a port number gives its device", value);
+        else if (number.size() <= 9)
+            fuzz::require(!choice.error.isEmpty(), "a number outside 1..7 is refused", value);
+    } else if (!value.isEmpty() && !choice.device.isEmpty()) {
+        fuzz::require(choice.device == value, "a device is taken as given", value);
+    }
+}
+
+void checkIdentifiers(const QString& value) {
+    auto identifiers = FleetIdentifiers::startingAt(value);
+    const bool valid = asciiDigits(value, 4) && value != u"0000";
+    fuzz::require(identifiers.ok() == valid, "only 0001..9999 starts the identifiers", value);
+    if (!identifiers) {
+        fuzz::require(identifiers.error().contains(value), "a refused identifier is named",
+                      identifiers.error());
+        return;
+    }
+    FleetIdentifiers& ids = identifiers.value();
+    QStringList taken;
+    for (int i = 0; i < 3; ++i) {
+        const auto next = ids.take();
+        if (!next) break;
+        fuzz::require(asciiDigits(*next, 4) && *next >= value && *next != u"0000", "an identifier counts on",
+                      *next);
+        fuzz::require(!taken.contains(*next), "an identifier is given once", *next);
+        taken << *next;
+    }
+    if (!taken.isEmpty()) {
+        ids.giveBack(taken.front());
+        const auto again = ids.take();
+        fuzz::require(again.ok() && *again == taken.front(), "a number given back is the next one taken");
+    }
+}
+
+void checkSerial(const QString& serial) {
+    for (const int n : {1, 2, 9999}) {
+        const QString name = protocolCandidateName(serial, n);
+        const QByteArray bytes = QFile::encodeName(name);
+        fuzz::require(bytes.size() <= 255, "a protocol's file name fits in 255 bytes", name);
+        fuzz::require(QFile::decodeName(bytes) == name,
+                      "a protocol's file name is what the file system stores", name);
+        fuzz::require(!name.contains(u'/') && !name.contains(QChar(0)),
+                      "a protocol's file name stays in its folder", name);
+        fuzz::require(name.endsWith(QStringLiteral(".docx")) && name.startsWith(QStringLiteral("Протокол")),
+                      "a protocol's file name is a protocol's", name);
+        fuzz::require(n == 1 || name != protocolCandidateName(serial, 1), "the candidates differ", name);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool mapped = (mapEveryPort(), true);
+    (void)mapped;
+    const QString value = QString::fromUtf8(fuzz::bytes(data, size));
+    checkPort(value);
+    checkIdentifiers(value);
+    checkSerial(value);
+    return 0;
+}

@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Writes the real-size seeds of the fuzz corpora: a 99-channel plan of each
+station type (from the 12 varied channels of plan_file/T17K_12_varied.ini,
+repeated over the type's band), the 99-row CSV of each plan in both forms, the
+read and the hex text of a 99-channel station, and a report workbook of a
+real report's size. Needs a built t17k (argument 1) and python3-openpyxl.
+    python3 fuzz/make_seeds.py build/cli/t17k"""
+import os, subprocess, sys, tempfile
+
+import openpyxl
+
+here = os.path.dirname(os.path.abspath(__file__))
+corpus = os.path.join(here, 'corpus')
+t17k = sys.argv[1]
+
+# Station type, band code ("Тип"), lowest frequency in kHz, CSV profile byte.
+types = [('T17K', 0, 140000, b'1'), ('T16K', 1, 30000, b'0'), ('T19K', 3, 400000, b'2')]
+
+
+def sections(text):
+    head, channels, current = [], [], None
+    for line in text.split('\r\n'):
+        if line.startswith('[') and line != '[Общие установки]':
+            current = []
+            channels.append(current)
+        if current is None:
+            head.append(line)
+        elif line:
+            current.append(line)
+    return [l for l in head if l], channels
+
+
+def plan_99(band, low):
+    text = open(os.path.join(corpus, 'plan_file', 'T17K_12_varied.ini'), 'rb').read().decode('cp1251')
+    head, channels = sections(text)
+    head = [('Тип=%d' % band) if l.startswith('Тип=') else l for l in head]
+    out = list(head)
+    for n in range(1, 100):
+        freq = low + 1000 + 25 * (n - 1)
+        for line in channels[(n - 1) % len(channels)]:
+            key = line.split('=', 1)[0]
+            if line.startswith('['):
+                line = '[%d]' % n
+            elif key == 'Номер':
+                line = 'Номер=%d' % n
+            elif key in ('Rx', 'Tx'):
+                line = '%s=%d' % (key, freq)
+            out.append(line)
+    return ('\r\n'.join(out) + '\r\n').encode('cp1251')
+
+
+def run(*args):
+    subprocess.run([t17k, *args], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def write(folder, name, data):
+    os.makedirs(os.path.join(corpus, folder), exist_ok=True)
+    with open(os.path.join(corpus, folder, name), 'wb') as f:
+        f.write(data)
+
+
+def read_stream(write_stream):
+    """The station's answer to 30 for the image a write sends."""
+    g, records = write_stream[1:26], write_stream[26:]
+    brightness, volume, count, beep, special = g[0:5]
+    tones, id_hi, id_lo, rest = g[5:15], g[15], g[16], g[17:23]
+    general = bytes([0x12, 0x34, 0x56, brightness, volume, count, beep, special, id_hi, id_lo]) + tones
+    return general + bytes(rest) + bytes([0, 0]) + records
+
+
+with tempfile.TemporaryDirectory() as scratch:
+    for name, band, low, profile_byte in types:
+        plan = plan_99(band, low)
+        path = os.path.join(scratch, name + '_99.ini')
+        open(path, 'wb').write(plan)
+        run('check', path)
+        write('plan_file', name + '_99.ini', plan)
+        for form, extra in (('spreadsheet', []), ('chirp', ['--chirp'])):
+            csv = os.path.join(scratch, '%s_%s.csv' % (name, form))
+            run('export', path, '-o', csv, *extra)
+            write('csv_import', '%s_99_%s.csv' % (name, form), profile_byte + open(csv, 'rb').read())
+        if name == 'T17K':
+            write('ini_document', name + '_99.ini', plan)
+            image = os.path.join(scratch, 'image.bin')
+            run('image', path, '-o', image)
+            stream = read_stream(open(image, 'rb').read())
+            write('read_stream', name + '_99_read.bin', stream)
+            write('hex_dump', name + '_99_read.txt', ' '.join('%02X' % b for b in stream).encode())
+
+    # A report as the workshop keeps them: a title sheet, the report sheet with
+    # a block of measurements per station tuned and "Конец теста" below, a
+    # data sheet with formulas over it.
+    book = openpyxl.Workbook()
+    title = book.active
+    title.title = 'Титул'
+    title['A1'] = 'Протокол настройки радиостанций'
+    report = book.create_sheet('Отчет')
+    row = 1
+    for station in range(1, 41):
+        report.cell(row=row, column=1, value='Станция %03d' % station)
+        report.cell(row=row, column=2, value='K%09d' % (station * 1001))
+        for line in range(1, 13):
+            for column in range(1, 9):
+                report.cell(row=row + line, column=column, value=round(station * 0.5 + line * 1.25 + column / 8, 3))
+        row += 14
+    report.cell(row=row, column=1, value='Конец теста')
+    data = book.create_sheet('Данные')
+    for r in range(1, 200):
+        data.cell(row=r, column=1, value='=Отчет!B%d*2' % (r + 1))
+    book.active = 1
+    path = os.path.join(scratch, 'report.xlsx')
+    book.save(path)
+    write('xlsx_package', 'report_real_size.xlsx', open(path, 'rb').read())
+    import zipfile
+    with zipfile.ZipFile(path) as z:
+        write('xlsx_sheet_xml', 'sheet_real_size.xml', z.read('xl/worksheets/sheet2.xml'))
