@@ -37,6 +37,7 @@ int runImport(const QStringList& args) {
     cl.addArgument(QStringLiteral("FILE.csv"), QStringLiteral("The CSV file."));
     cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("PLAN.ini"),
                 QStringLiteral("Write the plan file here instead of stdout."));
+    cl.addFlag({QStringLiteral("force")}, QString::fromLatin1(kForceHelp));
     cl.addFlag({QStringLiteral("chirp")}, QStringLiteral("The file is CHIRP's CSV."));
     cl.addValue({QStringLiteral("profile")}, QStringLiteral("BAND"),
                 QStringLiteral("Station type: 30-60, 144-174 or 400-486."));
@@ -95,5 +96,5 @@ int runImport(const QStringList& args) {
     }
     plan.table = imported.value().table;
     applyChannelPlan(std::move(plan), state);
-    return writePlanOutput(state, cl.value(QStringLiteral("output")));
+    return writePlanOutput(state, cl.value(QStringLiteral("output")), cl.isSet(QStringLiteral("force")));
 }

@@ -417,9 +417,15 @@ std::optional<IniDocument> loadIniFile(const QString& path, QString* error) {
     return IniDocument::fromBytes(bytes);
 }
 
-Result<> saveIniFile(const QString& path, const IniDocument& doc) {
-    const auto bytes = doc.toBytes();
+Result<QByteArray> iniFileBytes(const QString& path, const IniDocument& doc) {
+    auto bytes = doc.toBytes();
     if (!bytes)
         return Failure{QStringLiteral("Файл \"%1\" не записан: текст содержит символы, которых нет в кодировке Windows-1251.").arg(path)};
+    return std::move(*bytes);
+}
+
+Result<> saveIniFile(const QString& path, const IniDocument& doc) {
+    const Result<QByteArray> bytes = iniFileBytes(path, doc);
+    if (!bytes) return Failure{bytes.error()};
     return saveFileAtomically(path, *bytes);
 }

@@ -83,8 +83,8 @@ private:
         qsizetype start = 0;
         std::int32_t size = 0;
         std::int32_t owned = -1;
-        std::uint32_t keyHash = 0;   // of the folded key
-        std::int32_t keyStart = 0;   // trimmed key and value, within the line
+        std::uint32_t keyHash = 0;  // of the folded key
+        std::int32_t keyStart = 0;  // trimmed key and value, within the line
         std::int32_t keySize = 0;
         std::int32_t valueStart = 0;
         std::int32_t valueSize = 0;
@@ -93,7 +93,7 @@ private:
     struct Section {
         std::optional<Line> header;  // none for the lines before the first header
         std::uint32_t nameHash = 0;
-        qsizetype nameStart = 0;     // the name, within the header line
+        qsizetype nameStart = 0;  // the name, within the header line
         qsizetype nameSize = 0;
         std::vector<Line> entries;
         bool hasKey = false;
@@ -110,7 +110,8 @@ private:
     const Section* findSection(QStringView section) const;
     int findSectionIndex(QStringView section) const;
     const Line* findKey(const Section& section, QStringView key) const;
-    const Line* findKey(const Section& section, QStringView key, std::uint32_t hash, std::size_t from = 0) const;
+    const Line* findKey(const Section& section, QStringView key, std::uint32_t hash,
+                        std::size_t from = 0) const;
 
     QString text_;
     std::vector<QString> owned_;
@@ -122,3 +123,5 @@ private:
 // target, which then replaces it, so a failed write leaves the old file whole.
 std::optional<IniDocument> loadIniFile(const QString& path, QString* error = nullptr);
 Result<> saveIniFile(const QString& path, const IniDocument& doc);
+// The bytes saveIniFile writes, or why the text cannot be written (path names the file).
+Result<QByteArray> iniFileBytes(const QString& path, const IniDocument& doc);
