@@ -2,6 +2,7 @@
 
 #include "common/config_folder.h"
 #include "common/ini_document.h"
+#include "common/work_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,8 +86,8 @@ Conversion convertWorkbook(const QString& program, const QString& input, const Q
     QFile::remove(output);
 
     // Two instances sharing one profile fail silently, so every run has its own.
-    QTemporaryDir profile(QDir::temp().filePath(QStringLiteral("t17k-office-XXXXXX")));
-    if (!profile.isValid() || !writeRecalculatingProfile(profile.path()))
+    const auto profile = makeWorkFolder(QStringLiteral("office"));
+    if (!profile->isValid() || !writeRecalculatingProfile(profile->path()))
         return {QString(), QStringLiteral("не удалось создать временную папку")};
 
     QProcess process;
@@ -99,7 +100,7 @@ Conversion convertWorkbook(const QString& program, const QString& input, const Q
     process.start(program, {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
                             QStringLiteral("--nolockcheck"),
                             QStringLiteral("-env:UserInstallation=") +
-                                QUrl::fromLocalFile(profile.path()).toString(QUrl::FullyEncoded),
+                                QUrl::fromLocalFile(profile->path()).toString(QUrl::FullyEncoded),
                             QStringLiteral("--convert-to"), target, QStringLiteral("--outdir"), outputFolder, input});
     if (!process.waitForStarted()) {
         return {QString(), QStringLiteral("не удалось запустить программу электронных таблиц «%1»: %2. %3")

@@ -1,6 +1,7 @@
 #include "tuner/report/xls_workbook.h"
 
 #include "common/atomic_file.h"
+#include "common/work_folder.h"
 #include "tuner/report/spreadsheet_program.h"
 
 #include <QDir>
@@ -41,7 +42,7 @@ std::unique_ptr<XlsWorkbook> XlsWorkbook::open(const QString& path, const QStrin
     std::unique_ptr<XlsWorkbook> book(new XlsWorkbook);
     book->path_ = QFileInfo(path).absoluteFilePath();
     book->program_ = program;
-    book->work_ = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("t17k-report-XXXXXX")));
+    book->work_ = makeWorkFolder(QStringLiteral("xls"));
     if (!book->work_->isValid()) return fail(QStringLiteral("не удалось создать временную папку"));
     const QString inFolder = book->work_->filePath(QStringLiteral("in"));
     QDir().mkpath(inFolder);
