@@ -127,8 +127,7 @@ Result<> replaceRegular(const QString& path, const QByteArray& targetName, const
             return Failure{
                 QStringLiteral("Не удается записать файл \"%1\": у файла есть другие имена (жесткие "
                                "ссылки, %2), замена отделила бы его от них")
-                    .arg(path)
-                    .arg(old.st_nlink)};
+                    .arg(path, QString::number(old.st_nlink))};
     }
     const QByteArray folder = folderOf(targetName);
     removeStaleTemporaries(QFile::decodeName(folder));

@@ -73,9 +73,7 @@ Result<QStringList> recordedIdentifiers(const QString& path) {
             return Failure{
                 QStringLiteral(
                     "Файл %1 — не список серийных номеров (строка %2: \"%3\"); укажите другой файл.")
-                    .arg(path)
-                    .arg(i + 1)
-                    .arg(line)};
+                    .arg(path, QString::number(i + 1), line)};
         identifiers << f[1];
     }
     return identifiers;

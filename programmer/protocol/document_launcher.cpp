@@ -41,6 +41,6 @@ Result<> openWithLauncher(const QString& path, const QString& launcher, int wait
     delete process;
     if (crashed) return Failure{QStringLiteral("%1 завершился аварийно").arg(launcher)};
     if (status != 0)
-        return Failure{QStringLiteral("%1: %2 (код %3)").arg(launcher, launcherFault(status)).arg(status)};
+        return Failure{QStringLiteral("%1: %2 (код %3)").arg(launcher, launcherFault(status), QString::number(status))};
     return {};
 }

@@ -68,8 +68,7 @@ void TFormMain::importCsvClick() {
     if (!result.notes.isEmpty() &&
         !dialogs_.askYesNo(
             QStringLiteral("Не всё из файла подошло станции:\n%1\n\nЗаменить таблицу каналов (%2)?")
-                .arg(listed(result.notes))
-                .arg(result.table.rows.size())))
+                .arg(listed(result.notes), QString::number(result.table.rows.size()))))
         return;
     state_.table = result.table;
     state_.DataChecked = false;

@@ -38,10 +38,7 @@ std::optional<QString> inflationFault(const QString& name, zip_uint64_t inflated
     if (inflated > kInflateRatioGrace && inflated / std::max<zip_uint64_t>(packed, 1) > kMaxInflateRatio) {
         return damagedReport(
             QStringLiteral("часть %1 распаковывается из %2 байт в %3 МБ (больше чем в %4 раз)")
-                .arg(name)
-                .arg(packed)
-                .arg(megabytes(inflated))
-                .arg(kMaxInflateRatio));
+                .arg(name, QString::number(packed), megabytes(inflated), QString::number(kMaxInflateRatio)));
     }
     return std::nullopt;
 }
