@@ -5,6 +5,7 @@
 #include "cli/output.h"
 #include "cli/plan_session.h"
 #include "programmer/plan/chirp_csv.h"
+#include "programmer/plan/csv_text.h"
 #include "programmer/plan/general_settings.h"
 #include "programmer/plan/plan_csv.h"
 #include "programmer/plan/plan_file.h"
@@ -73,12 +74,12 @@ int runImport(const QStringList& args) {
     }
 
     const QString path = cl.argument(0);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        printErr(QStringLiteral("Не удается открыть файл \"%1\": %2").arg(path, file.errorString()));
+    const Result<QByteArray> read = readCsvFile(path);
+    if (!read) {
+        printErr(read.error());
         return 2;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = *read;
     ProgrammerState state;
     SelectProfileByBandCode(state, plan.bandCode);
     const Result<CsvImport> imported = cl.isSet(QStringLiteral("chirp"))

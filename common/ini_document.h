@@ -72,6 +72,16 @@ public:
     // beyond what a later lookup needs).
     void appendLines(const QStringList& lines);
 
+    // The first section or key of a section that stands a second time (names
+    // compared as the look-ups compare them), with its line from 1; nothing
+    // when every one stands once.
+    struct Repeat {
+        int line = 0;
+        QString section;
+        QString key;  // empty: the section's header itself
+    };
+    std::optional<Repeat> firstRepeat() const;
+
     QStringList lines() const;
     QString toText() const;  // lines joined, each followed by CR LF
     // Empty optional when some text is not representable in Windows-1251.
@@ -121,6 +131,9 @@ private:
 
 // Reads and writes whole INI files. A write goes to a temporary file beside the
 // target, which then replaces it, so a failed write leaves the old file whole.
+// A plan of 99 channels is 21 KB, the options file less: a longer file is
+// refused before it is read whole.
+inline constexpr qint64 kMaxIniFileBytes = 1024 * 1024;
 std::optional<IniDocument> loadIniFile(const QString& path, QString* error = nullptr);
 Result<> saveIniFile(const QString& path, const IniDocument& doc);
 // The bytes saveIniFile writes, or why the text cannot be written (path names the file).
