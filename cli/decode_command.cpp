@@ -22,6 +22,7 @@ int runDecode(const QStringList& args) {
     cl.addFlag({QStringLiteral("hex")}, QStringLiteral("DUMP is a text of hex pairs."));
     cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("PLAN.ini"),
                 QStringLiteral("Write the plan file here instead of stdout."));
+    cl.addFlag({QStringLiteral("force")}, QString::fromLatin1(kForceHelp));
     if (auto status = cl.parse(args, 1, 1)) return *status;
     const QString dump = cl.argument(0);
     QFile file(dump);
@@ -46,5 +47,5 @@ int runDecode(const QStringList& args) {
         printErr(decoded.error());
         return 1;
     }
-    return writePlanOutput(state, cl.value(QStringLiteral("output")));
+    return writePlanOutput(state, cl.value(QStringLiteral("output")), cl.isSet(QStringLiteral("force")));
 }

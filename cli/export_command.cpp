@@ -3,24 +3,23 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "common/atomic_file.h"
 #include "programmer/plan/chirp_csv.h"
 #include "programmer/plan/plan_csv.h"
 #include "programmer/plan/plan_file.h"
 
-#include <cstdio>
-
 int runExport(const QStringList& args) {
     CommandLine cl(
         QStringLiteral("export"), QStringLiteral("PLAN.ini [-o FILE.csv] [--chirp]"),
-        QStringLiteral("Writes the plan's channel table as CSV: by default the form a spreadsheet opens\n"
-                       "(the grid's headers and cells, \";\" between fields, UTF-8 with a byte order mark),\n"
-                       "with --chirp CHIRP's columns. What CHIRP has no place for is listed on stderr.\n"
-                       "The general settings are not exported. Without -o the CSV goes to stdout.\n"
-                       "Exit status: 0 done, 2 usage or file error."));
+        QStringLiteral(
+            "Writes the plan's channel table as CSV: by default the form a spreadsheet opens\n"
+            "(the grid's headers and cells, \";\" between fields, UTF-8 with a byte order mark),\n"
+            "with --chirp CHIRP's columns. What CHIRP has no place for is listed on stderr.\n"
+            "The general settings are not exported. Without -o (or with -o -) the CSV goes to stdout.\n"
+            "Exit status: 0 done, 2 usage or file error."));
     cl.addArgument(QStringLiteral("PLAN.ini"), QStringLiteral("The plan file."));
     cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("FILE.csv"),
                 QStringLiteral("Write the CSV here instead of stdout."));
+    cl.addFlag({QStringLiteral("force")}, QString::fromLatin1(kForceHelp));
     cl.addFlag({QStringLiteral("chirp")}, QStringLiteral("CHIRP's CSV instead of the spreadsheet form."));
     if (auto status = cl.parse(args, 1, 1)) return *status;
     auto plan = loadPlanFile(cl.argument(0));
@@ -34,15 +33,6 @@ int runExport(const QStringList& args) {
                                  : planCsvBytes(plan.value().table);
     for (const QString& note : notes) printErr(note);
     const QString output = cl.value(QStringLiteral("output"));
-    if (output.isEmpty()) {
-        if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) !=
-            static_cast<std::size_t>(bytes.size()))
-            return 2;
-        return 0;
-    }
-    if (const Result<> saved = saveFileAtomically(output, bytes); !saved) {
-        printErr(saved.error());
-        return 2;
-    }
-    return 0;
+    return writeOutputFile(output.isEmpty() ? QStringLiteral("-") : output, bytes,
+                           cl.isSet(QStringLiteral("force")));
 }

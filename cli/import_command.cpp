@@ -5,6 +5,7 @@
 #include "cli/output.h"
 #include "cli/plan_session.h"
 #include "programmer/plan/chirp_csv.h"
+#include "programmer/plan/csv_text.h"
 #include "programmer/plan/general_settings.h"
 #include "programmer/plan/plan_csv.h"
 #include "programmer/plan/plan_file.h"
@@ -38,6 +39,7 @@ int runImport(const QStringList& args) {
     cl.addArgument(QStringLiteral("FILE.csv"), QStringLiteral("The CSV file."));
     cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("PLAN.ini"),
                 QStringLiteral("Write the plan file here instead of stdout."));
+    cl.addFlag({QStringLiteral("force")}, QString::fromLatin1(kForceHelp));
     cl.addFlag({QStringLiteral("chirp")}, QStringLiteral("The file is CHIRP's CSV."));
     cl.addValue({QStringLiteral("profile")}, QStringLiteral("BAND"),
                 QStringLiteral("Station type: 30-60, 144-174 or 400-486."));
@@ -73,12 +75,12 @@ int runImport(const QStringList& args) {
     }
 
     const QString path = cl.argument(0);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        printErr(QStringLiteral("Не удается открыть файл \"%1\": %2").arg(path, file.errorString()));
+    const Result<QByteArray> read = readCsvFile(path);
+    if (!read) {
+        printErr(read.error());
         return 2;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = *read;
     ProgrammerState state;
     SelectProfileByBandCode(state, plan.bandCode);
     const Result<CsvImport> imported = cl.isSet(QStringLiteral("chirp"))
@@ -96,5 +98,5 @@ int runImport(const QStringList& args) {
     }
     plan.table = imported.value().table;
     applyChannelPlan(std::move(plan), state);
-    return writePlanOutput(state, cl.value(QStringLiteral("output")));
+    return writePlanOutput(state, cl.value(QStringLiteral("output")), cl.isSet(QStringLiteral("force")));
 }

@@ -9,18 +9,40 @@ namespace {
 
 int firstOutputError = 0;
 
-void print(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+void write(std::FILE* stream, const QByteArray& bytes) {
     if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream) !=
             static_cast<std::size_t>(bytes.size()) &&
         stream == stdout && firstOutputError == 0)
         firstOutputError = errno ? errno : EIO;
 }
 
+void print(std::FILE* stream, const QString& text) {
+    write(stream, (text + QLatin1Char('\n')).toUtf8());
+}
+
 }  // namespace
 
-void printOut(const QString& text) { print(stdout, text); }
-void printErr(const QString& text) { print(stderr, text); }
+void printOut(const QString& text) {
+    print(stdout, text);
+}
+void printErr(const QString& text) {
+    print(stderr, text);
+}
+
+int writeOutputFile(const QString& path, const QByteArray& bytes, bool force) {
+    if (path == QLatin1String("-")) {
+        write(stdout, bytes);
+        return 0;
+    }
+    const Result<> saved =
+        saveFileAtomically(path, bytes, force ? WriteProtection::Override : WriteProtection::Respect);
+    if (saved) return 0;
+    printErr(saved.error());
+    if (!force && (saved.error().startsWith(QString::fromUtf8(kWriteProtectedText)) ||
+                   saved.error().contains(QStringLiteral("(жесткие ссылки"))))
+        printErr(QStringLiteral("(--force заменит его все равно)"));
+    return 2;
+}
 
 bool flushOutput() {
     errno = 0;

@@ -20,15 +20,15 @@ int loadAndCheckPlan(const QString& path, ProgrammerState& state, CheckOutcome& 
     return outcome.passed ? 0 : 1;
 }
 
-int writePlanOutput(const ProgrammerState& state, const QString& output) {
+int writePlanOutput(const ProgrammerState& state, const QString& output, bool force) {
     if (!output.isEmpty()) {
-        const Result<> saved =
-            savePlanFile(output, state.table, state.generalSettings, state.BandCode, state.ModuleType);
-        if (!saved) {
-            printErr(saved.error());
+        const Result<QByteArray> bytes = iniFileBytes(
+            output, planDocument(state.table, state.generalSettings, state.BandCode, state.ModuleType));
+        if (!bytes) {
+            printErr(bytes.error());
             return 2;
         }
-        return 0;
+        return writeOutputFile(output, *bytes, force);
     }
     printOut(planDocument(state.table, state.generalSettings, state.BandCode, state.ModuleType)
                  .lines()

@@ -18,4 +18,5 @@ int loadAndCheckPlan(const QString& path, ProgrammerState& state, CheckOutcome& 
 
 // Writes the state's plan as "Запись в файл" would: into the file when output
 // names one (exit status 2 when that fails), else to stdout as UTF-8.
-int writePlanOutput(const ProgrammerState& state, const QString& output);
+// "-" writes the file's bytes to stdout; force: see writeOutputFile.
+int writePlanOutput(const ProgrammerState& state, const QString& output, bool force);

@@ -3,7 +3,6 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "common/atomic_file.h"
 #include "cli/plan_session.h"
 #include "programmer/protocol/protocol_document.h"
 #include "programmer/protocol/protocol_saving.h"
@@ -17,29 +16,34 @@ namespace {
 
 // The same file, also under another name or through a link.
 bool sameFile(const QString& a, const QString& b) {
-    struct stat sa {}, sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    struct stat sa {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
 
 int runProtocol(const QStringList& args) {
-    CommandLine cl(QStringLiteral("protocol"), QStringLiteral("PLAN.ini [--serial TEXT] -o FILE.docx [--force]"),
-                   QStringLiteral(
-                       "Loads the plan as \"Чтение файла\" does and runs \"Контроль\"; when the data is\n"
+    CommandLine cl(
+        QStringLiteral("protocol"), QStringLiteral("PLAN.ini [--serial TEXT] -o FILE.docx [--force]"),
+        QStringLiteral("Loads the plan as \"Чтение файла\" does and runs \"Контроль\"; when the data is\n"
                        "correct, writes the test protocol (title, the serial number, the general\n"
                        "settings and the channel table) as a Word document into FILE.docx. An\n"
-                       "existing FILE is replaced only with --force, and only once the whole document\n"
-                       "is written; the plan itself is never replaced. The serial number defaults to\n"
+                       "existing FILE is replaced only with --force (a write-protected one too), and only\n"
+                       "once the whole document is written; the plan itself is never replaced; -o -\n"
+                       "writes it to stdout. The serial number defaults to\n"
                        "\"Т17К-12345\".\n"
                        "Exit status: 0 written, 1 the check refused the plan, 2 usage or file error."));
     cl.addArgument(QStringLiteral("PLAN.ini"), QStringLiteral("The plan file."));
-    cl.addValue({QStringLiteral("serial")}, QStringLiteral("TEXT"), QStringLiteral("The station's serial number."),
+    cl.addValue({QStringLiteral("serial")}, QStringLiteral("TEXT"),
+                QStringLiteral("The station's serial number."),
                 QStringLiteral("Т17К-12345"));  // the window's initial number
     cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("FILE.docx"),
                 QStringLiteral("The document to write."));
-    cl.addFlag({QStringLiteral("force")}, QStringLiteral("Replace FILE.docx when it exists."));
+    cl.addFlag({QStringLiteral("force")},
+               QStringLiteral("Replace FILE.docx when it exists, a write-protected one too."));
     if (auto status = cl.parse(args, 1, 1)) return *status;
     const QString output = cl.value(QStringLiteral("output"));
     if (output.isEmpty()) {
@@ -50,8 +54,10 @@ int runProtocol(const QStringList& args) {
         printErr(QStringLiteral("Протокол не записан: %1 — это сам план; укажите другой файл.").arg(output));
         return 2;
     }
-    if (QFileInfo::exists(output) && !cl.isSet(QStringLiteral("force"))) {
-        printErr(QStringLiteral("Протокол не записан: файл %1 уже существует (--force заменит его).").arg(output));
+    // A device or FIFO given as FILE is written to, not replaced.
+    if (output != QLatin1String("-") && QFileInfo(output).isFile() && !cl.isSet(QStringLiteral("force"))) {
+        printErr(
+            QStringLiteral("Протокол не записан: файл %1 уже существует (--force заменит его).").arg(output));
         return 2;
     }
     ProgrammerState state;
@@ -65,9 +71,5 @@ int runProtocol(const QStringList& args) {
         printErr(QStringLiteral("Не удалось создать протокол: %1").arg(docx.error));
         return 2;
     }
-    if (const auto saved = saveFileAtomically(output, docx.bytes); !saved) {
-        printErr(saved.error());
-        return 2;
-    }
-    return 0;
+    return writeOutputFile(output, docx.bytes, cl.isSet(QStringLiteral("force")));
 }

@@ -20,6 +20,7 @@ int runRead(const QStringList& args) {
     addPortOption(cl);
     cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("PLAN.ini"),
                 QStringLiteral("Write the plan file here instead of stdout."));
+    cl.addFlag({QStringLiteral("force")}, QString::fromLatin1(kForceHelp));
     if (auto status = cl.parse(args, 0, 0)) return *status;
     const auto device = requiredPortDevice(cl);
     if (!device) return 2;
@@ -35,5 +36,5 @@ int runRead(const QStringList& args) {
     if (result.end != TransferEnd::Done) return reportEnd(result.end, result.message, false);
     ProgrammerState state;
     applyReadResult(result, state);
-    return writePlanOutput(state, cl.value(QStringLiteral("output")));
+    return writePlanOutput(state, cl.value(QStringLiteral("output")), cl.isSet(QStringLiteral("force")));
 }

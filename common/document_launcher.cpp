@@ -43,7 +43,7 @@ QString finishedFault(const QProcess& process, const QString& launcher, const QS
         return QStringLiteral("%1 завершился аварийно").arg(launcher);
     const int status = process.exitCode();
     if (status == 0) return {};
-    return QStringLiteral("%1: %2 (код %3)").arg(launcher, launcherFault(status, path)).arg(status);
+    return QStringLiteral("%1: %2 (код %3)").arg(launcher, launcherFault(status, path), QString::number(status));
 }
 
 QString startFault(const QProcess& process, const QString& launcher) {

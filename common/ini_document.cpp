@@ -5,6 +5,7 @@
 #include "common/cp1251.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -67,17 +68,22 @@ bool isValidUtf8(QByteArrayView bytes) {
         if (b < 0x80) continue;
         int more = 0;
         char32_t c = 0;
-        if (b >= 0xC2 && b <= 0xDF) more = 1, c = b & 0x1F;
-        else if (b >= 0xE0 && b <= 0xEF) more = 2, c = b & 0x0F;
-        else if (b >= 0xF0 && b <= 0xF4) more = 3, c = b & 0x07;
-        else return false;
+        if (b >= 0xC2 && b <= 0xDF)
+            more = 1, c = b & 0x1F;
+        else if (b >= 0xE0 && b <= 0xEF)
+            more = 2, c = b & 0x0F;
+        else if (b >= 0xF0 && b <= 0xF4)
+            more = 3, c = b & 0x07;
+        else
+            return false;
         if (end - p < more) return false;
         for (int i = 0; i < more; ++i) {
             if ((p[i] & 0xC0) != 0x80) return false;
             c = (c << 6) | (p[i] & 0x3F);
         }
         p += more;
-        if ((more == 2 && c < 0x800) || (more == 3 && c < 0x10000) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        if ((more == 2 && c < 0x800) || (more == 3 && c < 0x10000) || c > 0x10FFFF ||
+            (c >= 0xD800 && c <= 0xDFFF))
             return false;
     }
     return true;
@@ -199,7 +205,8 @@ void IniDocument::parseEntry(Line& line, const Section& section, qsizetype first
 void IniDocument::addStoredLine(qsizetype start, qsizetype size) {
     Line line;
     line.start = start;
-    line.size = static_cast<std::int32_t>(std::min<qsizetype>(size, std::numeric_limits<std::int32_t>::max()));
+    line.size =
+        static_cast<std::int32_t>(std::min<qsizetype>(size, std::numeric_limits<std::int32_t>::max()));
     const QStringView view = viewOf(line);
     qsizetype first = 0;
     while (first < view.size() && isBlank(view[first])) ++first;
@@ -302,9 +309,11 @@ bool IniDocument::Key::matches(const EntryView& entry) const {
     return entry.keyHash == hash_ && sameName(entry.key, name_);
 }
 
-std::optional<QStringView> IniDocument::valueView(int sectionIndex, const Key& key, std::size_t position) const {
+std::optional<QStringView> IniDocument::valueView(int sectionIndex, const Key& key,
+                                                  std::size_t position) const {
     if (sectionIndex < 0 || static_cast<std::size_t>(sectionIndex) >= sections_.size()) return std::nullopt;
-    const Line* line = findKey(sections_[static_cast<std::size_t>(sectionIndex)], key.name(), key.hash(), position);
+    const Line* line =
+        findKey(sections_[static_cast<std::size_t>(sectionIndex)], key.name(), key.hash(), position);
     if (!line) return std::nullopt;
     return valueOf(*line);
 }
@@ -351,7 +360,8 @@ void IniDocument::writeString(const QString& section, const QString& key, const 
     // The written line holds the key as given; its value is the value trimmed.
     auto written = [&] {
         Line l = ownedLine(line);
-        const auto [valueStart, valueSize] = trimmedRange(QStringView(line), trimmedKey.size() + 1, line.size());
+        const auto [valueStart, valueSize] =
+            trimmedRange(QStringView(line), trimmedKey.size() + 1, line.size());
         l.isEntry = true;
         l.keyStart = 0;
         l.keySize = static_cast<std::int32_t>(trimmedKey.size());
@@ -370,6 +380,33 @@ void IniDocument::writeString(const QString& section, const QString& key, const 
     while (at > 0 && viewOf(s.entries[at - 1]).trimmed().isEmpty()) --at;
     s.entries.insert(s.entries.begin() + static_cast<std::ptrdiff_t>(at), written());
     s.hasKey = true;
+}
+
+std::optional<IniDocument::Repeat> IniDocument::firstRepeat() const {
+    auto folded = [](QStringView name) {
+        QString out(name.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < name.size(); ++i) out[i] = QChar(foldChar(name[i].unicode()));
+        return out;
+    };
+    int line = 0;
+    QSet<QString> sections;
+    for (const Section& s : sections_) {
+        if (s.header) {
+            ++line;
+            const QString name = folded(nameOf(s));
+            if (sections.contains(name)) return Repeat{line, nameOf(s).toString(), {}};
+            sections.insert(name);
+        }
+        QSet<QString> keys;
+        for (const Line& e : s.entries) {
+            ++line;
+            if (!s.header || !e.isEntry) continue;
+            const QString key = folded(keyOf(e));
+            if (keys.contains(key)) return Repeat{line, nameOf(s).toString(), keyOf(e).toString()};
+            keys.insert(key);
+        }
+    }
+    return std::nullopt;
 }
 
 QStringList IniDocument::lines() const {
@@ -395,15 +432,28 @@ QString IniDocument::toText() const {
     return text;
 }
 
-std::optional<QByteArray> IniDocument::toBytes() const { return encodeCp1251(toText()); }
+std::optional<QByteArray> IniDocument::toBytes() const {
+    return encodeCp1251(toText());
+}
 
 std::optional<IniDocument> loadIniFile(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("Не удается открыть файл \"%1\": %2").arg(path, file.errorString());
+        if (error)
+            *error = QStringLiteral("Не удается открыть файл \"%1\": %2").arg(path, file.errorString());
         return std::nullopt;
     }
-    return iniDocumentFromFileBytes(file.readAll());
+    // read() and not size(): a FIFO or a device has no size.
+    const QByteArray bytes = file.read(kMaxIniFileBytes + 1);
+    if (bytes.size() > kMaxIniFileBytes) {
+        if (error)
+            *error = QStringLiteral(
+                         "Файл \"%1\" не прочитан: он длиннее %2 КБ, а план или файл настроек занимает "
+                         "несколько десятков килобайт")
+                         .arg(path, QString::number(kMaxIniFileBytes / 1024));
+        return std::nullopt;
+    }
+    return iniDocumentFromFileBytes(bytes);
 }
 
 IniDocument iniDocumentFromFileBytes(const QByteArray& bytes) {
@@ -415,14 +465,22 @@ IniDocument iniDocumentFromFileBytes(const QByteArray& bytes) {
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     const QByteArrayView body = bom ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
     const bool nonAscii = std::any_of(body.begin(), body.end(), [](char c) { return (c & 0x80) != 0; });
-    if ((bom || nonAscii) && isValidUtf8(body))
-        return IniDocument::fromText(QString::fromUtf8(body));
+    if ((bom || nonAscii) && isValidUtf8(body)) return IniDocument::fromText(QString::fromUtf8(body));
     return IniDocument::fromBytes(bytes);
 }
 
-Result<> saveIniFile(const QString& path, const IniDocument& doc) {
-    const auto bytes = doc.toBytes();
+Result<QByteArray> iniFileBytes(const QString& path, const IniDocument& doc) {
+    auto bytes = doc.toBytes();
     if (!bytes)
-        return Failure{QStringLiteral("Файл \"%1\" не записан: текст содержит символы, которых нет в кодировке Windows-1251.").arg(path)};
+        return Failure{
+            QStringLiteral(
+                "Файл \"%1\" не записан: текст содержит символы, которых нет в кодировке Windows-1251.")
+                .arg(path)};
+    return std::move(*bytes);
+}
+
+Result<> saveIniFile(const QString& path, const IniDocument& doc) {
+    const Result<QByteArray> bytes = iniFileBytes(path, doc);
+    if (!bytes) return Failure{bytes.error()};
     return saveFileAtomically(path, *bytes);
 }

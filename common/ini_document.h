@@ -72,6 +72,16 @@ public:
     // beyond what a later lookup needs).
     void appendLines(const QStringList& lines);
 
+    // The first section or key of a section that stands a second time (names
+    // compared as the look-ups compare them), with its line from 1; nothing
+    // when every one stands once.
+    struct Repeat {
+        int line = 0;
+        QString section;
+        QString key;  // empty: the section's header itself
+    };
+    std::optional<Repeat> firstRepeat() const;
+
     QStringList lines() const;
     QString toText() const;  // lines joined, each followed by CR LF
     // Empty optional when some text is not representable in Windows-1251.
@@ -83,8 +93,8 @@ private:
         qsizetype start = 0;
         std::int32_t size = 0;
         std::int32_t owned = -1;
-        std::uint32_t keyHash = 0;   // of the folded key
-        std::int32_t keyStart = 0;   // trimmed key and value, within the line
+        std::uint32_t keyHash = 0;  // of the folded key
+        std::int32_t keyStart = 0;  // trimmed key and value, within the line
         std::int32_t keySize = 0;
         std::int32_t valueStart = 0;
         std::int32_t valueSize = 0;
@@ -93,7 +103,7 @@ private:
     struct Section {
         std::optional<Line> header;  // none for the lines before the first header
         std::uint32_t nameHash = 0;
-        qsizetype nameStart = 0;     // the name, within the header line
+        qsizetype nameStart = 0;  // the name, within the header line
         qsizetype nameSize = 0;
         std::vector<Line> entries;
         bool hasKey = false;
@@ -110,7 +120,8 @@ private:
     const Section* findSection(QStringView section) const;
     int findSectionIndex(QStringView section) const;
     const Line* findKey(const Section& section, QStringView key) const;
-    const Line* findKey(const Section& section, QStringView key, std::uint32_t hash, std::size_t from = 0) const;
+    const Line* findKey(const Section& section, QStringView key, std::uint32_t hash,
+                        std::size_t from = 0) const;
 
     QString text_;
     std::vector<QString> owned_;
@@ -120,8 +131,13 @@ private:
 
 // Reads and writes whole INI files. A write goes to a temporary file beside the
 // target, which then replaces it, so a failed write leaves the old file whole.
+// A plan of 99 channels is 21 KB, the options file less: a longer file is
+// refused before it is read whole.
+inline constexpr qint64 kMaxIniFileBytes = 1024 * 1024;
 std::optional<IniDocument> loadIniFile(const QString& path, QString* error = nullptr);
 // The document of a file's bytes, as loadIniFile reads them (Windows-1251, or
 // UTF-8 after a hand edit).
 IniDocument iniDocumentFromFileBytes(const QByteArray& bytes);
 Result<> saveIniFile(const QString& path, const IniDocument& doc);
+// The bytes saveIniFile writes, or why the text cannot be written (path names the file).
+Result<QByteArray> iniFileBytes(const QString& path, const IniDocument& doc);

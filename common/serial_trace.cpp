@@ -27,7 +27,7 @@ public:
 
     bool open(const QString& device, const SerialSettings& settings) override {
         const bool ok = inner_->open(device, settings);
-        note(ok ? QStringLiteral("OPEN %1 %2 8N1").arg(device).arg(settings.baudRate)
+        note(ok ? QStringLiteral("OPEN %1 %2 8N1").arg(device, QString::number(settings.baudRate))
                 : QStringLiteral("OPEN %1 failed: %2").arg(device, inner_->error()));
         return ok;
     }

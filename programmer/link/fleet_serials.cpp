@@ -114,9 +114,7 @@ Result<QStringList> recordedIdentifiers(const QByteArray& bytes, const QString& 
             return Failure{
                 QStringLiteral(
                     "Файл %1 — не список серийных номеров (строка %2: \"%3\"); укажите другой файл.")
-                    .arg(path)
-                    .arg(record.line)
-                    .arg(line)};
+                    .arg(path, QString::number(record.line), line)};
         identifiers << f[1];
     }
     return identifiers;

@@ -3,6 +3,7 @@
 #include "common/cp1251.h"
 
 #include <QRegularExpression>
+#include <QFile>
 #include <QStringDecoder>
 
 namespace {
@@ -76,6 +77,11 @@ Result<CsvRecords> parseCsv(const QString& text, QChar separator) {
         } else if (c == QLatin1Char('\n')) {
             ++line;
             endRecord();
+            if (records.size() > static_cast<std::size_t>(kMaxCsvRecords))
+                return Failure{
+                    QStringLiteral(
+                        "в файле больше %1 строк, таблица каналов столько не занимает; файл не прочитан")
+                        .arg(kMaxCsvRecords - 1)};
         } else {
             field += c;
             anything = true;
@@ -85,7 +91,24 @@ Result<CsvRecords> parseCsv(const QString& text, QChar separator) {
         return Failure{
             QStringLiteral("Кавычка, открытая в строке %1, не закрыта до конца файла").arg(quoteLine)};
     if (anything || !field.isEmpty()) endRecord();
+    if (records.size() > static_cast<std::size_t>(kMaxCsvRecords))
+        return Failure{
+            QStringLiteral("в файле больше %1 строк, таблица каналов столько не занимает; файл не прочитан")
+                .arg(kMaxCsvRecords - 1)};
     return records;
+}
+
+Result<QByteArray> readCsvFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure{QStringLiteral("Не удается открыть файл \"%1\": %2").arg(path, file.errorString())};
+    const QByteArray bytes = file.read(kMaxCsvFileBytes + 1);
+    if (bytes.size() > kMaxCsvFileBytes)
+        return Failure{
+            QStringLiteral("Файл \"%1\" не прочитан: он длиннее %2 МБ, а таблица каналов в CSV занимает "
+                           "несколько килобайт")
+                .arg(path, QString::number(kMaxCsvFileBytes / (1024 * 1024)))};
+    return bytes;
 }
 
 QString csvFileText(const QByteArray& bytes) {

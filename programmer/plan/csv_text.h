@@ -12,9 +12,19 @@
 
 using CsvRecords = std::vector<QStringList>;
 
+// A channel table in CSV is a few kilobytes (99 channels, a header row); a file
+// far beyond is refused before it is read or parsed whole.
+inline constexpr qint64 kMaxCsvFileBytes = 8 * 1024 * 1024;
+inline constexpr int kMaxCsvRecords = 10000 + 1;  // the rows and a header
+
+// The bytes of a CSV file (a FIFO too), or why it is not read: it cannot be
+// opened, or it is longer than kMaxCsvFileBytes.
+Result<QByteArray> readCsvFile(const QString& path);
+
 // The records as text, every one ending in CR LF.
 QString csvText(const CsvRecords& records, QChar separator);
-// The records of a text; a quote left open is refused.
+// The records of a text; a quote left open, or more than kMaxCsvRecords
+// records, is refused.
 Result<CsvRecords> parseCsv(const QString& text, QChar separator);
 
 // A file's bytes as text: UTF-8 (a byte order mark dropped) when they are

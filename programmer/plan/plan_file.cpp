@@ -88,7 +88,7 @@ IniDocument planDocument(const ChannelTable& table, const QStringList& settingsL
 }
 
 Result<> savePlanFile(const QString& path, const ChannelTable& table, const QStringList& settingsLines,
-                           std::uint8_t bandCode, std::uint8_t moduleType) {
+                      std::uint8_t bandCode, std::uint8_t moduleType) {
     return saveIniFile(path, planDocument(table, settingsLines, bandCode, moduleType));
 }
 
@@ -97,9 +97,8 @@ Result<ChannelPlan> planFromDocument(const IniDocument& doc) {
     while (doc.sectionExists(SectionName(count + 1).view())) {
         ++count;
         if (count > kMaxChannels)
-            return Failure{QStringLiteral(
-                       "В файле больше %1 каналов: радиостанция вмещает не больше %1. "
-                       "Файл не прочитан.")
+            return Failure{QStringLiteral("В файле больше %1 каналов: радиостанция вмещает не больше %1. "
+                                          "Файл не прочитан.")
                                .arg(kMaxChannels)};
     }
 
@@ -174,5 +173,16 @@ Result<ChannelPlan> loadPlanFile(const QString& path) {
     QString error;
     const auto doc = loadIniFile(path, &error);
     if (!doc) return Failure{error};
+    // The program never writes a name twice; in a hand-edited file the second
+    // one would be silently ignored (the first wins), so it is refused.
+    if (const auto repeat = doc->firstRepeat()) {
+        if (repeat->key.isEmpty())
+            return Failure{
+                QStringLiteral("Файл \"%1\" не прочитан: раздел [%2] записан второй раз в строке %3.")
+                    .arg(path, repeat->section, QString::number(repeat->line))};
+        return Failure{
+            QStringLiteral("Файл \"%1\" не прочитан: ключ %2 раздела [%3] записан второй раз в строке %4.")
+                .arg(path, repeat->key, repeat->section, QString::number(repeat->line))};
+    }
     return planFromDocument(*doc);
 }

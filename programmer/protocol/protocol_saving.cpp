@@ -1,5 +1,7 @@
 #include "programmer/protocol/protocol_saving.h"
 
+#include "common/atomic_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,7 +65,9 @@ QString protocolCandidateName(const QString& serialNumber, int n) {
     return base + suffix;
 }
 
-QString protocolFileName(const QString& serialNumber) { return protocolCandidateName(serialNumber, 1); }
+QString protocolFileName(const QString& serialNumber) {
+    return protocolCandidateName(serialNumber, 1);
+}
 
 QString defaultDocumentsFolder() {
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -72,12 +76,16 @@ QString defaultDocumentsFolder() {
 
 SavedFile saveNewProtocolFile(const QString& folder, const QString& serialNumber, const QByteArray& bytes) {
     const QString where = QDir::toNativeSeparators(folder);
-    if (!QDir().mkpath(folder))
-        return {{}, QStringLiteral("Не удалось создать папку %1").arg(where)};
+    if (!QDir().mkpath(folder)) return {{}, QStringLiteral("Не удалось создать папку %1").arg(where)};
 
-    QTemporaryFile temp(QDir(folder).filePath(QStringLiteral(".protocol-XXXXXX.part")));
+    // Named as every temporary beside a target is, so that one left by a
+    // killed save goes at the next save into the folder.
+    removeStaleTemporaries(folder);
+    QTemporaryFile temp(
+        QDir(folder).filePath(temporaryNamePrefix(QStringLiteral(".protocol")) + QStringLiteral("XXXXXX")));
     if (!temp.open())
-        return {{}, QStringLiteral("Не удалось записать протокол в папку %1: %2").arg(where, temp.errorString())};
+        return {{},
+                QStringLiteral("Не удалось записать протокол в папку %1: %2").arg(where, temp.errorString())};
     if (temp.write(bytes) != bytes.size() || !temp.flush()) {
         const QString reason = temp.errorString();
         return {{}, QStringLiteral("Не удалось записать протокол в папку %1: %2").arg(where, reason)};
@@ -85,19 +93,26 @@ SavedFile saveNewProtocolFile(const QString& folder, const QString& serialNumber
     temp.close();
     // QTemporaryFile makes its file for the owner alone.
     if (!temp.setPermissions(documentPermissions()))
-        return {{}, QStringLiteral("Не удалось записать протокол в папку %1: %2").arg(where, temp.errorString())};
+        return {{},
+                QStringLiteral("Не удалось записать протокол в папку %1: %2").arg(where, temp.errorString())};
 
+    // A name is taken by anything that stands there, a dangling symbolic link too.
+    auto taken = [](const QString& path) {
+        const QFileInfo info(path);
+        return info.exists() || info.isSymLink();
+    };
     for (int n = 1; n <= kMaxCandidates; ++n) {
         const QString path = QDir(folder).filePath(protocolCandidateName(serialNumber, n));
-        if (QFileInfo::exists(path)) continue;
+        if (taken(path)) continue;
         // QFile::rename refuses an existing target (and on Linux renames without replacing).
         if (temp.rename(path)) {
             temp.setAutoRemove(false);
             return {path, {}};
         }
-        if (QFileInfo::exists(path)) continue;  // someone else took the name meanwhile
-        return {{}, QStringLiteral("Не удалось сохранить протокол %1: %2")
-                        .arg(QDir::toNativeSeparators(path), temp.errorString())};
+        if (taken(path)) continue;  // someone else took the name meanwhile
+        return {{},
+                QStringLiteral("Не удалось сохранить протокол %1: %2")
+                    .arg(QDir::toNativeSeparators(path), temp.errorString())};
     }
     return {{}, QStringLiteral("В папке %1 нет свободного имени для протокола").arg(where)};
 }

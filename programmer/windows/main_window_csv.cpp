@@ -6,6 +6,7 @@
 #include "common/atomic_file.h"
 #include "common/user_dialogs.h"
 #include "programmer/plan/chirp_csv.h"
+#include "programmer/plan/csv_text.h"
 #include "programmer/plan/plan_csv.h"
 
 #include <QDir>
@@ -44,13 +45,12 @@ void TFormMain::importCsvClick() {
     request.title = QStringLiteral("Импорт таблицы каналов из CSV");
     const std::optional<QString> path = dialogs_.chooseOpenFile(request);
     if (!path) return;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        dialogs_.showMessage(
-            QStringLiteral("Не удается открыть файл \"%1\": %2").arg(*path, file.errorString()));
+    const Result<QByteArray> read = readCsvFile(*path);
+    if (!read) {
+        dialogs_.showMessage(read.error());
         return;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = *read;
     takeViewIntoState();
     const Result<CsvImport> imported = filter == kChirpFilter
                                            ? chirpTableFromCsv(bytes, state_.profile, state_.generalSettings)
@@ -68,8 +68,7 @@ void TFormMain::importCsvClick() {
     if (!result.notes.isEmpty() &&
         !dialogs_.askYesNo(
             QStringLiteral("Не всё из файла подошло станции:\n%1\n\nЗаменить таблицу каналов (%2)?")
-                .arg(listed(result.notes))
-                .arg(result.table.rows.size())))
+                .arg(listed(result.notes), QString::number(result.table.rows.size()))))
         return;
     state_.table = result.table;
     state_.DataChecked = false;

@@ -217,7 +217,7 @@ TEST_F(CliPlan, OutputThatCannotBeWrittenFails) {
 
 // "-o FILE" replaces the file in one step: the old file is never opened for
 // writing (a hard link to it keeps the old bytes), so a killed run cannot
-// leave it empty.
+// leave it empty. A file with hard links is replaced only with --force.
 TEST_F(CliPlan, ImageOutputReplacesTheFileWhole) {
     const QString plan = path(QStringLiteral("i.ini"));
     ASSERT_EQ(makePlan(plan, kProfile144to174, 2), QString());
@@ -225,7 +225,11 @@ TEST_F(CliPlan, ImageOutputReplacesTheFileWhole) {
     const QString link = path(QStringLiteral("old.bin"));
     ASSERT_TRUE(writeBytes(out, {1, 2, 3}));
     ASSERT_EQ(::link(QFile::encodeName(out).constData(), QFile::encodeName(link).constData()), 0);
-    const CliRun run = t17k({QStringLiteral("image"), plan, QStringLiteral("-o"), out});
+    const CliRun refused = t17k({QStringLiteral("image"), plan, QStringLiteral("-o"), out});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("жесткие ссылки"))) << refused.err.toStdString();
+    EXPECT_EQ(fileBytes(out), QByteArray("\x01\x02\x03", 3));
+    const CliRun run = t17k({QStringLiteral("image"), plan, QStringLiteral("-o"), out, QStringLiteral("--force")});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_EQ(fileBytes(out).size(), 26 + 2 * 18);
     EXPECT_EQ(fileBytes(link), QByteArray("\x01\x02\x03", 3));

@@ -4,18 +4,20 @@
 
 #include "common/atomic_file.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-#include <csignal>
-#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <random>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -54,7 +56,9 @@ QStringList filesIn(const QTemporaryDir& dir) {
 TEST(AtomicFile, StaleTemporariesOfDeadProgramsGoAtTheNextSave) {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("Opros.txt"));
-    const QString other = dir.filePath(QStringLiteral("report.xlsx"));
+    // A backup before a write has a name of its own each time: what a killed
+    // one left is swept by a save of any other file of the folder.
+    const QString other = dir.filePath(QStringLiteral("170001 2026-12-24 05-01-09.ini"));
     const pid_t dead = deadProcessId();
     const pid_t live = ::fork();  // a program still saving
     if (live == 0) {
@@ -70,16 +74,15 @@ TEST(AtomicFile, StaleTemporariesOfDeadProgramsGoAtTheNextSave) {
     ASSERT_TRUE(saveFileAtomically(target, "34 lines\r\n").ok());
     EXPECT_FALSE(QFile::exists(staleOfDead)) << "a dead program's temporary file stays";
     EXPECT_TRUE(QFile::exists(ofLive)) << "a running program's temporary file was taken away";
-    EXPECT_TRUE(QFile::exists(ofOtherTarget)) << "another target's temporary file goes only with its own save";
+    EXPECT_FALSE(QFile::exists(ofOtherTarget)) << "another target's temporary file of a dead program stays";
     EXPECT_TRUE(QFile::exists(notOurs));
     EXPECT_EQ(readAll(target), QByteArray("34 lines\r\n"));
 
     ::kill(live, SIGKILL);
     ::waitpid(live, nullptr, 0);
-    ASSERT_TRUE(saveFileAtomically(other, "PK").ok());
-    EXPECT_FALSE(QFile::exists(ofOtherTarget));
-    QStringList kept{QStringLiteral("Opros.txt"), QFileInfo(ofLive).fileName(), QFileInfo(notOurs).fileName(),
-                     QStringLiteral("report.xlsx")};
+    ASSERT_TRUE(saveFileAtomically(other, "[1]").ok());
+    EXPECT_FALSE(QFile::exists(ofLive));
+    QStringList kept{QStringLiteral("Opros.txt"), QFileInfo(notOurs).fileName(), QFileInfo(other).fileName()};
     kept.sort();
     EXPECT_EQ(filesIn(dir), kept);
 }
@@ -110,7 +113,8 @@ TEST(AtomicFile, ASaveKilledMidWriteLeavesTheOldOrTheNewFileWhole) {
         killed += WIFSIGNALED(status);
         const QByteArray now = readAll(target);
         ASSERT_EQ(now.size(), kSize) << "run " << run << ": the file is cut short";
-        ASSERT_TRUE(now == before || now == next) << "run " << run << ": the file is neither the old nor the new one";
+        ASSERT_TRUE(now == before || now == next)
+            << "run " << run << ": the file is neither the old nor the new one";
         replaced += now == next;
     }
     // The next save sweeps what the killed ones left.

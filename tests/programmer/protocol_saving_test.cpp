@@ -1,8 +1,8 @@
 // Where protocols are written: clear names, never over an earlier file, and
 // nothing half-written left behind.
 
-#include "common/atomic_file.h"
 #include "programmer/protocol/protocol_saving.h"
+#include "common/atomic_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,7 +26,11 @@ QStringList filesIn(const QString& folder) {
 }
 
 TEST(ProtocolSaving, FileNames) {
-    struct Case { QString serial; int n; QString name; };
+    struct Case {
+        QString serial;
+        int n;
+        QString name;
+    };
     const Case cases[] = {
         {"Т17К-12345", 1, "Протокол Т17К-12345.docx"},
         {"Т17К-12345", 2, "Протокол Т17К-12345 (2).docx"},
@@ -120,8 +126,9 @@ namespace {
 // A serial of hundreds of characters still gives a file: the name is cut to
 // the 255 bytes a file name may have, whole characters only.
 TEST(ProtocolSaving, LongSerialNumbersAreCutToAFileName) {
-    for (const QString& serial : {QString(300, u'Ж'), QString(300, u'x'), QString(150, u'Ж') + QString(150, u'7'),
-                                  QString::fromUtf8("\xF0\x9F\x93\xBB").repeated(80)}) {
+    for (const QString& serial :
+         {QString(300, u'Ж'), QString(300, u'x'), QString(150, u'Ж') + QString(150, u'7'),
+          QString::fromUtf8("\xF0\x9F\x93\xBB").repeated(80)}) {
         QTemporaryDir dir;
         for (int n = 1; n <= 2; ++n) {
             const SavedFile saved = saveNewProtocolFile(dir.path(), serial, "doc");
@@ -130,7 +137,8 @@ TEST(ProtocolSaving, LongSerialNumbersAreCutToAFileName) {
             EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
             EXPECT_GT(name.toUtf8().size(), 240) << name.toStdString();
             EXPECT_TRUE(name.startsWith(QStringLiteral("Протокол ") + serial.left(20))) << name.toStdString();
-            EXPECT_TRUE(name.endsWith(n == 1 ? QStringLiteral(".docx") : QStringLiteral(" (2).docx"))) << name.toStdString();
+            EXPECT_TRUE(name.endsWith(n == 1 ? QStringLiteral(".docx") : QStringLiteral(" (2).docx")))
+                << name.toStdString();
             EXPECT_FALSE(name.contains(QChar::ReplacementCharacter));
         }
     }
@@ -148,6 +156,33 @@ TEST(ProtocolSaving, NewProtocolsFollowTheUmask) {
         ASSERT_EQ(::stat(QFile::encodeName(saved.path).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << std::oct << mask;
     }
+}
+
+// A dangling symbolic link holds its name like a file: the protocol takes the
+// next free name and the link stays as it was. A temporary left by a killed
+// save goes with the next one.
+TEST(ProtocolSaving, ADanglingLinkOrAKilledSaveDoesNotBlockTheNext) {
+    QTemporaryDir dir;
+    const QString taken = dir.filePath(QStringLiteral("Протокол Т17К-1.docx"));
+    ASSERT_EQ(::symlink("нет такого", QFile::encodeName(taken).constData()), 0);
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const QString stale =
+        dir.filePath(QStringLiteral(".protocol%1%2-abcdef")
+                         .arg(QString::fromLatin1(kAtomicTempMarker), QString::number(dead)));
+    QFile(stale).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::exists(stale));
+
+    const SavedFile saved = saveNewProtocolFile(dir.path(), QStringLiteral("Т17К-1"), "doc");
+    ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
+    EXPECT_EQ(QFileInfo(saved.path).fileName(), QStringLiteral("Протокол Т17К-1 (2).docx"));
+    EXPECT_TRUE(QFileInfo(taken).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("нет такого"))));
+    // System: a dangling link is listed too.
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+        (QStringList{QStringLiteral("Протокол Т17К-1 (2).docx"), QStringLiteral("Протокол Т17К-1.docx")}));
 }
 
 }  // namespace

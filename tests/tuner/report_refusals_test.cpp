@@ -197,13 +197,16 @@ TEST(ReportLastRow, XlsHasRoomForTheSeriesOnlyAboveRow65535) {
     EXPECT_EQ(fileBytes(path), before);
 }
 
-TEST(ReportReadOnlyFolder, AWritableReportIsWrittenInPlace) {
+// A folder closed to new files: a rewrite of the workbook where it stands
+// could be torn by a kill, so the save is refused and the report kept whole.
+TEST(ReportReadOnlyFolder, AWritableReportInAClosedFolderIsRefusedWhole) {
     if (!pythonWithOpenpyxl()) GTEST_SKIP() << kNoPythonHint;
     QTemporaryDir base;
     const QString folder = base.filePath(QStringLiteral("отчеты"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = QDir(folder).filePath(QStringLiteral("отчет.xlsx"));
     ASSERT_TRUE(makeSheetXlsx(path, textRow(1, kMarker)));
+    const QByteArray before = fileBytes(path);
     const bool root = ::geteuid() == 0;
     // As root the folder is closed to the ordinary user the write runs as.
     ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
@@ -213,19 +216,15 @@ TEST(ReportReadOnlyFolder, AWritableReportIsWrittenInPlace) {
     const ChildRun run = runInChild(
         [&] {
             const Result<int> written = writeSeriesToReportFile(path, sampleValues());
-            if (!written) std::fprintf(stderr, "%s\n", written.error().toUtf8().constData());
-            return written ? 0 : 1;
+            if (written) return 0;
+            std::fprintf(stderr, "%s\n", written.error().toUtf8().constData());
+            return written.error().contains(QStringLiteral("нет прав на запись в папку")) ? 3 : 1;
         },
         true);
     ::chmod(QFile::encodeName(folder).constData(), 0755);
-    EXPECT_EQ(run.status, 0);
-    const Result<QString> back = readSeriesFromReportFile(path);
-    ASSERT_TRUE(back) << back.error().toStdString();
-    EXPECT_EQ(*back, numericSeriesText(sampleValues()));
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("отчет.xlsx")});
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0666u);
 }
 
 }  // namespace

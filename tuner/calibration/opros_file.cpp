@@ -32,8 +32,7 @@ std::optional<QString> parseOprosText(const QByteArray& text, ParameterBlock& bl
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();  // after the last line end
     if (lines.size() < kParameterCount)
         return QStringLiteral("В файле %1 меньше %2 строк: значения не восстановлены")
-            .arg(fileName)
-            .arg(kParameterCount);
+            .arg(fileName, QString::number(kParameterCount));
     ParameterBlock read = block;
     for (int position = 1; position <= kParameterCount; ++position) {
         const QString line = QString::fromLatin1(lines[position - 1]).trimmed();

@@ -81,7 +81,7 @@ HistoryDatabase HistoryDatabase::sqliteFile(const QString& path) {
 
 HistoryDatabase HistoryDatabase::postgresServer(const HistorySettings& s) {
     HistoryDatabase h(kPostgres,
-                      QStringLiteral("PostgreSQL %1:%2/%3").arg(s.host).arg(s.port).arg(s.database));
+                      QStringLiteral("PostgreSQL %1:%2/%3").arg(s.host, QString::number(s.port), s.database));
     QSqlDatabase db = QSqlDatabase::addDatabase(kPostgres, h.connection_);
     db.setHostName(s.host);
     db.setPort(s.port);
@@ -169,8 +169,7 @@ Result<> HistoryDatabase::createSchema() {
     const int version = q.value(0).toInt();
     if (version > kHistorySchemaVersion)
         return Failure{QStringLiteral("история %1 записана более новой версией программы (схема %2)")
-                           .arg(description_)
-                           .arg(version)};
+                           .arg(description_, QString::number(version))};
     return {};
 }
 

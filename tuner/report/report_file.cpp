@@ -47,9 +47,7 @@ Result<QString> readSeriesFromReportFile(const QString& path, const QString& pro
 
 QString seriesWrittenText(const QString& path, int firstRow) {
     return QStringLiteral("Числовой ряд записан в отчет «%1»: строки %2 и %3.")
-        .arg(nameOf(path))
-        .arg(firstRow)
-        .arg(firstRow + 1);
+        .arg(nameOf(path), QString::number(firstRow), QString::number(firstRow + 1));
 }
 
 }  // namespace tuner

@@ -16,9 +16,7 @@ SeriesWrite writeSeriesIntoReport(ReportWorkbook& workbook, const SeriesValues& 
         return {false, row,
                 QStringLiteral("«%1» стоит в строке %2, а лист кончается строкой %3: двум строкам числового ряда "
                                "под ней нет места")
-                    .arg(marker)
-                    .arg(row)
-                    .arg(workbook.gridRows())};
+                    .arg(marker, QString::number(row), QString::number(workbook.gridRows()))};
     }
     const auto [first, second] = seriesReportCells(values);
     workbook.setCellText(row + 1, first);

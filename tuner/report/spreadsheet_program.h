@@ -10,8 +10,13 @@ namespace tuner {
 
 inline constexpr const char* kSpreadsheetSection = "All";
 inline constexpr const char* kSpreadsheetProgramKey = "SpreadsheetProgram";
-// How long one conversion may take before it counts as hung.
-inline constexpr int kConversionTimeoutMs = 120000;
+// How long one conversion may take before it counts as hung: a report sheet
+// converts in a few seconds, the program's first start in a fresh profile
+// takes ten or so.
+inline constexpr int kConversionTimeoutMs = 60000;
+// The address space the program may take (RLIMIT_AS): a report needs a few
+// hundred megabytes.
+inline constexpr unsigned long long kConversionMemoryBytes = 2ull << 30;
 
 // The setting from the options file; empty when there is none.
 QString spreadsheetProgramSetting();

@@ -1,6 +1,9 @@
 #include "tuner/report/xls_workbook.h"
 
 #include "common/atomic_file.h"
+#include "common/work_folder.h"
+#include "tuner/report/legacy_workbook.h"
+#include "tuner/report/report_limits.h"
 #include "tuner/report/spreadsheet_program.h"
 
 #include <QDir>
@@ -14,21 +17,6 @@ namespace {
 inline constexpr const char* kXlsxTarget = "xlsx";
 inline constexpr const char* kXlsTarget = "xls:MS Excel 97";
 
-// What a file given as .xls may be for the spreadsheet program to read it as a
-// workbook: an Excel 97..2003 compound file, an older BIFF file, an .xlsx under
-// the old suffix, or an XML/HTML spreadsheet. Anything else (a text, a picture)
-// would be imported as text and is no report.
-bool looksLikeWorkbook(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return true;  // the conversion names the fault
-    const QByteArray head = file.read(512);
-    static const QByteArray compound = QByteArray::fromHex("d0cf11e0a1b11ae1");
-    if (head.startsWith(compound) || head.startsWith("PK\x03\x04")) return true;
-    if (head.size() >= 2 && head[0] == '\x09' && QByteArray("\x00\x02\x04\x08", 4).contains(head[1])) return true;
-    const QByteArray text = (head.startsWith("\xef\xbb\xbf") ? head.mid(3) : head).trimmed();
-    return text.startsWith('<');
-}
-
 }  // namespace
 
 std::unique_ptr<XlsWorkbook> XlsWorkbook::open(const QString& path, const QString& program, QString* error) {
@@ -37,15 +25,27 @@ std::unique_ptr<XlsWorkbook> XlsWorkbook::open(const QString& path, const QStrin
         return nullptr;
     };
     if (!QFileInfo(path).isFile()) return fail(QStringLiteral("файл не найден"));
-    if (!looksLikeWorkbook(path)) return fail(QStringLiteral("файл не является книгой Excel (.xls)"));
+    {
+        // Checked here, before the spreadsheet program spends memory on it.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("не удалось прочитать файл: %1").arg(file.errorString()));
+        if (file.size() > kMaxReportFileBytes)
+            return fail(damagedReport(QStringLiteral("файл занимает %1 МБ, допустимо не больше %2 МБ")
+                                          .arg(file.size() / (1024 * 1024))
+                                          .arg(kMaxReportFileBytes / (1024 * 1024))));
+        if (!isLegacyWorkbook(file.read(kMaxReportFileBytes)))
+            return fail(QStringLiteral("файл не является книгой Excel (.xls)"));
+    }
     std::unique_ptr<XlsWorkbook> book(new XlsWorkbook);
     book->path_ = QFileInfo(path).absoluteFilePath();
     book->program_ = program;
-    book->work_ = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("t17k-report-XXXXXX")));
+    book->work_ = makeWorkFolder(QStringLiteral("xls"));
     if (!book->work_->isValid()) return fail(QStringLiteral("не удалось создать временную папку"));
     const QString inFolder = book->work_->filePath(QStringLiteral("in"));
     QDir().mkpath(inFolder);
-    const Conversion converted = convertWorkbook(program, book->path_, QString::fromLatin1(kXlsxTarget), inFolder);
+    const Conversion converted =
+        convertWorkbook(program, book->path_, QString::fromLatin1(kXlsxTarget), inFolder);
     if (converted.output.isEmpty()) return fail(converted.error);
     book->convertedPath_ = converted.output;
     QString why;
@@ -66,13 +66,15 @@ WorkbookResult XlsWorkbook::save() {
     if (!edited.ok) return edited;
     const QString outFolder = work_->filePath(QStringLiteral("out"));
     QDir().mkpath(outFolder);
-    const Conversion converted = convertWorkbook(program_, convertedPath_, QString::fromLatin1(kXlsTarget), outFolder);
+    const Conversion converted =
+        convertWorkbook(program_, convertedPath_, QString::fromLatin1(kXlsTarget), outFolder);
     if (converted.output.isEmpty())
         return WorkbookResult::failure(QStringLiteral("не удалось сохранить книгу: %1").arg(converted.error));
 
     QFile result(converted.output);
     if (!result.open(QIODevice::ReadOnly))
-        return WorkbookResult::failure(QStringLiteral("не удалось сохранить книгу: %1").arg(result.errorString()));
+        return WorkbookResult::failure(
+            QStringLiteral("не удалось сохранить книгу: %1").arg(result.errorString()));
     const QByteArray bytes = result.readAll();
     if (const auto locked = reportLockRefusal(path_)) return WorkbookResult::failure(*locked);
     if (const auto saved = saveFileAtomically(path_, bytes, SaveFallback::InPlace); !saved)

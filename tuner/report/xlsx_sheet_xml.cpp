@@ -126,8 +126,8 @@ int rowNumberOf(QXmlStreamReader& r, int previous) {
     const int row = attr.isEmpty() ? previous + 1 : digitsOnly ? rowOfReference(attr.toString()) : -1;
     if (row < 1 || row > kXlsxMaxRows) {
         r.raiseError(QStringLiteral("номер строки %1 вне листа (1..%2)")
-                         .arg(attr.isEmpty() ? QString::number(static_cast<qint64>(previous) + 1) : attr.toString())
-                         .arg(kXlsxMaxRows));
+                         .arg(attr.isEmpty() ? QString::number(static_cast<qint64>(previous) + 1) : attr.toString(),
+                              QString::number(kXlsxMaxRows)));
         return 0;
     }
     if (row <= previous) {
@@ -145,8 +145,8 @@ int columnNumberOf(QXmlStreamReader& r, int previous) {
     const int column = attr.isEmpty() ? previous + 1 : wellFormed ? columnOfReference(attr.toString()) : -1;
     if (column < 1 || column > kXlsxMaxColumns) {
         r.raiseError(QStringLiteral("ячейка %1 вне листа (столбцы 1..%2)")
-                         .arg(attr.isEmpty() ? QString::number(previous + 1) : attr.toString())
-                         .arg(kXlsxMaxColumns));
+                         .arg(attr.isEmpty() ? QString::number(previous + 1) : attr.toString(),
+                              QString::number(kXlsxMaxColumns)));
         return 0;
     }
     return column;

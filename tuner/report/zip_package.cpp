@@ -1,8 +1,10 @@
 #include "tuner/report/zip_package.h"
 
+#include "common/work_folder.h"
 #include "tuner/report/report_limits.h"
 
 #include <QFile>
+#include <QSet>
 #include <algorithm>
 #include <vector>
 
@@ -12,26 +14,47 @@ namespace tuner {
 
 namespace {
 
-QString zipErrorText(zip_error_t* error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
+QString zipErrorText(zip_error_t* error) {
+    return QString::fromLocal8Bit(zip_error_strerror(error));
+}
 
 constexpr std::size_t kReadChunk = 256 * 1024;
 
-QString megabytes(zip_uint64_t bytes) { return QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1); }
+QString megabytes(zip_uint64_t bytes) {
+    return QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1);
+}
 
 // Why a part of `inflated` bytes (declared or counted so far) out of `packed`
 // compressed ones is refused; nothing when it is within the bounds.
-std::optional<QString> inflationFault(const QString& name, zip_uint64_t inflated, zip_uint64_t packed, bool declared) {
+std::optional<QString> inflationFault(const QString& name, zip_uint64_t inflated, zip_uint64_t packed,
+                                      bool declared) {
     if (inflated > kMaxPartBytes) {
         return damagedReport(QStringLiteral("часть %1 %2 %3 МБ, допустимо не больше %4 МБ")
-                                 .arg(name, declared ? QStringLiteral("объявлена размером") : QStringLiteral("распаковывается больше чем в"),
+                                 .arg(name,
+                                      declared ? QStringLiteral("объявлена размером")
+                                               : QStringLiteral("распаковывается больше чем в"),
                                       megabytes(inflated), megabytes(kMaxPartBytes)));
     }
     if (inflated > kInflateRatioGrace && inflated / std::max<zip_uint64_t>(packed, 1) > kMaxInflateRatio) {
-        return damagedReport(QStringLiteral("часть %1 распаковывается из %2 байт в %3 МБ (больше чем в %4 раз)")
-                                 .arg(name)
-                                 .arg(packed)
-                                 .arg(megabytes(inflated))
-                                 .arg(kMaxInflateRatio));
+        return damagedReport(
+            QStringLiteral("часть %1 распаковывается из %2 байт в %3 МБ (больше чем в %4 раз)")
+                .arg(name, QString::number(packed), megabytes(inflated), QString::number(kMaxInflateRatio)));
+    }
+    return std::nullopt;
+}
+
+// A name that two entries share (letter case aside, as part names match):
+// one reader takes the first, another the last.
+std::optional<QString> repeatedEntryName(zip_t* archive) {
+    QSet<QString> seen;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (!raw) continue;
+        const QString name = QString::fromUtf8(raw);
+        const QString folded = name.toCaseFolded();
+        if (seen.contains(folded)) return name;
+        seen.insert(folded);
     }
     return std::nullopt;
 }
@@ -40,11 +63,12 @@ std::optional<QString> inflationFault(const QString& name, zip_uint64_t inflated
 
 std::unique_ptr<ZipPackage> ZipPackage::fromBytes(const QByteArray& bytes, QString* error) {
     std::unique_ptr<ZipPackage> package(new ZipPackage);
-    if (!package->folder_.isValid()) {
+    package->folder_ = makeWorkFolder(QStringLiteral("report"));
+    if (!package->folder_->isValid()) {
         if (error) *error = QStringLiteral("не удалось создать временную папку");
         return nullptr;
     }
-    package->copyPath_ = package->folder_.filePath(QStringLiteral("book.zip"));
+    package->copyPath_ = package->folder_->filePath(QStringLiteral("book.zip"));
     QFile copy(package->copyPath_);
     if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush()) {
         if (error) *error = copy.errorString();
@@ -56,8 +80,15 @@ std::unique_ptr<ZipPackage> ZipPackage::fromBytes(const QByteArray& bytes, QStri
     if (!package->archive_) {
         zip_error_t zerr;
         zip_error_init_with_code(&zerr, code);
-        if (error) *error = QStringLiteral("файл не является книгой Excel (.xlsx): %1").arg(zipErrorText(&zerr));
+        if (error)
+            *error = QStringLiteral("файл не является книгой Excel (.xlsx): %1").arg(zipErrorText(&zerr));
         zip_error_fini(&zerr);
+        return nullptr;
+    }
+    if (const auto twice = repeatedEntryName(package->archive_)) {
+        if (error)
+            *error = damagedReport(
+                QStringLiteral("часть %1 записана в архиве дважды, программы прочли бы разное").arg(*twice));
         return nullptr;
     }
     return package;
@@ -67,7 +98,9 @@ ZipPackage::~ZipPackage() {
     if (archive_) zip_discard(archive_);
 }
 
-QString ZipPackage::archiveError() const { return QString::fromLocal8Bit(zip_strerror(archive_)); }
+QString ZipPackage::archiveError() const {
+    return QString::fromLocal8Bit(zip_strerror(archive_));
+}
 
 bool ZipPackage::hasEntry(const QString& name) const {
     return archive_ && zip_name_locate(archive_, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
@@ -81,8 +114,10 @@ std::optional<QByteArray> ZipPackage::entry(const QString& name, QString* error)
     }
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-        if (error) *error = damagedReport(QStringLiteral("часть %1 не читается (%2)").arg(name, archiveError()));
+    if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0 ||
+        !(st.valid & ZIP_STAT_SIZE)) {
+        if (error)
+            *error = damagedReport(QStringLiteral("часть %1 не читается (%2)").arg(name, archiveError()));
         return std::nullopt;
     }
     // Nothing is allocated from a declared size before it is checked, and the
@@ -94,7 +129,8 @@ std::optional<QByteArray> ZipPackage::entry(const QString& name, QString* error)
     }
     zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
     if (!file) {
-        if (error) *error = damagedReport(QStringLiteral("часть %1 не читается (%2)").arg(name, archiveError()));
+        if (error)
+            *error = damagedReport(QStringLiteral("часть %1 не читается (%2)").arg(name, archiveError()));
         return std::nullopt;
     }
     QByteArray data;
@@ -104,19 +140,21 @@ std::optional<QByteArray> ZipPackage::entry(const QString& name, QString* error)
     for (;;) {
         const zip_int64_t got = zip_fread(file, chunk.data(), chunk.size());
         if (got < 0) {
-            fault = damagedReport(QStringLiteral("часть %1 не распаковывается (%2)")
-                                      .arg(name, QString::fromLocal8Bit(zip_error_strerror(zip_file_get_error(file)))));
+            fault = damagedReport(
+                QStringLiteral("часть %1 не распаковывается (%2)")
+                    .arg(name, QString::fromLocal8Bit(zip_error_strerror(zip_file_get_error(file)))));
             break;
         }
         if (got == 0) break;
-        fault = inflationFault(name, static_cast<zip_uint64_t>(data.size()) + static_cast<zip_uint64_t>(got), packed,
-                               false);
+        fault = inflationFault(name, static_cast<zip_uint64_t>(data.size()) + static_cast<zip_uint64_t>(got),
+                               packed, false);
         if (fault) break;
         data.append(chunk.data(), static_cast<qsizetype>(got));
     }
     zip_fclose(file);
     if (!fault && static_cast<zip_uint64_t>(data.size()) != st.size)
-        fault = damagedReport(QStringLiteral("часть %1 короче или длиннее, чем записано в оглавлении архива").arg(name));
+        fault = damagedReport(
+            QStringLiteral("часть %1 короче или длиннее, чем записано в оглавлении архива").arg(name));
     if (fault) {
         if (error) *error = *fault;
         return std::nullopt;
@@ -128,7 +166,8 @@ bool ZipPackage::replaceEntry(const QString& name, const QByteArray& data, QStri
     const zip_int64_t index = zip_name_locate(archive_, name.toUtf8().constData(), ZIP_FL_NOCASE);
     replacements_.push_back(std::make_unique<QByteArray>(data));
     const QByteArray& kept = *replacements_.back();
-    zip_source_t* source = zip_source_buffer(archive_, kept.constData(), static_cast<zip_uint64_t>(kept.size()), 0);
+    zip_source_t* source =
+        zip_source_buffer(archive_, kept.constData(), static_cast<zip_uint64_t>(kept.size()), 0);
     if (!source) {
         if (error) *error = archiveError();
         return false;

@@ -34,7 +34,7 @@ private:
     ZipPackage() = default;
     QString archiveError() const;
 
-    QTemporaryDir folder_;
+    std::unique_ptr<QTemporaryDir> folder_;  // t17k-report-<pid>-…
     QString copyPath_;
     std::vector<std::unique_ptr<QByteArray>> replacements_;  // read by libzip at finish
     zip* archive_ = nullptr;

@@ -50,7 +50,7 @@ HistoryWindow::HistoryWindow(const QString& serialNumber, CalibrationRecords rec
         serialNumber.isEmpty() ? kSerialNotReadText : QStringLiteral("станция %1").arg(serialNumber);
     Caption =
         new QLabel(records_.empty() ? QStringLiteral("%1: записей нет").arg(station)
-                                    : QStringLiteral("%1: записей %2").arg(station).arg(records_.size()),
+                                    : QStringLiteral("%1: записей %2").arg(station, QString::number(records_.size())),
                    this);
     Caption->setObjectName(QStringLiteral("Caption"));
 
