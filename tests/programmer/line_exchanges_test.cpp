@@ -115,14 +115,12 @@ TEST_P(LineExchange, EndsInTheStateOfTheTable) {
             if (!line.sent().empty()) {
             EXPECT_EQ(line.sent().front(), kReadCommand);
         }
-            const std::size_t received = r.general.size() + r.recordBytes.size();
+            const std::size_t received = static_cast<std::size_t>(r.received);
             const std::size_t whole = readStream(plan.image).size();
             EXPECT_EQ(received, c.bytesReceived < 0 ? whole : static_cast<std::size_t>(c.bytesReceived));
             EXPECT_EQ(r.complete, c.end == TransferEnd::Done);
             if (r.complete) {
-                std::vector<std::uint8_t> stream = r.general;
-                stream.insert(stream.end(), r.recordBytes.begin(), r.recordBytes.end());
-                EXPECT_EQ(stream, vstation::readStream(station.memory()));
+                EXPECT_EQ(readStream(r.image), vstation::readStream(station.memory()));
                 ProgrammerState state;
                 EXPECT_TRUE(applyReadResult(r, state).complete);
                 EXPECT_EQ(state.table.rows.size(), plan.table.rows.size());
