@@ -9,18 +9,29 @@ namespace {
 
 int firstOutputError = 0;
 
-void print(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+void write(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
     if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream) !=
             static_cast<std::size_t>(bytes.size()) &&
         stream == stdout && firstOutputError == 0)
         firstOutputError = errno ? errno : EIO;
 }
 
+void print(std::FILE* stream, const QString& text) {
+    write(stream, text + QLatin1Char('\n'));
+}
+
 }  // namespace
 
-void printOut(const QString& text) { print(stdout, text); }
-void printErr(const QString& text) { print(stderr, text); }
+void writeOut(const QString& text) {
+    write(stdout, text);
+}
+void printOut(const QString& text) {
+    print(stdout, text);
+}
+void printErr(const QString& text) {
+    print(stderr, text);
+}
 
 bool flushOutput() {
     errno = 0;

@@ -6,5 +6,6 @@
 
 void printOut(const QString& text);  // stdout, UTF-8, with a newline
 void printErr(const QString& text);  // stderr, UTF-8, with a newline
+void writeOut(const QString& text);  // stdout, UTF-8, as it is
 // Flushes stdout; false with a message on stderr when it could not be written.
 bool flushOutput();

@@ -3,9 +3,9 @@
 #include "common/config_folder.h"
 #include "common/user_dialogs.h"
 #include "common/widgets/user_guide.h"
+#include "ledger/workshop_ledger.h"
 #include "tuner/calibration/parameter_descriptors.h"
 #include "tuner/calibration/station_models.h"
-#include "tuner/history/calibration_history.h"
 #include "tuner/report/report_session.h"
 #include "tuner/windows/busy_scope.h"
 #include "tuner/windows/history_window.h"
@@ -41,12 +41,13 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
       options_(configFilePath(QString::fromLatin1(kOptionsFileName))),
       timer_([this] { Timer1Timer(); }),
       report_(std::make_unique<ReportSession>(dialogs)),
-      history_(std::make_unique<CalibrationHistory>(readHistorySettings(options_.document()))) {
+      ledger_(std::make_unique<ledger::WorkshopLedger>(ledger::readLedgerSettings(options_.document()))) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(*windowTitleFor(kStartModel));
     link_.setReplyLostHandler([this] { dialogs_.showMessage(kLinkLostMessage); });
     link_.setLineLostHandler([this] { showLineLost(); });
-    history_->setNoticeHandler([this](const QString& notice) { dialogs_.showMessage(notice); });
+    connect(ledger_.get(), &ledger::WorkshopLedger::notice, this,
+            [this](const QString& notice) { dialogs_.showMessage(notice); });
     // The window keeps painting while the station answers; clicks and keys
     // wait until the exchange is over, as they would on a blocked window.
     link_.setIdleHandler([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });

@@ -7,7 +7,8 @@
 #include "tuner/calibration/parameter_actions.h"
 #include "tuner/calibration/parameter_descriptors.h"
 #include "tuner/calibration/station_models.h"
-#include "tuner/history/calibration_history.h"
+#include "ledger/workshop_ledger.h"
+#include "tuner/calibration/calibration_ledger.h"
 #include "tuner/windows/busy_scope.h"
 #include "tuner/windows/history_window.h"
 #include "tuner/windows/string_grid.h"
@@ -202,8 +203,10 @@ void TForm1::BitBtn1Click() {
     // A write the station did not take leaves the button disabled until the next connect.
     if (!writeBlock(TunerLink::stopAtFirstMissing).completed) return;
     BitBtn1->setEnabled(true);
+    // Opros.txt first: it is the bench's own copy, the record only a note of it.
+    const auto oprosError = writeOprosFile(block_);
     recordHistory(kHistoryWriteAction, {blockWriteBytes(block_)});
-    if (auto error = writeOprosFile(block_)) dialogs_.showMessage(*error);
+    if (oprosError) dialogs_.showMessage(*oprosError);
 }
 
 void TForm1::BitBtn2Click() {
@@ -288,16 +291,15 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::recordHistory(const QString& action, const ParameterBlock& values) {
-    // The tool goes on without its history; the notice handler has said why.
-    (void)history_->add(newCalibrationRecord(action, stationModel_, serialNumber_, processorDate_, values));
+    // Into the local file on the ledger's own thread, then to the server in
+    // the background; the tool goes on at once (a refusal is a notice).
+    ledger_->post(newCalibrationRecord(action, stationModel_, serialNumber_, processorDate_, values));
 }
 
 void TForm1::BitBtn25Click() {
-    auto records = history_->recordsOf(serialNumber_);
     if (historyWindow_) historyWindow_->close();
     auto* window = new HistoryWindow(
-        serialNumber_, records ? std::move(*records) : CalibrationRecords{},
-        [this](const ParameterBlock& values) { loadFromHistory(values); }, this);
+        serialNumber_, *ledger_, [this](const ParameterBlock& values) { loadFromHistory(values); }, this);
     window->setWindowFlag(Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     historyWindow_ = window;
