@@ -170,8 +170,10 @@ Result<> LedgerDatabase::open() {
 bool LedgerDatabase::encrypted() {
     if (driver_ != kPostgres || !open()) return false;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    return q.exec(QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")) && q.next() &&
-           q.value(0).toBool();
+    if (q.exec(QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")) && q.next())
+        return q.value(0).toBool();
+    close();  // the server went away: connect afresh next time
+    return false;
 }
 
 QString LedgerDatabase::beginWrite() const {

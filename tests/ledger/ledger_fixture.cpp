@@ -132,41 +132,4 @@ ledger::LedgerSettings SilentServer::settings() const {
             .arg(port())));
 }
 
-FreezableProxy::FreezableProxy(const QString& serverSocketPath) : path_(serverSocketPath) {
-    server_.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-        while (QTcpSocket* client = server_.nextPendingConnection()) {
-            auto* upstream = new QLocalSocket(client);
-            upstream->connectToServer(path_);
-            pairs_.push_back({client, upstream});
-            QObject::connect(client, &QTcpSocket::readyRead, client, [this, client, upstream] {
-                if (!frozen_) upstream->write(client->readAll());
-            });
-            QObject::connect(upstream, &QLocalSocket::readyRead, client, [this, client, upstream] {
-                if (!frozen_) client->write(upstream->readAll());
-            });
-        }
-    });
-}
-
-FreezableProxy::~FreezableProxy() {
-    cut();
-}
-
-void FreezableProxy::cut() {
-    for (const Pair& p : pairs_) {
-        p.client->abort();
-        p.client->deleteLater();
-    }
-    pairs_.clear();
-    frozen_ = false;
-}
-
-ledger::LedgerSettings FreezableProxy::settings(const PostgresServer& server) const {
-    ledger::LedgerSettings s = server.settings();
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = port();
-    return s;
-}
-
 }  // namespace ledger_test

@@ -1,13 +1,11 @@
 #pragma once
 // Helpers of the ledger tests: sample records, a second program (this test
 // program run again, posting records), a look into a database for half
-// records, a server that accepts and never answers, and a proxy in front of
-// the test's PostgreSQL server that can be frozen mid-session.
+// records, and a server that accepts and never answers.
 
 #include "ledger/ledger_database.h"
 #include "ledger/workshop_ledger.h"
 
-#include <QLocalSocket>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QString>
@@ -55,29 +53,6 @@ public:
 private:
     QTcpServer server_;
     std::vector<std::unique_ptr<QTcpSocket>> held_;
-};
-
-// A loopback TCP port in front of the test server's socket, passing bytes
-// both ways until frozen; cut() then closes every connection, as a server
-// that comes back after an outage would have.
-class FreezableProxy {
-public:
-    explicit FreezableProxy(const QString& serverSocketPath);
-    ~FreezableProxy();
-    quint16 port() const { return server_.serverPort(); }
-    ledger::LedgerSettings settings(const PostgresServer& server) const;
-    void freeze() { frozen_ = true; }
-    void cut();
-
-private:
-    struct Pair {
-        QTcpSocket* client;
-        QLocalSocket* upstream;
-    };
-    QString path_;
-    QTcpServer server_;
-    std::vector<Pair> pairs_;
-    bool frozen_ = false;
 };
 
 }  // namespace ledger_test
