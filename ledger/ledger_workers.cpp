@@ -2,16 +2,23 @@
 
 #include "ledger/workshop_ledger.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 #include <algorithm>
 
 namespace ledger {
 
-// Runs `call` on the window's thread; dropped if the ledger is gone.
+// Runs `call` with the ledger on the window's thread; dropped if the ledger is
+// gone (a worker left in a hung server call outlives it).
 template <class Call>
-static void onFront(WorkshopLedger* front, Call call) {
-    QMetaObject::invokeMethod(front, std::move(call), Qt::QueuedConnection);
+static void onFront(const QPointer<WorkshopLedger>& front, Call call) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [front, call = std::move(call)] {
+            if (front) call(front.data());
+        },
+        Qt::QueuedConnection);
 }
 
 LocalStore::LocalStore(LedgerSettings settings, WorkshopLedger* front)
@@ -26,19 +33,18 @@ LedgerDatabase& LocalStore::database() {
 template <class Record>
 void LocalStore::storeRecord(const Record& record) {
     const Result<> added = database().add(record, true);
-    WorkshopLedger* front = front_;
     const QString key = record.key;
     if (!added) {
         const bool say = !std::exchange(failing_, true);
         const QString message = kHistoryUnavailablePrefix + added.error();
-        onFront(front, [front, key, message, say] {
+        onFront(front_, [key, message, say](WorkshopLedger* front) {
             emit front->recordRefused(key, message);
             if (say) emit front->notice(message);
         });
         return;
     }
     failing_ = false;
-    onFront(front, [front, key] { emit front->recorded(key); });
+    onFront(front_, [key](WorkshopLedger* front) { emit front->recorded(key); });
 }
 
 void LocalStore::store(const CalibrationRecord& record) {
@@ -76,8 +82,7 @@ void ServerHandover::reportState(bool reachable) {
     state.encrypted = reachable && sync().server() != nullptr && sync().server()->encrypted();
     const auto pending = sync().pendingCount();
     state.pending = pending ? *pending : 0;
-    WorkshopLedger* front = front_;
-    onFront(front, [front, state] { front->setServerState(state); });
+    onFront(front_, [state](WorkshopLedger* front) { front->setServerState(state); });
 }
 
 void ServerHandover::attempt() {
@@ -86,22 +91,21 @@ void ServerHandover::attempt() {
         return;
     }
     const Result<int> sent = sync().handOver();
-    WorkshopLedger* front = front_;
     if (sent) {
         outage_ = false;
         retryMs_ = kFirstRetryMs;
         reportState(true);
         const int count = *sent;
-        onFront(front, [front, count] { emit front->handOverTried(true, count); });
+        onFront(front_, [count](WorkshopLedger* front) { emit front->handOverTried(true, count); });
         return;
     }
     if (!std::exchange(outage_, true)) {
         const QString message =
             kHistoryUnavailablePrefix + keptLocallyText(sent.error(), sync().local().description());
-        onFront(front, [front, message] { emit front->notice(message); });
+        onFront(front_, [message](WorkshopLedger* front) { emit front->notice(message); });
     }
     reportState(false);
-    onFront(front, [front] { emit front->handOverTried(false, 0); });
+    onFront(front_, [](WorkshopLedger* front) { emit front->handOverTried(false, 0); });
     waitingOut_ = true;
     retry_->start(retryMs_);
     retryMs_ = std::min(retryMs_ * 2, kLastRetryMs);
@@ -138,11 +142,11 @@ void ServerHandover::listStation(const QString& serialNumber) {
             reportState(reachable);
         }
     }
-    WorkshopLedger* front = front_;
     StationRecords records = reading ? reading->records : StationRecords{};
     const QString note = reading ? reading->notice : reading.error();
-    onFront(front,
-            [front, serialNumber, records, note] { emit front->stationListed(serialNumber, records, note); });
+    onFront(front_, [serialNumber, records, note](WorkshopLedger* front) {
+        emit front->stationListed(serialNumber, records, note);
+    });
 }
 
 void ServerHandover::shutDown() {

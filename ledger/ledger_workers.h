@@ -8,6 +8,7 @@
 #include "ledger/ledger_sync.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -29,7 +30,7 @@ private:
     LedgerDatabase& database();
 
     LedgerSettings settings_;
-    WorkshopLedger* front_;
+    QPointer<WorkshopLedger> front_;
     std::unique_ptr<LedgerDatabase> database_;
     bool failing_ = false;  // said once until a record goes in again
 };
@@ -54,7 +55,7 @@ private:
     void reportState(bool reachable);
 
     LedgerSettings settings_;
-    WorkshopLedger* front_;
+    QPointer<WorkshopLedger> front_;
     std::unique_ptr<LedgerSync> sync_;
     QTimer* retry_ = nullptr;
     int retryMs_ = kFirstRetryMs;

@@ -132,4 +132,41 @@ ledger::LedgerSettings SilentServer::settings() const {
             .arg(port())));
 }
 
+FreezableProxy::FreezableProxy(const QString& serverSocketPath) : path_(serverSocketPath) {
+    server_.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+        while (QTcpSocket* client = server_.nextPendingConnection()) {
+            auto* upstream = new QLocalSocket(client);
+            upstream->connectToServer(path_);
+            clients_.push_back(client);
+            QObject::connect(client, &QTcpSocket::readyRead, upstream, [this, client, upstream] {
+                if (!frozen_) upstream->write(client->readAll());
+            });
+            QObject::connect(upstream, &QLocalSocket::readyRead, client, [this, client, upstream] {
+                if (!frozen_) client->write(upstream->readAll());
+            });
+        }
+    });
+}
+
+FreezableProxy::~FreezableProxy() {
+    cut();
+}
+
+void FreezableProxy::cut() {
+    for (QTcpSocket* client : clients_) {
+        client->abort();
+        delete client;  // and its upstream
+    }
+    clients_.clear();
+    frozen_ = false;
+}
+
+ledger::LedgerSettings FreezableProxy::settings(const PostgresServer& server) const {
+    ledger::LedgerSettings s = server.settings();
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = port();
+    return s;
+}
+
 }  // namespace ledger_test

@@ -1,11 +1,13 @@
 #pragma once
 // Helpers of the ledger tests: sample records, a second program (this test
 // program run again, posting records), a look into a database for half
-// records, and a server that accepts and never answers.
+// records, a server that accepts and never answers, and a proxy in front of
+// the test's PostgreSQL server that can be frozen mid-session.
 
 #include "ledger/ledger_database.h"
 #include "ledger/workshop_ledger.h"
 
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QString>
@@ -53,6 +55,25 @@ public:
 private:
     QTcpServer server_;
     std::vector<std::unique_ptr<QTcpSocket>> held_;
+};
+
+// A loopback TCP port in front of the test server's socket, passing bytes
+// both ways until frozen; cut() then closes every connection, as a server
+// that comes back after an outage would have.
+class FreezableProxy {
+public:
+    explicit FreezableProxy(const QString& serverSocketPath);
+    ~FreezableProxy();
+    quint16 port() const { return server_.serverPort(); }
+    ledger::LedgerSettings settings(const PostgresServer& server) const;
+    void freeze() { frozen_ = true; }
+    void cut();
+
+private:
+    QString path_;
+    QTcpServer server_;
+    std::vector<QTcpSocket*> clients_;
+    bool frozen_ = false;
 };
 
 }  // namespace ledger_test

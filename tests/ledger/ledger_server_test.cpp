@@ -1,5 +1,6 @@
 // The ledger with a workshop server: a real PostgreSQL server started for
-// each test, and a listener that takes connections and never answers. Records
+// each test, a listener that takes connections and never answers, and a proxy
+// in front of the real server that stops passing bytes mid-session. Records
 // are in the local file before any server is tried and whatever the server
 // does; they reach the server oldest first, each exactly once, also those
 // made before a server was named; a refusal is said with the server's words.
@@ -139,6 +140,32 @@ TEST(LedgerServer, ARecordIsInTheLocalFileBeforeASilentServerIsTried) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return notices.size() == 1; }, 60000));
     EXPECT_TRUE(notices[0][0].toString().contains(QStringLiteral("записи сохраняются в ")))
         << notices[0][0].toString().toStdString();
+}
+
+TEST(LedgerServer, AServerThatStopsAnsweringMidSessionHoldsUpNoRecord) {
+    ScopedConfigFolder config;
+    testApplication();
+    START_SERVER(server);
+    FreezableProxy proxy(server.socketPath());
+    WorkshopLedger ledger(proxy.settings(server));
+    ledger.post(sampleCalibration(QStringLiteral("F00001"), 0));
+    ASSERT_TRUE(handOver(ledger)) << "through the proxy";
+
+    proxy.freeze();
+    ledger.post(sampleCalibration(QStringLiteral("F00001"), 1));  // its hand-over hangs on the frozen line
+    ASSERT_FALSE(waitRecorded(ledger).isEmpty());
+    for (int i = 2; i <= 4; ++i) {
+        ledger.post(sampleProgramming(QStringLiteral("F00001"), i));
+        ASSERT_FALSE(waitRecorded(ledger).isEmpty()) << "in the local file while the server hangs";
+    }
+    DatabaseLook file(localFile());
+    EXPECT_EQ(file.count(QStringLiteral("SELECT COUNT(*) FROM programming_record WHERE pending = 1")), 3);
+
+    // The server comes back (its connections gone, as after a restart).
+    proxy.cut();
+    ASSERT_TRUE(handOver(ledger));
+    DatabaseLook look(server);
+    EXPECT_EQ(recordsOn(look, QStringLiteral("F00001")), 5) << "each record once";
 }
 
 TEST(LedgerServer, ARefusedLoginFailsWithTheServersReason) {
