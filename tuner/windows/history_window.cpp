@@ -1,10 +1,13 @@
 #include "tuner/windows/history_window.h"
 
+#include "tuner/windows/drift_view.h"
+
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <optional>
@@ -47,7 +50,7 @@ HistoryWindow::HistoryWindow(const QString& serialNumber, ledger::WorkshopLedger
     : QDialog(parent), serialNumber_(serialNumber), settings_(ledger.settings()), load_(std::move(load)) {
     setObjectName(QStringLiteral("HistoryWindow"));
     setWindowTitle(kHistoryWindowTitle);
-    resize(980, 560);
+    resize(1100, 760);
 
     Caption = new QLabel(QStringLiteral("%1: записи читаются…").arg(stationText(serialNumber_)), this);
     Caption->setObjectName(QStringLiteral("Caption"));
@@ -76,9 +79,23 @@ HistoryWindow::HistoryWindow(const QString& serialNumber, ledger::WorkshopLedger
     CloseButton = new QPushButton(QStringLiteral("Закрыть"), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
 
-    auto* tables = new QHBoxLayout;
+    auto* recordsPage = new QWidget(this);
+    auto* tables = new QHBoxLayout(recordsPage);
+    tables->setContentsMargins(0, 0, 0, 0);
     tables->addWidget(RecordList, 3);
     tables->addWidget(ValueTable, 2);
+    Drift = new DriftView(this);
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    Pages->addTab(recordsPage, QStringLiteral("Записи"));
+    Pages->addTab(Drift, QStringLiteral("Дрейф"));
+
+    ProgrammingList = table(
+        this, "ProgrammingList",
+        {QStringLiteral("Время (UTC)"), QStringLiteral("Стенд"), QStringLiteral("Программа"),
+         QStringLiteral("Действие"), QStringLiteral("Порт"), QStringLiteral("Итог"), QStringLiteral("План")});
+    ProgrammingList->setMaximumHeight(ProgrammingList->verticalHeader()->defaultSectionSize() * 6);
+    auto* programmingCaption = new QLabel(QStringLiteral("Программирование станции"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(LoadButton);
@@ -86,7 +103,9 @@ HistoryWindow::HistoryWindow(const QString& serialNumber, ledger::WorkshopLedger
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Caption);
     layout->addWidget(LedgerState);
-    layout->addLayout(tables);
+    layout->addWidget(Pages, 1);
+    layout->addWidget(programmingCaption);
+    layout->addWidget(ProgrammingList);
     layout->addLayout(buttons);
 
     connect(RecordList, &QTableWidget::currentCellChanged, this,
@@ -121,6 +140,17 @@ void HistoryWindow::showStation(const ledger::StationRecords& records, const QSt
     }
     RecordList->resizeColumnsToContents();
     if (!records_.empty()) RecordList->setCurrentCell(0, 0);
+    Drift->setRecords(records_);
+
+    ProgrammingList->setRowCount(static_cast<int>(records.programming.size()));
+    for (int row = 0; row < static_cast<int>(records.programming.size()); ++row) {
+        const ledger::ProgrammingRecord& r = records.programming[static_cast<std::size_t>(row)];
+        const QString texts[] = {r.recordedAt,           r.bench,   r.program, r.action, r.port,
+                                 ledger::outcomeText(r), r.planName};
+        for (int column = 0; column < static_cast<int>(std::size(texts)); ++column)
+            ProgrammingList->setItem(row, column, readOnlyItem(texts[column]));
+    }
+    ProgrammingList->resizeColumnsToContents();
 }
 
 void HistoryWindow::showLedgerState(const ledger::ServerState& state) {

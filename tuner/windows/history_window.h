@@ -5,6 +5,8 @@
 // the record before it (the next older one), the changed ones marked;
 // "Загрузить" puts the chosen record's 34 values into the block as "Обновить"
 // does with a numeric series. Nothing goes to the station until "Запись".
+// "Дрейф" shows every record's values side by side and as a plot; below,
+// the programming records of the same station.
 // A line says where the ledger is, whether the server's connection is
 // encrypted and how many records wait for the server.
 
@@ -16,9 +18,12 @@
 
 class QLabel;
 class QPushButton;
+class QTabWidget;
 class QTableWidget;
 
 namespace tuner {
+
+class DriftView;
 
 inline const QString kHistoryWindowTitle = QStringLiteral("История");
 
@@ -32,8 +37,11 @@ public:
     QLabel* LedgerState = nullptr;       // where the records are, encryption, records waiting
     QTableWidget* RecordList = nullptr;  // one row a record
     QTableWidget* ValueTable = nullptr;  // one row a value: name, value, value before
-    QPushButton* LoadButton = nullptr;   // "Загрузить"
-    QPushButton* CloseButton = nullptr;  // "Закрыть"
+    QTabWidget* Pages = nullptr;         // "Записи", "Дрейф"
+    DriftView* Drift = nullptr;
+    QTableWidget* ProgrammingList = nullptr;  // the plan's writes, reads and checks of the same station
+    QPushButton* LoadButton = nullptr;        // "Загрузить"
+    QPushButton* CloseButton = nullptr;       // "Закрыть"
 
     const CalibrationRecords& records() const { return records_; }
     // The ledger's answer has come.
