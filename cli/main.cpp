@@ -25,6 +25,7 @@ constexpr Command kCommands[] = {
     {"report", runReport, "read or write the numeric series of a report workbook"},
     {"doctor", runDoctor, "what stands between this computer and a station"},
     {"history", runHistory, "the calibration records of a station"},
+    {"station", runStation, "everything the workshop ledger holds about a station"},
     {"export", runExport, "a plan's channel table as CSV (spreadsheet or CHIRP)"},
     {"import", runImport, "a CSV channel list into a plan file"},
     {"diff", runDiff, "what differs between two plan files"},
@@ -32,9 +33,11 @@ constexpr Command kCommands[] = {
 };
 
 QString usage() {
-    QString text = QStringLiteral("usage: t17k COMMAND [OPTIONS] [ARGS]   (t17k COMMAND --help for more)\n\nCommands:");
+    QString text =
+        QStringLiteral("usage: t17k COMMAND [OPTIONS] [ARGS]   (t17k COMMAND --help for more)\n\nCommands:");
     for (const Command& c : kCommands)
-        text += QStringLiteral("\n  %1 %2").arg(QString::fromUtf8(c.name), -9).arg(QString::fromUtf8(c.summary));
+        text +=
+            QStringLiteral("\n  %1 %2").arg(QString::fromUtf8(c.name), -9).arg(QString::fromUtf8(c.summary));
     return text;
 }
 

@@ -9,12 +9,15 @@ namespace {
 
 int firstOutputError = 0;
 
-void write(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
+void writeBytes(std::FILE* stream, const QByteArray& bytes) {
     if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream) !=
             static_cast<std::size_t>(bytes.size()) &&
         stream == stdout && firstOutputError == 0)
         firstOutputError = errno ? errno : EIO;
+}
+
+void write(std::FILE* stream, const QString& text) {
+    writeBytes(stream, text.toUtf8());
 }
 
 void print(std::FILE* stream, const QString& text) {
@@ -40,4 +43,8 @@ bool flushOutput() {
     if (firstOutputError == 0) return true;
     printErr(QStringLiteral("t17k: стандартный вывод не записан: %1").arg(fileErrorReason(firstOutputError)));
     return false;
+}
+
+void writeOutBytes(const QByteArray& bytes) {
+    writeBytes(stdout, bytes);
 }

@@ -4,8 +4,9 @@
 
 #include <QString>
 
-void printOut(const QString& text);  // stdout, UTF-8, with a newline
-void printErr(const QString& text);  // stderr, UTF-8, with a newline
-void writeOut(const QString& text);  // stdout, UTF-8, as it is
+void printOut(const QString& text);           // stdout, UTF-8, with a newline
+void printErr(const QString& text);           // stderr, UTF-8, with a newline
+void writeOut(const QString& text);           // stdout, UTF-8, as it is
+void writeOutBytes(const QByteArray& bytes);  // stdout, the bytes as they are
 // Flushes stdout; false with a message on stderr when it could not be written.
 bool flushOutput();
