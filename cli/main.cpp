@@ -33,11 +33,9 @@ constexpr Command kCommands[] = {
 };
 
 QString usage() {
-    QString text =
-        QStringLiteral("usage: t17k COMMAND [OPTIONS] [ARGS]   (t17k COMMAND --help for more)\n\nCommands:");
+    QString text = QStringLiteral("usage: t17k COMMAND [OPTIONS] [ARGS]   (t17k COMMAND --help for more)\n\nCommands:");
     for (const Command& c : kCommands)
-        text +=
-            QStringLiteral("\n  %1 %2").arg(QString::fromUtf8(c.name), -9).arg(QString::fromUtf8(c.summary));
+        text += QStringLiteral("\n  %1 %2").arg(QString::fromUtf8(c.name), -9).arg(QString::fromUtf8(c.summary));
     return text;
 }
 
