@@ -118,20 +118,6 @@ bool runLedgerWriterIfAsked() {
     return true;
 }
 
-SilentServer::SilentServer() {
-    server_.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-        while (QTcpSocket* s = server_.nextPendingConnection()) held_.emplace_back(s);
-    });
-}
-
-ledger::LedgerSettings SilentServer::settings() const {
-    return ledger::readLedgerSettings(IniDocument::fromText(
-        QStringLiteral(
-            "[History]\r\nDriver=QPSQL\r\nHost=127.0.0.1\r\nPort=%1\r\nDatabase=workshop\r\nUser=tech\r\n")
-            .arg(port())));
-}
-
 FreezableProxy::FreezableProxy(const QString& serverSocketPath) : path_(serverSocketPath) {
     server_.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&server_, &QTcpServer::newConnection, [this] {

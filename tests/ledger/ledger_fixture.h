@@ -6,6 +6,7 @@
 
 #include "ledger/ledger_database.h"
 #include "ledger/workshop_ledger.h"
+#include "support/silent_server.h"
 
 #include <QLocalSocket>
 #include <QProcess>
@@ -44,18 +45,6 @@ bool runLedgerWriterIfAsked();
 
 // Waits for `ledger` to say a record is in the local file (its key).
 QString waitRecorded(ledger::WorkshopLedger& ledger, int timeoutMs = 30000);
-
-// A loopback listener that takes connections and never says a word.
-class SilentServer {
-public:
-    SilentServer();
-    quint16 port() const { return server_.serverPort(); }
-    ledger::LedgerSettings settings() const;
-
-private:
-    QTcpServer server_;
-    std::vector<std::unique_ptr<QTcpSocket>> held_;
-};
 
 // A loopback TCP port in front of the test server's socket, passing bytes
 // both ways until frozen; cut() then closes every connection, as a server
