@@ -79,6 +79,7 @@ LedgerDatabase::~LedgerDatabase() {
 
 LedgerDatabase LedgerDatabase::sqliteFile(const QString& path) {
     LedgerDatabase h(kSqlite, path);
+    if (!QSqlDatabase::isDriverAvailable(kSqlite)) return h;  // open() says so
     QSqlDatabase db = QSqlDatabase::addDatabase(kSqlite, h.connection_);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
@@ -88,6 +89,7 @@ LedgerDatabase LedgerDatabase::sqliteFile(const QString& path) {
 LedgerDatabase LedgerDatabase::postgresServer(const LedgerSettings& s) {
     LedgerDatabase h(kPostgres,
                      QStringLiteral("PostgreSQL %1:%2/%3").arg(s.host).arg(s.port).arg(s.database));
+    if (!QSqlDatabase::isDriverAvailable(kPostgres)) return h;  // open() says so
     QSqlDatabase db = QSqlDatabase::addDatabase(kPostgres, h.connection_);
     db.setHostName(s.host);
     db.setPort(s.port);

@@ -10,7 +10,9 @@
 #include "common/ini_document.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 using namespace tuner;
 using namespace tuner_test;
@@ -155,4 +157,26 @@ TEST(HistoryCli, ServerThatRefusesTheLoginIsStatusOneWithItsReason) {
     EXPECT_TRUE(refused.err.contains(QStringLiteral("role \"nobody\" does not exist")))
         << refused.err.toStdString();
     EXPECT_FALSE(refused.err.contains(QStringLiteral("Записей о станции"))) << "no records is not what it is";
+}
+
+TEST(HistoryCli, AMissingDriverIsStatusOneWithThePackageToInstall) {
+    ScopedConfigFolder config;
+    writeOptionsFile(QStringLiteral("[History]\r\nDriver=QPSQL\r\nHost=") + config.root() +
+                     QStringLiteral("/no-server\r\nDatabase=workshop\r\nUser=tech\r\n"));
+    // The same program where Qt finds no database drivers.
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("t17k"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(T17K_PATH_T17K), program));
+    QFile conf(dir.filePath(QStringLiteral("qt.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("[Paths]\nPlugins=" + QFile::encodeName(dir.filePath(QStringLiteral("no-plugins"))) + "\n");
+    conf.close();
+    QProcess p;
+    p.start(program, {QStringLiteral("history"), QStringLiteral("1234AB")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("нет драйвера QPSQL: установите пакет libqt6sql6-psql")))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("Записей о станции")));
 }
