@@ -14,6 +14,7 @@ int runProtocol(const QStringList& args);
 int runReport(const QStringList& args);
 int runDoctor(const QStringList& args);
 int runHistory(const QStringList& args);
+int runStation(const QStringList& args);
 int runExport(const QStringList& args);
 int runImport(const QStringList& args);
 int runDiff(const QStringList& args);

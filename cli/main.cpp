@@ -25,6 +25,7 @@ constexpr Command kCommands[] = {
     {"report", runReport, "read or write the numeric series of a report workbook"},
     {"doctor", runDoctor, "what stands between this computer and a station"},
     {"history", runHistory, "the calibration records of a station"},
+    {"station", runStation, "everything the workshop ledger holds about a station"},
     {"export", runExport, "a plan's channel table as CSV (spreadsheet or CHIRP)"},
     {"import", runImport, "a CSV channel list into a plan file"},
     {"diff", runDiff, "what differs between two plan files"},

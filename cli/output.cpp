@@ -9,19 +9,26 @@ namespace {
 
 int firstOutputError = 0;
 
-void write(std::FILE* stream, const QByteArray& bytes) {
+void writeBytes(std::FILE* stream, const QByteArray& bytes) {
     if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream) !=
             static_cast<std::size_t>(bytes.size()) &&
         stream == stdout && firstOutputError == 0)
         firstOutputError = errno ? errno : EIO;
 }
 
+void write(std::FILE* stream, const QString& text) {
+    writeBytes(stream, text.toUtf8());
+}
+
 void print(std::FILE* stream, const QString& text) {
-    write(stream, (text + QLatin1Char('\n')).toUtf8());
+    write(stream, text + QLatin1Char('\n'));
 }
 
 }  // namespace
 
+void writeOut(const QString& text) {
+    write(stdout, text);
+}
 void printOut(const QString& text) {
     print(stdout, text);
 }
@@ -29,9 +36,22 @@ void printErr(const QString& text) {
     print(stderr, text);
 }
 
+bool flushOutput() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 && firstOutputError == 0) firstOutputError = errno ? errno : EIO;
+    if (firstOutputError == 0 && std::ferror(stdout)) firstOutputError = EIO;
+    if (firstOutputError == 0) return true;
+    printErr(QStringLiteral("t17k: стандартный вывод не записан: %1").arg(fileErrorReason(firstOutputError)));
+    return false;
+}
+
+void writeOutBytes(const QByteArray& bytes) {
+    writeBytes(stdout, bytes);
+}
+
 int writeOutputFile(const QString& path, const QByteArray& bytes, bool force) {
     if (path == QLatin1String("-")) {
-        write(stdout, bytes);
+        writeOutBytes(bytes);
         return 0;
     }
     const Result<> saved =
@@ -42,13 +62,4 @@ int writeOutputFile(const QString& path, const QByteArray& bytes, bool force) {
                    saved.error().contains(QStringLiteral("(жесткие ссылки"))))
         printErr(QStringLiteral("(--force заменит его все равно)"));
     return 2;
-}
-
-bool flushOutput() {
-    errno = 0;
-    if (std::fflush(stdout) != 0 && firstOutputError == 0) firstOutputError = errno ? errno : EIO;
-    if (firstOutputError == 0 && std::ferror(stdout)) firstOutputError = EIO;
-    if (firstOutputError == 0) return true;
-    printErr(QStringLiteral("t17k: стандартный вывод не записан: %1").arg(fileErrorReason(firstOutputError)));
-    return false;
 }

@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
-void printOut(const QString& text);  // stdout, UTF-8, with a newline
-void printErr(const QString& text);  // stderr, UTF-8, with a newline
+void printOut(const QString& text);           // stdout, UTF-8, with a newline
+void printErr(const QString& text);           // stderr, UTF-8, with a newline
+void writeOut(const QString& text);           // stdout, UTF-8, as it is
+void writeOutBytes(const QByteArray& bytes);  // stdout, the bytes as they are
 // A command's output file (-o FILE) written by the save rule; "-" is stdout.
 // force (--force): a write-protected or hard-linked FILE is replaced all the same.
 // 0 when written, else 2 with the reason on stderr.

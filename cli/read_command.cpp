@@ -5,6 +5,7 @@
 #include "cli/output.h"
 #include "cli/plan_session.h"
 #include "cli/port_choice.h"
+#include "cli/programming_ledger.h"
 #include "programmer/link/station_protocol.h"
 
 int runRead(const QStringList& args) {
@@ -36,5 +37,6 @@ int runRead(const QStringList& args) {
     if (result.end != TransferEnd::Done) return reportEnd(result.end, result.message, false);
     ProgrammerState state;
     applyReadResult(result, state);
+    recordRead(state, cl.value(QStringLiteral("port")), cl.value(QStringLiteral("output")));
     return writePlanOutput(state, cl.value(QStringLiteral("output")), cl.isSet(QStringLiteral("force")));
 }

@@ -6,6 +6,7 @@
 #include "cli/output.h"
 #include "cli/plan_session.h"
 #include "cli/port_choice.h"
+#include "cli/programming_ledger.h"
 #include "common/config_folder.h"
 #include "programmer/link/safe_write.h"
 
@@ -64,6 +65,7 @@ int runWrite(const QStringList& args) {
     const SafeWriteReport report =
         writeWithBackupAndVerify(*protocol, state.image, options, progress.events(), stops.cancel());
     progress.finish();
+    recordWrite(report, options, cl.argument(0), cl.value(QStringLiteral("port")));
     if (!report.backupPath.isEmpty()) printOut(QStringLiteral("Копия станции: ") + report.backupPath);
     if (report.end == TransferEnd::Cancelled) {
         printErr(QStringLiteral("t17k: прервано (%1), порт закрыт: ").arg(QString::fromLatin1(stops.signalName())) +

@@ -25,13 +25,12 @@ rules=(
   "programmer/protocol:common programmer/station programmer/plan ledger"
   "programmer/windows:common common/widgets programmer/station programmer/plan programmer/editor programmer/link programmer/fleet programmer/protocol ledger"
   "programmer:common/widgets programmer/windows"
-  "tuner/calibration:common"
+  "tuner/calibration:common ledger"
   "tuner/link:common"
   "tuner/report:common tuner/calibration"
-  "tuner/history:common tuner/calibration"
-  "tuner/windows:common common/widgets tuner/calibration tuner/link tuner/report tuner/history ledger"
+  "tuner/windows:common common/widgets tuner/calibration tuner/link tuner/report ledger"
   "tuner:common/widgets tuner/windows"
-  "cli:common programmer/station programmer/plan programmer/editor programmer/link programmer/fleet programmer/protocol tuner/calibration tuner/link tuner/report tuner/history ledger"
+  "cli:common programmer/station programmer/plan programmer/editor programmer/link programmer/fleet programmer/protocol tuner/calibration tuner/link tuner/report ledger"
   # Its knowledge of the station's bytes is its own on purpose: the test oracle.
   "tools/virtual-station:common"
 )

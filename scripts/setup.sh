@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   libzip-dev
   libqt6sql6-sqlite libqt6sql6-psql postgresql
+  qt6-charts-dev libqt6charts6 libqt6opengl6-dev
   python3 python3-docx python3-openpyxl
   libreoffice-writer-nogui libreoffice-calc-nogui
   xvfb xauth x11-apps imagemagick poppler-utils

@@ -4,12 +4,15 @@
 #include "history_fixture.h"
 #include "tuning_window_fixture.h"
 
-#include "tuner/history/calibration_history.h"
+#include "ledger/ledger_sync.h"
+#include "support/postgres_server.h"
 
 #include "common/ini_document.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 using namespace tuner;
 using namespace tuner_test;
@@ -20,6 +23,7 @@ struct ProgramRun {
     int status = -1;
     QString out;
     QString err;
+    QByteArray rawOut;
 };
 
 ProgramRun t17k(const QStringList& args) {
@@ -28,7 +32,8 @@ ProgramRun t17k(const QStringList& args) {
     ProgramRun r;
     if (!p.waitForFinished(30000)) return r;
     r.status = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.rawOut = p.readAllStandardOutput();
+    r.out = QString::fromUtf8(r.rawOut);
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
 }
@@ -59,9 +64,9 @@ TEST(HistoryCli, RecordsOfOneStationAsTableAndCsv) {
     CalibrationRecord newer = sampleHistoryRecord(QStringLiteral("1234AB"), 2);
     newer.recordedAt = QStringLiteral("2026-02-01T08:00:00Z");
     {
-        CalibrationHistory history(readHistorySettings());
+        ledger::LedgerSync sync(ledger::readLedgerSettings());
         for (const auto& r : {older, newer, sampleHistoryRecord(QStringLiteral("999999"), 3)})
-            ASSERT_TRUE(history.add(r));
+            ASSERT_TRUE(sync.store(r));
     }
 
     const ProgramRun table = t17k({QStringLiteral("history"), QStringLiteral("1234ab")});
@@ -76,7 +81,7 @@ TEST(HistoryCli, RecordsOfOneStationAsTableAndCsv) {
         << "columns line up";
 
     const ProgramRun csv =
-        t17k({QStringLiteral("history"), QStringLiteral("1234AB"), QStringLiteral("--csv")});
+        t17k({QStringLiteral("history"), QStringLiteral("1234AB"), QStringLiteral("--csv-comma")});
     ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
     const auto rows = readCsv(csv.out);
     ASSERT_EQ(rows.size(), 3);
@@ -85,7 +90,7 @@ TEST(HistoryCli, RecordsOfOneStationAsTableAndCsv) {
     EXPECT_EQ(rows[0][6 + 18], QStringLiteral("CORF"));
     EXPECT_EQ(rows[2][1], QStringLiteral("bench, north"));
     EXPECT_EQ(rows[2][4], QStringLiteral("1234AB"));
-    for (int p = 1; p <= 34; ++p) EXPECT_EQ(rows[2][5 + p].toInt(), older.values[p]) << p;
+    for (int p = 1; p <= 34; ++p) EXPECT_EQ(rows[2][5 + p].toInt(), parameterBlockOf(older)[p]) << p;
 
     const ProgramRun none = t17k({QStringLiteral("history"), QStringLiteral("ABCDEF")});
     EXPECT_EQ(none.status, 0);
@@ -100,7 +105,7 @@ TEST(HistoryCli, UsageErrorsAndAServerThatIsAway) {
           QStringList{QStringLiteral("history"), QStringLiteral("1"), QStringLiteral("--xls")}}) {
         const ProgramRun r = t17k(args);
         EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
-        EXPECT_TRUE(r.err.contains(QStringLiteral("usage: t17k history SERIAL [--csv]")))
+        EXPECT_TRUE(r.err.contains(QStringLiteral("usage: t17k history SERIAL [--csv|--csv-comma|--json]")))
             << r.err.toStdString();
     }
     writeOptionsFile(QStringLiteral("[History]\r\nDriver=QPSQL\r\nHost=") + config.root() +
@@ -109,4 +114,69 @@ TEST(HistoryCli, UsageErrorsAndAServerThatIsAway) {
     EXPECT_EQ(away.status, 0) << "what this bench keeps is still shown";
     EXPECT_TRUE(away.err.startsWith(QStringLiteral("История недоступна: "))) << away.err.toStdString();
     EXPECT_EQ(away.err.count(QStringLiteral("История недоступна")), 1);
+}
+
+TEST(HistoryCli, SemicolonsWithAByteOrderMarkAndJson) {
+    ScopedConfigFolder config;
+    const CalibrationRecord record = sampleHistoryRecord(QStringLiteral("1234AB"), 5);
+    {
+        ledger::LedgerSync sync(ledger::readLedgerSettings());
+        ASSERT_TRUE(sync.store(record));
+    }
+    const ProgramRun csv =
+        t17k({QStringLiteral("history"), QStringLiteral("1234AB"), QStringLiteral("--csv")});
+    ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
+    ASSERT_TRUE(csv.rawOut.startsWith("\xEF\xBB\xBF")) << "a byte order mark for a Russian spreadsheet";
+    const QStringList lines = csv.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Время (UTC);Стенд;Действие;"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1].split(QLatin1Char(';')).size(), 6 + 34);
+
+    const ProgramRun json =
+        t17k({QStringLiteral("history"), QStringLiteral("1234AB"), QStringLiteral("--json")});
+    ASSERT_EQ(json.status, 0) << json.err.toStdString();
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"), QStringLiteral("import json,sys\nr=json.load(sys.stdin)\n"
+                                                   "print(len(r), r[0]['Серийный номер'], r[0]['CORF'])")});
+    py.write(json.out.toUtf8());
+    py.closeWriteChannel();
+    ASSERT_TRUE(py.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+              QStringLiteral("1 1234AB %1").arg(parameterBlockOf(record)[19]));
+}
+
+TEST(HistoryCli, ServerThatRefusesTheLoginIsStatusOneWithItsReason) {
+    ScopedConfigFolder config;
+    PostgresServer server;
+    if (!server.ok()) GTEST_SKIP() << server.whyNot().toStdString();
+    writeOptionsFile(QString(server.optionsSection())
+                         .replace(QStringLiteral("User=workshop"), QStringLiteral("User=nobody")));
+    const ProgramRun refused = t17k({QStringLiteral("history"), QStringLiteral("1234AB")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("role \"nobody\" does not exist")))
+        << refused.err.toStdString();
+    EXPECT_FALSE(refused.err.contains(QStringLiteral("Записей о станции"))) << "no records is not what it is";
+}
+
+TEST(HistoryCli, AMissingDriverIsStatusOneWithThePackageToInstall) {
+    ScopedConfigFolder config;
+    writeOptionsFile(QStringLiteral("[History]\r\nDriver=QPSQL\r\nHost=") + config.root() +
+                     QStringLiteral("/no-server\r\nDatabase=workshop\r\nUser=tech\r\n"));
+    // The same program where Qt finds no database drivers.
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("t17k"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(T17K_PATH_T17K), program));
+    QFile conf(dir.filePath(QStringLiteral("qt.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("[Paths]\nPlugins=" + QFile::encodeName(dir.filePath(QStringLiteral("no-plugins"))) + "\n");
+    conf.close();
+    QProcess p;
+    p.start(program, {QStringLiteral("history"), QStringLiteral("1234AB")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("нет драйвера QPSQL: установите пакет libqt6sql6-psql")))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("Записей о станции")));
 }

@@ -1,13 +1,7 @@
 #include "history_fixture.h"
 
-#include "tuner/history/calibration_history.h"
-
-#include <QCoreApplication>
-#include <QProcessEnvironment>
-#include <QSqlQuery>
-#include <QVariant>
-
-#include <gtest/gtest.h>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace tuner_test {
 
@@ -18,52 +12,23 @@ tuner::CalibrationRecord sampleHistoryRecord(const QString& serial, int seed, co
                                        values);
 }
 
-QProcess* startHistoryWriter(QObject* parent, const QString& serial, int count) {
-    auto* p = new QProcess(parent);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("T17K_HISTORY_WRITER"), serial);
-    env.insert(QStringLiteral("T17K_HISTORY_COUNT"), QString::number(count));
-    p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(QCoreApplication::applicationFilePath(),
-             {QStringLiteral("--gtest_filter=*.HistoryWriterProcess")});
-    return p;
+tuner::CalibrationRecords listedRecords(ledger::WorkshopLedger& ledger, const QString& serial) {
+    QSignalSpy spy(&ledger, &ledger::WorkshopLedger::stationListed);
+    tuner::CalibrationRecords records;
+    QObject context;
+    QObject::connect(
+        &ledger, &ledger::WorkshopLedger::stationListed, &context,
+        [&](const QString&, const ledger::StationRecords& r, const QString&) { records = r.calibration; });
+    ledger.requestStation(serial);
+    spy.wait(60000);
+    return records;
 }
 
-bool runHistoryWriterIfAsked() {
-    const QString serial = qEnvironmentVariable("T17K_HISTORY_WRITER");
-    if (serial.isEmpty()) return false;
-    const int count = qEnvironmentVariableIntValue("T17K_HISTORY_COUNT");
-    tuner::CalibrationHistory history(tuner::readHistorySettings());
-    QString notice;
-    history.setNoticeHandler([&](const QString& n) { notice = n; });
-    for (int i = 0; count < 0 || i < count; ++i) {
-        EXPECT_TRUE(history.add(sampleHistoryRecord(serial, i))) << i;
-        EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
-        if (::testing::Test::HasFailure()) break;
-    }
-    return true;
-}
-
-int halfRecords(const QSqlDatabase& db) {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM calibration_record r WHERE (SELECT COUNT(*) FROM "
-                               "calibration_value v WHERE v.record_id = r.id) <> 34")) ||
-        !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
-
-int halfRecordsInFile(const QString& path) {
-    int half = -1;
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("half-records"));
-        db.setDatabaseName(path);
-        if (db.open()) half = halfRecords(db);
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("half-records"));
-    return half;
+bool handedOver(ledger::WorkshopLedger& ledger) {
+    QSignalSpy spy(&ledger, &ledger::WorkshopLedger::handOverTried);
+    ledger.handOverNow();
+    if (!spy.wait(60000)) return false;
+    return spy.last().first().toBool() && ledger.serverState().pending == 0;
 }
 
 }  // namespace tuner_test

@@ -4,10 +4,10 @@
 // the station's records with the changed values marked, and a chosen record
 // goes back into the block exactly.
 
-#include "postgres_server.h"
 #include "tuning_window_fixture.h"
 
-#include "tuner/history/calibration_history.h"
+#include "history_fixture.h"
+#include "support/postgres_server.h"
 #include "tuner/windows/history_window.h"
 #include "tuner/windows/string_grid.h"
 
@@ -84,23 +84,24 @@ TEST_P(TuningWindowHistory, CompleteReadsAndWritesAreRecordedAndOneComesBack) {
     settle(w);
     w.readbackTimer().cancel();
 
-    const auto records = w.history().recordsOf(QStringLiteral("170001"));
-    ASSERT_TRUE(records) << records.error().toStdString();
-    ASSERT_EQ(actions(*records), (QStringList{"Переписать ряд", "Запись", "Чтение"}));
-    const CalibrationRecord& written = records->at(1);
+    const auto records = listedRecords(w.ledger(), QStringLiteral("170001"));
+    ASSERT_EQ(actions(records), (QStringList{"Переписать ряд", "Запись", "Чтение"}));
+    const CalibrationRecord& written = records.at(1);
     EXPECT_EQ(written.model, w.StationModel());
     EXPECT_EQ(written.processorDate, w.Button1->text().mid(6));
     EXPECT_FALSE(written.bench.isEmpty());
     EXPECT_TRUE(written.recordedAt.endsWith(QLatin1Char('Z'))) << written.recordedAt.toStdString();
-    EXPECT_EQ(written.values[19], 119);  // CORF
-    EXPECT_EQ(written.values[13], 0) << "what went to the station";
-    for (int p = 1; p <= 12; ++p) EXPECT_EQ(records->at(0).values[p], p >= 7 ? 33 : written.values[p]) << p;
+    EXPECT_EQ(written.values[18].value, 119);  // CORF
+    EXPECT_EQ(written.values[12].value, 0) << "what went to the station";
+    for (int p = 1; p <= 12; ++p)
+        EXPECT_EQ(parameterBlockOf(records.at(0))[p], p >= 7 ? 33 : parameterBlockOf(written)[p]) << p;
 
     // "История": newest first, the rewritten column marked against the write before it.
     w.BitBtn25->click();
     settle(w);
     HistoryWindow* h = w.historyWindow();
     ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h->listed(); }, 60000));
     if (const QByteArray shots = qgetenv("T17K_SCREENSHOTS"); !shots.isEmpty()) {
         w.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/tuner-window.png"));
         h->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/tuner-history.png"));
@@ -110,7 +111,8 @@ TEST_P(TuningWindowHistory, CompleteReadsAndWritesAreRecordedAndOneComesBack) {
     EXPECT_EQ(h->RecordList->item(0, 2)->text(), QStringLiteral("Переписать ряд"));
     QStringList changed;
     for (int p = 7; p <= 12; ++p)
-        if (records->at(0).values[p] != written.values[p]) changed << historyValueName(p);
+        if (parameterBlockOf(records.at(0))[p] != parameterBlockOf(written)[p])
+            changed << historyValueName(p);
     EXPECT_EQ(h->changedNames(), changed);
     EXPECT_FALSE(changed.isEmpty());
 
@@ -121,18 +123,19 @@ TEST_P(TuningWindowHistory, CompleteReadsAndWritesAreRecordedAndOneComesBack) {
     EXPECT_TRUE(h->changedNames().isEmpty()) << "nothing before the first record";
     h->LoadButton->click();
     settle(w);
-    EXPECT_EQ(w.parameterBlock(), records->at(2).values);
-    EXPECT_EQ(w.Edit1->text(), QString::number(records->at(2).values[19]));
+    EXPECT_EQ(w.parameterBlock(), parameterBlockOf(records.at(2)));
+    EXPECT_EQ(w.Edit1->text(), QString::number(records.at(2).values[18].value));
     QTest::qWait(50);
     EXPECT_TRUE(b.station->received().empty()) << "nothing is sent until Запись";
     w.BitBtn1->click();
     settle(w);
     const auto& held = b.tunerSide().state().block;
     for (int p = 1; p <= 34; ++p)
-        EXPECT_EQ(held[static_cast<std::size_t>(p - 1)], p >= 13 && p <= 17 ? 0 : records->at(2).values[p])
+        EXPECT_EQ(held[static_cast<std::size_t>(p - 1)],
+                  p >= 13 && p <= 17 ? 0 : parameterBlockOf(records.at(2))[p])
             << p;
     EXPECT_TRUE(b.dialogs.messages.isEmpty()) << b.dialogs.messages.join(" | ").toStdString();
-    EXPECT_EQ(w.history().recordsOf(QStringLiteral("170001"))->size(), 4u);
+    EXPECT_EQ(listedRecords(w.ledger(), QStringLiteral("170001")).size(), 4u);
 
     // A write the station does not take is no record.
     b.station->setFaults({.silent = true});
@@ -140,7 +143,7 @@ TEST_P(TuningWindowHistory, CompleteReadsAndWritesAreRecordedAndOneComesBack) {
     settle(w);
     w.BitBtn2->click();
     settle(w);
-    EXPECT_EQ(w.history().recordsOf(QStringLiteral("170001"))->size(), 4u);
+    EXPECT_EQ(listedRecords(w.ledger(), QStringLiteral("170001")).size(), 4u);
 }
 
 TEST_P(TuningWindowHistory, EveryRecordHasTheSerialTheConnectionReceived) {
@@ -151,13 +154,13 @@ TEST_P(TuningWindowHistory, EveryRecordHasTheSerialTheConnectionReceived) {
     // The first, as-found read of the station, without "Считать" before it.
     w.BitBtn2->click();
     settle(w);
-    const auto found = w.history().recordsOf(QStringLiteral("170001"));
-    ASSERT_TRUE(found) << found.error().toStdString();
-    ASSERT_EQ(found->size(), 1u);
-    EXPECT_EQ(found->at(0).action, kHistoryReadAction);
-    EXPECT_EQ(found->at(0).processorDate, QStringLiteral("19.06.2004"));
+    const auto found = listedRecords(w.ledger(), QStringLiteral("170001"));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.at(0).action, kHistoryReadAction);
+    EXPECT_EQ(found.at(0).processorDate, QStringLiteral("19.06.2004"));
     w.BitBtn25->click();
     ASSERT_NE(w.historyWindow(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.historyWindow()->listed(); }, 60000));
     EXPECT_TRUE(w.historyWindow()->Caption->text().startsWith(QStringLiteral("станция 170001")))
         << w.historyWindow()->Caption->text().toStdString();
     ASSERT_EQ(w.historyWindow()->RecordList->rowCount(), 1);
@@ -175,12 +178,11 @@ TEST_P(TuningWindowHistory, EveryRecordHasTheSerialTheConnectionReceived) {
     EXPECT_EQ(w.Button1->text(), QStringLiteral("Дата Процессора"));
     w.BitBtn2->click();
     settle(w);
-    const auto unknown = w.history().recordsOf(QString());
-    ASSERT_TRUE(unknown);
-    ASSERT_EQ(unknown->size(), 1u);
-    EXPECT_EQ(shownSerialNumber(unknown->at(0)), QStringLiteral("серийный номер не считан"));
-    EXPECT_EQ(unknown->at(0).processorDate, QString());
-    EXPECT_EQ(w.history().recordsOf(QStringLiteral("170001"))->size(), 1u) << "not the earlier station's";
+    const auto unknown = listedRecords(w.ledger(), QString());
+    ASSERT_EQ(unknown.size(), 1u);
+    EXPECT_EQ(shownSerialNumber(unknown.at(0)), QStringLiteral("серийный номер не считан"));
+    EXPECT_EQ(unknown.at(0).processorDate, QString());
+    EXPECT_EQ(listedRecords(w.ledger(), QStringLiteral("170001")).size(), 1u) << "not the earlier station's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, TuningWindowHistory, ::testing::Values(Store::LocalFile, Store::Server),
@@ -200,22 +202,24 @@ TEST(TuningWindowHistoryServer, ServerAwaySaidOnceRecordsHandedOverWhenBack) {
     settle(w);
     w.BitBtn2->click();
     settle(w);
+    ASSERT_TRUE(handedOver(w.ledger()));
     ASSERT_TRUE(server.stop());
     w.BitBtn2->click();
     settle(w);
     w.BitBtn1->click();
     settle(w);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.ledger().serverState().pending == 2; }, 60000));
     ASSERT_EQ(b.dialogs.messages.size(), 1) << b.dialogs.messages.join(" | ").toStdString();
     EXPECT_TRUE(b.dialogs.messages[0].startsWith(QStringLiteral("История недоступна: ")));
-    EXPECT_EQ(w.history().pendingCount(), 2);
-    EXPECT_EQ(w.history().recordsOf(QStringLiteral("170001"))->size(), 2u) << "the bench's own while away";
+    EXPECT_TRUE(b.dialogs.messages[0].contains(QStringLiteral("записи сохраняются в ")))
+        << "the record is kept locally and the user is told so";
+    EXPECT_EQ(listedRecords(w.ledger(), QStringLiteral("170001")).size(), 3u) << "the bench's own while away";
 
     ASSERT_TRUE(server.start());
     w.BitBtn2->click();
     settle(w);
-    EXPECT_EQ(w.history().pendingCount(), 0);
-    const auto all = w.history().recordsOf(QStringLiteral("170001"));
-    ASSERT_TRUE(all);
-    EXPECT_EQ(actions(*all), (QStringList{"Чтение", "Запись", "Чтение", "Чтение"}));
+    EXPECT_TRUE(handedOver(w.ledger()));
+    const auto all = listedRecords(w.ledger(), QStringLiteral("170001"));
+    EXPECT_EQ(actions(all), (QStringList{"Чтение", "Запись", "Чтение", "Чтение"}));
     EXPECT_EQ(b.dialogs.messages.size(), 1);
 }

@@ -6,7 +6,7 @@
 #include "tuning_window_fixture.h"
 
 #include "tuner/calibration/opros_file.h"
-#include "tuner/history/calibration_history.h"
+#include "history_fixture.h"
 #include "tuner/link/tuner_link.h"
 #include "tuner/windows/string_grid.h"
 
@@ -124,7 +124,7 @@ TEST(TuningWindowLineThread, DisconnectInTheMiddleOfAnExchangeStopsItAfterTheCur
         EXPECT_EQ(w.memoLines(), kDisconnectedLines);
         EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << bench.dialogs.messages.join(" | ").toStdString();
         EXPECT_FALSE(QFileInfo::exists(oprosFilePath())) << "the block was not written";
-        EXPECT_TRUE(w.history().recordsOf(QStringLiteral("170001"))->empty());
+        EXPECT_TRUE(listedRecords(w.ledger(), QStringLiteral("170001")).empty());
         EXPECT_EQ(w.Edit8->text(), QString());
         EXPECT_FALSE(w.isConnected());
         EXPECT_FALSE(w.BitBtn10->isEnabled());
@@ -180,10 +180,9 @@ TEST(TuningWindowLineThread, ReconnectToAnotherStationShowsOnlyWhatItSaid) {
         w.BitBtn2->click();
         settle(w);
         EXPECT_EQ(w.BitBtn2->text(), QStringLiteral("Чтение")) << "the read came";
-        const auto records = w.history().recordsOf(QString::fromLatin1(c.serial));
-        ASSERT_TRUE(records);
-        ASSERT_EQ(records->size(), 1u);
-        EXPECT_EQ(records->at(0).serialNumber, QString::fromLatin1(c.serial));
+        const auto records = listedRecords(w.ledger(), QString::fromLatin1(c.serial));
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records.at(0).serialNumber, QString::fromLatin1(c.serial));
         EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << bench.dialogs.messages.join(" | ").toStdString();
     }
 }

@@ -3,9 +3,9 @@
 #include "common/config_folder.h"
 #include "common/user_dialogs.h"
 #include "common/widgets/user_guide.h"
+#include "ledger/workshop_ledger.h"
 #include "tuner/calibration/parameter_descriptors.h"
 #include "tuner/calibration/station_models.h"
-#include "tuner/history/calibration_history.h"
 #include "tuner/report/report_session.h"
 #include "tuner/windows/history_window.h"
 #include "tuner/windows/string_grid.h"
@@ -41,7 +41,7 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
       line_(std::make_unique<TunerLineWorker>(this)),
       timer_([this] { Timer1Timer(); }),
       report_(std::make_unique<ReportSession>(dialogs)),
-      history_(std::make_unique<CalibrationHistory>(readHistorySettings(options_.document()))) {
+      ledger_(std::make_unique<ledger::WorkshopLedger>(ledger::readLedgerSettings(options_.document()))) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(*windowTitleFor(kStartModel));
     // The box of a missing reply holds the exchange until it is closed, as
@@ -50,7 +50,8 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
     line->link().setReplyLostHandler(
         [this, line] { line->callWindowAndWait([this] { dialogs_.showMessage(kLinkLostMessage); }); });
     line->link().setLineLostHandler([this, line] { line->tellWindow([this] { showLineLost(); }); });
-    history_->setNoticeHandler([this](const QString& notice) { dialogs_.showMessage(notice); });
+    connect(ledger_.get(), &ledger::WorkshopLedger::notice, this,
+            [this](const QString& notice) { dialogs_.showMessage(notice); });
     buildLayout();
     connectHandlers();
     installUserGuideKey(this, dialogs_);

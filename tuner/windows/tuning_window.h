@@ -33,11 +33,14 @@ class QTextEdit;
 class QToolButton;
 class UserDialogs;
 
+namespace ledger {
+class WorkshopLedger;
+}
+
 namespace tuner {
 
 class StringGrid;
 class ReportSession;
-class CalibrationHistory;
 class HistoryWindow;
 
 class TForm1 : public QWidget {
@@ -144,7 +147,7 @@ public:
     void Button1Click();
     // History.
     void BitBtn25Click();
-    CalibrationHistory& history() { return *history_; }
+    ledger::WorkshopLedger& ledger() { return *ledger_; }
     HistoryWindow* historyWindow() const;
     // Report.
     void SpeedButton1Click();
@@ -216,7 +219,7 @@ private:
     bool centred_ = false;
     QString startMessage_;  // a start-up refusal, shown once the window is up
     std::unique_ptr<ReportSession> report_;
-    std::unique_ptr<CalibrationHistory> history_;
+    std::unique_ptr<ledger::WorkshopLedger> ledger_;
     // Key events already handled while the toolkit passes them up the parents.
     const QEvent* lastKeyEvent_ = nullptr;
     QPointer<QObject> lastKeyReceiver_;  // an editor may be gone by the next key

@@ -7,7 +7,8 @@
 #include "tuner/calibration/parameter_actions.h"
 #include "tuner/calibration/parameter_descriptors.h"
 #include "tuner/calibration/station_models.h"
-#include "tuner/history/calibration_history.h"
+#include "ledger/workshop_ledger.h"
+#include "tuner/calibration/calibration_ledger.h"
 #include "tuner/link/station_readings.h"
 #include "tuner/windows/history_window.h"
 #include "tuner/windows/string_grid.h"
@@ -309,16 +310,15 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::recordHistory(const QString& action, const ParameterBlock& values) {
-    // The tool goes on without its history; the notice handler has said why.
-    (void)history_->add(newCalibrationRecord(action, stationModel_, serialNumber_, processorDate_, values));
+    // Into the local file on the ledger's own thread, then to the server in
+    // the background; the tool goes on at once (a refusal is a notice).
+    ledger_->post(newCalibrationRecord(action, stationModel_, serialNumber_, processorDate_, values));
 }
 
 void TForm1::BitBtn25Click() {
-    auto records = history_->recordsOf(serialNumber_);
     if (historyWindow_) historyWindow_->close();
     auto* window = new HistoryWindow(
-        serialNumber_, records ? std::move(*records) : CalibrationRecords{},
-        [this](const ParameterBlock& values) { loadFromHistory(values); }, this);
+        serialNumber_, *ledger_, [this](const ParameterBlock& values) { loadFromHistory(values); }, this);
     window->setWindowFlag(Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     historyWindow_ = window;

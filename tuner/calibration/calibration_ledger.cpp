@@ -1,10 +1,6 @@
-#include "tuner/history/calibration_record.h"
+#include "tuner/calibration/calibration_ledger.h"
 
 #include "tuner/calibration/parameter_descriptors.h"
-
-#include <QDateTime>
-#include <QSysInfo>
-#include <QUuid>
 
 namespace tuner {
 
@@ -12,15 +8,23 @@ CalibrationRecord newCalibrationRecord(const QString& action, const QString& mod
                                        const QString& serialNumber, const QString& processorDate,
                                        const ParameterBlock& values) {
     CalibrationRecord record;
-    record.key = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    record.recordedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    record.bench = QSysInfo::machineHostName();
+    record.key = ledger::newRecordKey();
+    record.recordedAt = ledger::utcNow();
+    record.bench = ledger::benchName();
     record.action = action;
     record.model = model;
     record.serialNumber = serialNumber;
     record.processorDate = processorDate;
-    record.values = values;
+    for (int position = 1; position <= kParameterCount; ++position)
+        record.values.push_back({position, historyValueName(position), values[position]});
     return record;
+}
+
+ParameterBlock parameterBlockOf(const CalibrationRecord& record) {
+    ParameterBlock block;
+    for (const auto& v : record.values)
+        if (isValidPosition(v.position)) block[v.position] = lowByte(v.value);
+    return block;
 }
 
 QString historyValueName(int position) {
@@ -30,7 +34,7 @@ QString historyValueName(int position) {
 }
 
 QString shownSerialNumber(const CalibrationRecord& record) {
-    return record.serialNumber.isEmpty() ? kSerialNotReadText : record.serialNumber;
+    return ledger::shownSerialNumber(record.serialNumber);
 }
 
 }  // namespace tuner

@@ -7,7 +7,7 @@
 //   PostgresServer server;
 //   if (!server.ok()) GTEST_SKIP() << server.whyNot();
 
-#include "tuner/history/history_settings.h"
+#include "ledger/ledger_settings.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,10 +26,12 @@ public:
     bool stop();
     bool start();
 
+    // The server's Unix socket.
+    QString socketPath() const { return dir_.path() + QStringLiteral("/.s.PGSQL.%1").arg(kPort); }
     // Section "History" of an options file pointing at this server.
     QString optionsSection() const;
     // The settings a tool reads from that section (local file in the data folder).
-    tuner::HistorySettings settings() const;
+    ledger::LedgerSettings settings() const;
 
     static constexpr int kPort = 5432;
     static constexpr const char* kDatabase = "postgres";

@@ -123,6 +123,6 @@ QString PostgresServer::optionsSection() const {
         .arg(QString::fromLatin1(kDatabase), QString::fromLatin1(kUser));
 }
 
-tuner::HistorySettings PostgresServer::settings() const {
-    return tuner::readHistorySettings(IniDocument::fromText(optionsSection()));
+ledger::LedgerSettings PostgresServer::settings() const {
+    return ledger::readLedgerSettings(IniDocument::fromText(optionsSection()));
 }
