@@ -5,8 +5,8 @@
 
 #include "programmer/editor/data_check.h"
 #include "programmer/editor/table_builder.h"
-#include "programmer/link/fleet_identifiers.h"
-#include "programmer/link/fleet_write.h"
+#include "programmer/fleet/fleet_identifiers.h"
+#include "programmer/fleet/fleet_write.h"
 #include "programmer/plan/programmer_state.h"
 #include "tools/virtual-station/virtual_station.h"
 

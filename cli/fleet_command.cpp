@@ -6,13 +6,9 @@
 #include "cli/output.h"
 #include "cli/plan_session.h"
 #include "cli/port_choice.h"
-#include "programmer/link/fleet_identifiers.h"
-#include "programmer/link/fleet_serials.h"
-#include "programmer/link/fleet_summary.h"
-#include "programmer/link/fleet_write.h"
-#include "programmer/plan/general_settings.h"
-#include "programmer/protocol/protocol_document.h"
-#include "programmer/protocol/protocol_saving.h"
+#include "programmer/fleet/fleet_run.h"
+#include "programmer/fleet/fleet_summary.h"
+#include "programmer/fleet/serials_file_source.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -27,11 +23,6 @@
 #include <optional>
 
 namespace {
-
-QString portName(const QString& given) {
-    static const QRegularExpression number(QStringLiteral("^\\d+$"));
-    return number.match(given).hasMatch() ? QStringLiteral("COM") + given : given;
-}
 
 const char* waitWord(FleetWait wait) {
     switch (wait) {
@@ -53,7 +44,7 @@ class FleetProgress {
 public:
     explicit FleetProgress(const std::vector<FleetPort>& ports)
         : terminal_(::isatty(STDERR_FILENO) == 1), lines_(ports.size()) {
-        for (const FleetPort& p : ports) names_ << portName(p.name);
+        for (const FleetPort& p : ports) names_ << fleetPortName(p);
     }
 
     TransferEvents events(int port) {
@@ -181,15 +172,6 @@ private:
     bool drawn_ = false;
 };
 
-struct FleetSettings {
-    QString planPath;
-    std::vector<FleetPort> ports;
-    std::optional<FleetIdentifiers> identifiers;
-    QString serialsPath;
-    QString protocolsFolder;
-    bool repeat = false;
-};
-
 // The ports as given; two names for one device are refused.
 std::optional<int> resolvePorts(const QStringList& given, std::vector<FleetPort>& ports) {
     std::map<QString, QString> seen;  // device as the system resolves it -> name given
@@ -213,139 +195,40 @@ std::optional<int> resolvePorts(const QStringList& given, std::vector<FleetPort>
     return std::nullopt;
 }
 
-class FleetRun {
-public:
-    FleetRun(FleetSettings settings, ProgrammerState plan, const TransferSignals& stops)
-        : s_(std::move(settings)),
-          plan_(std::move(plan)),
-          stops_(stops),
-          progress_(s_.ports),
-          states_(s_.ports.size()),
-          started_(s_.ports.size()) {
-        planIdentifier_ = settingsDocument(plan_.generalSettings)
-                              .readString(QString::fromUtf8(kGeneralSection), QStringLiteral("Id_номер"), {});
-    }
+void printSummary(const FleetRunOutcome& outcome) {
+    printOut(QString());
+    std::vector<FleetSummaryRow> rows;
+    for (const FleetStationResult& station : outcome.stations)
+        rows.push_back(fleetSummaryRow(station.end, station.port));
+    for (const QString& line : fleetSummaryTable(rows)) printOut(line);
+    printOut(fleetSummaryCount(outcome.written, static_cast<int>(outcome.stations.size())));
+    flushOutput();
+}
 
-    int run() {
-        FleetHandlers h;
-        h.prepare = [this](int port) { return prepare(port); };
-        h.finished = [this](const FleetStationEnd& end) { finished(end); };
-        h.batchEnded = [this] {
-            if (s_.repeat) printSummary();
-        };
-        h.stationEvents = [this](int port) { return progress_.events(port); };
-        h.waiting = [this](int port, FleetWait wait) { progress_.waiting(port, wait); };
-        FleetOptions options;
-        options.repeat = s_.repeat;
-        writeFleet(s_.ports, h, options, stops_.cancel());
-        if (rows_.size() != printedRows_) printSummary();
-        return status();
+int runBoard(FleetRunSettings settings, ProgrammerState plan, FleetIdentifierSource& identifiers) {
+    const TransferSignals stops;
+    FleetProgress progress(settings.ports);
+    FleetRunView view;
+    view.identifier = [&](int port, const QString& id) { progress.identifier(port, id); };
+    view.waiting = [&](int port, FleetWait wait) { progress.waiting(port, wait); };
+    view.stationEvents = [&](int port) { return progress.events(port); };
+    view.finished = [&](const FleetStationResult& station) {
+        progress.done(station.end.port, fleetSummaryRow(station.end, station.port).result);
+    };
+    view.note = [&](const QString& text) { progress.note(text); };
+    const bool repeat = settings.repeat;
+    FleetRun run(std::move(settings), std::move(plan), identifiers, std::move(view));
+    const FleetRunOutcome outcome = run.run(stops.cancel());
+    progress.release();
+    (void)repeat;
+    printSummary(outcome);
+    if (outcome.cancelled) {
+        printErr(QStringLiteral("t17k: прервано (%1), порты закрыты")
+                     .arg(QString::fromLatin1(stops.signalName())));
+        return stops.exitStatus();
     }
-
-private:
-    Result<FleetJob> prepare(int port) {
-        started_[static_cast<std::size_t>(port)] = nextStart_++;
-        ProgrammerState station = plan_;
-        QString id = planIdentifier_;
-        if (s_.identifiers) {
-            const Result<QString> taken = s_.identifiers->take();
-            if (!taken) return Failure{taken.error()};
-            id = *taken;
-            station.generalSettings = settingsWithIdentifier(plan_.generalSettings, id);
-            const CheckOutcome check = RunDataCheck(station, moduleTicks(station.ModuleType));
-            if (!check.passed) {
-                s_.identifiers->giveBack(id);
-                return Failure{check.message};
-            }
-        }
-        progress_.identifier(port, id);
-        states_[static_cast<std::size_t>(port)] = station;
-        return FleetJob{id, station.image};
-    }
-
-    void finished(const FleetStationEnd& end) {
-        const FleetPort& port = s_.ports[static_cast<std::size_t>(end.port)];
-        const StationWriteOutcome& o = end.outcome;
-        if (o.end == TransferEnd::Cancelled) cancelled_ = true;
-        if (!o.written && s_.identifiers && !end.identifier.isEmpty())
-            s_.identifiers->giveBack(end.identifier);
-        FleetSummaryRow row = fleetSummaryRow(end, portName(port.name));
-        progress_.done(end.port, row.result);
-        if (o.ok) {
-            ++written_;
-            if (!s_.serialsPath.isEmpty()) recordSerial(port, end);
-            if (!s_.protocolsFolder.isEmpty()) writeProtocol(end);
-        } else if (o.writeBegun && !o.written && o.end == TransferEnd::Cancelled) {
-            progress_.note(
-                QStringLiteral(
-                    "%1: запись прервана, станция может хранить часть нового плана: повторите запись.")
-                    .arg(portName(port.name)));
-        }
-        rows_[started_[static_cast<std::size_t>(end.port)]] = std::move(row);
-    }
-
-    void recordSerial(const FleetPort& port, const FleetStationEnd& end) {
-        const FleetSerialRecord record{
-            end.outcome.serial, end.identifier,
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), port.name,
-            QFileInfo(s_.planPath).absoluteFilePath()};
-        if (const Result<> saved = appendSerialRecord(s_.serialsPath, record); !saved) {
-            progress_.note(QStringLiteral("Серийный номер %1 не записан в %2: %3")
-                               .arg(end.outcome.serial, s_.serialsPath, saved.error()));
-            fileFailed_ = true;
-        }
-    }
-
-    void writeProtocol(const FleetStationEnd& end) {
-        ProgrammerState station = states_[static_cast<std::size_t>(end.port)];
-        station.generalSettings = settingsWithSerial(station.generalSettings, end.outcome.serial);
-        const ZipResult docx = protocolDocx(protocolInputFromState(station, end.outcome.serial));
-        const SavedFile saved = docx.ok()
-                                    ? saveNewProtocolFile(s_.protocolsFolder, end.outcome.serial, docx.bytes)
-                                    : SavedFile{{}, docx.error};
-        if (!saved.ok()) {
-            progress_.note(
-                QStringLiteral("Протокол станции %1 не сохранен: %2").arg(end.outcome.serial, saved.error));
-            fileFailed_ = true;
-            return;
-        }
-        progress_.note(QStringLiteral("Протокол сохранен: %1").arg(QDir::toNativeSeparators(saved.path)));
-    }
-
-    void printSummary() {
-        progress_.release();
-        printOut(QString());
-        std::vector<FleetSummaryRow> rows;
-        for (const auto& [start, row] : rows_) rows.push_back(row);
-        for (const QString& line : fleetSummaryTable(rows)) printOut(line);
-        printOut(fleetSummaryCount(written_, static_cast<int>(rows_.size())));
-        flushOutput();
-        printedRows_ = rows_.size();
-    }
-
-    int status() const {
-        if (cancelled_) {
-            printErr(QStringLiteral("t17k: прервано (%1), порты закрыты")
-                         .arg(QString::fromLatin1(stops_.signalName())));
-            return stops_.exitStatus();
-        }
-        return written_ == static_cast<int>(rows_.size()) && !fileFailed_ && !rows_.empty() ? 0 : 1;
-    }
-
-    FleetSettings s_;
-    ProgrammerState plan_;
-    const TransferSignals& stops_;
-    QString planIdentifier_;
-    FleetProgress progress_;
-    std::vector<ProgrammerState> states_;  // the plan each port's station is getting
-    std::vector<int> started_;             // the start number of each port's station
-    int nextStart_ = 0;
-    std::map<int, FleetSummaryRow> rows_;  // in the order the stations were started
-    std::size_t printedRows_ = 0;
-    int written_ = 0;
-    bool cancelled_ = false;
-    bool fileFailed_ = false;
-};
+    return outcome.ok() ? 0 : 1;
+}
 
 }  // namespace
 
@@ -384,28 +267,16 @@ int runFleet(const QStringList& args) {
         return 2;
     }
 
-    FleetSettings settings;
+    FleetRunSettings settings;
     settings.planPath = cl.argument(0);
     settings.repeat = cl.isSet(QStringLiteral("repeat"));
-    settings.serialsPath = cl.value(QStringLiteral("serials"));
     settings.protocolsFolder = cl.value(QStringLiteral("protocols"));
     if (auto status = resolvePorts(cl.values(QStringLiteral("port")), settings.ports)) return *status;
-    if (cl.isSet(QStringLiteral("id-from"))) {
-        auto identifiers = FleetIdentifiers::startingAt(cl.value(QStringLiteral("id-from")));
-        if (!identifiers) {
-            printErr(identifiers.error());
-            return 2;
-        }
-        settings.identifiers = std::move(identifiers).value();
-    }
-    if (!settings.serialsPath.isEmpty()) {
-        const Result<QStringList> recorded = recordedIdentifiers(settings.serialsPath);
-        if (!recorded) {
-            printErr(recorded.error());
-            return 2;
-        }
-        if (settings.identifiers)
-            for (const QString& id : *recorded) settings.identifiers->markUsed(id);
+    auto identifiers =
+        SerialsFileSource::open(cl.value(QStringLiteral("id-from")), cl.value(QStringLiteral("serials")));
+    if (!identifiers) {
+        printErr(identifiers.error());
+        return 2;
     }
     if (!settings.protocolsFolder.isEmpty() && !QDir().mkpath(settings.protocolsFolder)) {
         printErr(QStringLiteral("Не удалось создать папку протоколов %1").arg(settings.protocolsFolder));
@@ -418,6 +289,5 @@ int runFleet(const QStringList& args) {
         if (code == 1) printErr(check.message);
         return code;
     }
-    const TransferSignals stops;
-    return FleetRun(std::move(settings), std::move(plan), stops).run();
+    return runBoard(std::move(settings), std::move(plan), **identifiers);
 }

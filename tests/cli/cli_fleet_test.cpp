@@ -7,8 +7,8 @@
 #include "support/test_env.h"
 
 #include "common/ini_document.h"
-#include "programmer/link/fleet_identifiers.h"
-#include "programmer/link/fleet_serials.h"
+#include "programmer/fleet/fleet_identifiers.h"
+#include "programmer/fleet/fleet_serials.h"
 #include "programmer/plan/plan_file.h"
 
 #include <gtest/gtest.h>
@@ -278,11 +278,9 @@ TEST(CliFleet, RepeatWritesEachNewStationUntilInterrupted) {
     EXPECT_EQ(fleet.exitCode(), 0) << err.toStdString();
     const QString out = QString::fromUtf8(fleet.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QStringLiteral("Записано и проверено: 2 из 2"))) << out.toStdString();
-    EXPECT_TRUE(
-        lineWith(out.section(QStringLiteral("Записано и проверено: 1 из 1"), 1), QStringLiteral("179901"))
-            .contains(QStringLiteral("0002")))
-        << "the summary grows by the second round:\n"
-        << out.toStdString();
+    EXPECT_EQ(out.count(QStringLiteral("Записано и проверено:")), 1) << "the summary once, at the end:\n"
+                                                                      << out.toStdString();
+    EXPECT_TRUE(lineWith(out, QStringLiteral("179901")).contains(QStringLiteral("0002"))) << out.toStdString();
     EXPECT_EQ(station->memory(), [&] {
         auto m = heldAfterWrite(f.plan, QStringLiteral("0002"), 0);
         m.serialNumber = next.serialNumber;

@@ -1,4 +1,4 @@
-#include "programmer/link/fleet_presence.h"
+#include "programmer/fleet/fleet_presence.h"
 
 #include "programmer/link/cancellable_pause.h"
 #include "programmer/link/port_search.h"

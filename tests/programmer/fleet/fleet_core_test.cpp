@@ -4,9 +4,9 @@
 #include "programmer/transfer_plans.h"
 #include "support/test_env.h"
 
-#include "programmer/link/fleet_identifiers.h"
-#include "programmer/link/fleet_serials.h"
-#include "programmer/link/fleet_summary.h"
+#include "programmer/fleet/fleet_identifiers.h"
+#include "programmer/fleet/fleet_serials.h"
+#include "programmer/fleet/fleet_summary.h"
 #include "programmer/plan/general_settings.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "programmer/link/fleet_summary.h"
+#include "programmer/fleet/fleet_summary.h"
 
 #include <array>
 

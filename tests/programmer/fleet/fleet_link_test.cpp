@@ -6,7 +6,7 @@
 #include "support/station_fixture.h"
 #include "support/test_env.h"
 
-#include "programmer/link/fleet_write.h"
+#include "programmer/fleet/fleet_write.h"
 
 #include <gtest/gtest.h>
 #include <QThread>

@@ -3,7 +3,7 @@
 // aligned columns (port, serial number, identifier, backup, verify, time,
 // and what became of the station).
 
-#include "programmer/link/fleet_write.h"
+#include "programmer/fleet/fleet_write.h"
 
 #include <QString>
 #include <QStringList>
