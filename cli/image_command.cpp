@@ -9,11 +9,11 @@
 #include "programmer/station/image_streams.h"
 
 int runImage(const QStringList& args) {
-    CommandLine cl(QStringLiteral("image"), QStringLiteral("PLAN.ini [-o FILE]"),
-                   QStringLiteral("Loads and checks the plan, then prints the bytes \"Запись данных \" sends:\n"
-                                  "command 20, the 25 general bytes and 18 bytes a channel, as upper-case hex\n"
-                                  "pairs on one line; with -o FILE the raw bytes go into FILE instead.\n"
-                                  "Exit status: 0 done, 1 the check refused the plan, 2 usage or file error."));
+    CommandLine cl(
+        QStringLiteral("image"), QStringLiteral("PLAN.ini [-o FILE]"),
+        QStringLiteral("Loads and checks the plan, then prints the bytes \"Запись данных \" sends:\n"
+                       "command 20, the 25 general bytes and 18 bytes a channel, as upper-case hex\n"
+                       "pairs on one line; with -o FILE the raw bytes go into FILE instead."));
     cl.addArgument(QStringLiteral("PLAN.ini"), QStringLiteral("The plan file."));
     cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("FILE"),
                 QStringLiteral("Write the raw bytes into FILE."));
@@ -26,7 +26,8 @@ int runImage(const QStringList& args) {
     }
     const std::vector<std::uint8_t> bytes = writeStream(state.image);
     if (cl.isSet(QStringLiteral("output"))) {
-        const QByteArray raw(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+        const QByteArray raw(reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<qsizetype>(bytes.size()));
         if (const auto saved = saveFileAtomically(cl.value(QStringLiteral("output")), raw); !saved) {
             printErr(saved.error());
             return 2;

@@ -32,8 +32,7 @@ int runImport(const QStringList& args) {
                        "\"ТипВУ\" from --settings (else the template of a new table and the 144-174 MHz\n"
                        "type); --profile sets the station type, whose range the CHIRP frequencies must\n"
                        "lie in. Every row skipped or changed is listed on stderr. When rows were skipped\n"
-                       "nothing is written unless --lenient. Without -o the plan goes to stdout.\n"
-                       "Exit status: 0 done, 1 rows skipped (without --lenient), 2 usage or file error."));
+                       "nothing is written unless --lenient. Without -o the plan goes to stdout."));
     cl.addArgument(QStringLiteral("FILE.csv"), QStringLiteral("The CSV file."));
     cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("PLAN.ini"),
                 QStringLiteral("Write the plan file here instead of stdout."));

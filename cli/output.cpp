@@ -1,6 +1,7 @@
 #include "cli/output.h"
 
 #include "common/atomic_file.h"
+#include "common/visible_text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +11,7 @@ namespace {
 int firstOutputError = 0;
 
 void print(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+    const QByteArray bytes = (visibleText(text) + QLatin1Char('\n')).toUtf8();
     if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream) !=
             static_cast<std::size_t>(bytes.size()) &&
         stream == stdout && firstOutputError == 0)
@@ -19,8 +20,12 @@ void print(std::FILE* stream, const QString& text) {
 
 }  // namespace
 
-void printOut(const QString& text) { print(stdout, text); }
-void printErr(const QString& text) { print(stderr, text); }
+void printOut(const QString& text) {
+    print(stdout, text);
+}
+void printErr(const QString& text) {
+    print(stderr, text);
+}
 
 bool flushOutput() {
     errno = 0;

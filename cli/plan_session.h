@@ -17,5 +17,6 @@ std::array<bool, 6> moduleTicks(std::uint8_t moduleType);
 int loadAndCheckPlan(const QString& path, ProgrammerState& state, CheckOutcome& outcome);
 
 // Writes the state's plan as "Запись в файл" would: into the file when output
-// names one (exit status 2 when that fails), else to stdout as UTF-8.
-int writePlanOutput(const ProgrammerState& state, const QString& output);
+// names one (exit status 2 when that fails), else to stdout as UTF-8; with
+// json the plan's JSON goes to stdout instead (and the file is still written).
+int writePlanOutput(const ProgrammerState& state, const QString& output, bool json = false);

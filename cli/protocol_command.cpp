@@ -3,8 +3,8 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "common/atomic_file.h"
 #include "cli/plan_session.h"
+#include "common/atomic_file.h"
 #include "programmer/protocol/protocol_document.h"
 #include "programmer/protocol/protocol_saving.h"
 
@@ -17,41 +17,41 @@ namespace {
 
 // The same file, also under another name or through a link.
 bool sameFile(const QString& a, const QString& b) {
-    struct stat sa {}, sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    struct stat sa {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
 
 int runProtocol(const QStringList& args) {
-    CommandLine cl(QStringLiteral("protocol"), QStringLiteral("PLAN.ini [--serial TEXT] -o FILE.docx [--force]"),
-                   QStringLiteral(
-                       "Loads the plan as \"Чтение файла\" does and runs \"Контроль\"; when the data is\n"
+    CommandLine cl(
+        QStringLiteral("protocol"), QStringLiteral("PLAN.ini [--serial TEXT] -o FILE.docx [--force]"),
+        QStringLiteral("Loads the plan as \"Чтение файла\" does and runs \"Контроль\"; when the data is\n"
                        "correct, writes the test protocol (title, the serial number, the general\n"
                        "settings and the channel table) as a Word document into FILE.docx. An\n"
                        "existing FILE is replaced only with --force, and only once the whole document\n"
                        "is written; the plan itself is never replaced. The serial number defaults to\n"
-                       "\"Т17К-12345\".\n"
-                       "Exit status: 0 written, 1 the check refused the plan, 2 usage or file error."));
+                       "\"Т17К-12345\"."));
     cl.addArgument(QStringLiteral("PLAN.ini"), QStringLiteral("The plan file."));
-    cl.addValue({QStringLiteral("serial")}, QStringLiteral("TEXT"), QStringLiteral("The station's serial number."),
+    cl.addValue({QStringLiteral("serial")}, QStringLiteral("TEXT"),
+                QStringLiteral("The station's serial number."),
                 QStringLiteral("Т17К-12345"));  // the window's initial number
     cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("FILE.docx"),
                 QStringLiteral("The document to write."));
     cl.addFlag({QStringLiteral("force")}, QStringLiteral("Replace FILE.docx when it exists."));
     if (auto status = cl.parse(args, 1, 1)) return *status;
+    if (auto status = cl.require(QStringLiteral("output"))) return *status;
     const QString output = cl.value(QStringLiteral("output"));
-    if (output.isEmpty()) {
-        printErr(cl.usageLine());
-        return 2;
-    }
     if (sameFile(output, cl.argument(0))) {
         printErr(QStringLiteral("Протокол не записан: %1 — это сам план; укажите другой файл.").arg(output));
         return 2;
     }
     if (QFileInfo::exists(output) && !cl.isSet(QStringLiteral("force"))) {
-        printErr(QStringLiteral("Протокол не записан: файл %1 уже существует (--force заменит его).").arg(output));
+        printErr(
+            QStringLiteral("Протокол не записан: файл %1 уже существует (--force заменит его).").arg(output));
         return 2;
     }
     ProgrammerState state;

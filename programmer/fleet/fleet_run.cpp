@@ -23,8 +23,10 @@ std::array<bool, 6> ticksOf(std::uint8_t moduleType) {
 }  // namespace
 
 QString fleetPortName(const FleetPort& port) {
-    static const QRegularExpression number(QStringLiteral("^\\d+$"));
-    return number.match(port.name).hasMatch() ? QStringLiteral("COM") + port.name : port.name;
+    static const QRegularExpression number(QStringLiteral("^(?:com)?(\\d+)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = number.match(port.name);
+    return m.hasMatch() ? QStringLiteral("COM") + m.captured(1) : port.name;
 }
 
 FleetRun::FleetRun(FleetRunSettings settings, ProgrammerState plan, FleetIdentifierSource& identifiers,

@@ -82,5 +82,5 @@ private:
     FleetRunOutcome outcome_;
 };
 
-// The name a port is shown by: "COM2" for a port number, else as given.
+// The name a port is shown by: "COM2" for a port number ("2", "com2"), else as given.
 QString fleetPortName(const FleetPort& port);

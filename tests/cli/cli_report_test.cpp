@@ -141,7 +141,9 @@ TEST(CliReportRefusals, ExitStatusesAndMessages) {
         {{"report", report, "--opros", dir.filePath("missing.txt")}, 2, "missing.txt"},
         {{"report", report, "--unknown"}, 2, ""},
         {{"report", noMarker, "--write", digits(0, 1)}, 1, "нет ячейки «Конец теста»"},
-        {{"report", dir.filePath("нет.xlsx")}, 1, "Не удалось открыть отчет «нет.xlsx»"},
+        // A missing report is a file error, as for every command.
+        {{"report", dir.filePath("нет.xlsx")}, 2, "Не удалось открыть отчет «нет.xlsx»"},
+        {{"report", dir.filePath("нет.xlsx"), "--write", digits(0, 1)}, 2, "нет.xlsx"},
     };
     for (const Case& c : cases) {
         const CliRun r = t17k(c.args);
