@@ -137,7 +137,7 @@ int runBoard(FleetRunSettings settings, ProgrammerState plan, FleetIdentifierSou
 int runFleet(const QStringList& args) {
     CommandLine cl(
         QStringLiteral("fleet"),
-        QStringLiteral("PLAN.ini --port N|DEVICE... [--id-from 0001] [--serials FILE.csv] [--protocols "
+        QStringLiteral("PLAN.ini --port N|DEVICE... [--id-from NNNN] [--serials FILE.csv] [--protocols "
                        "FOLDER] [--repeat] [--json]"),
         QStringLiteral("Writes one plan into the stations on all the given ports at the same time, one\n"
                        "exchange a port. Each station is written as t17k write does: read first and its\n"

@@ -25,7 +25,7 @@ constexpr ProfileName kProfileNames[] = {
 int runImport(const QStringList& args) {
     CommandLine cl(
         QStringLiteral("import"),
-        QStringLiteral("FILE.csv [-o PLAN.ini] [--chirp] [--profile 30-60|144-174|400-486] "
+        QStringLiteral("FILE.csv [-o PLAN.ini] [--chirp] [--profile BAND] "
                        "[--settings FROM.ini] [--lenient]"),
         QStringLiteral("Reads a channel table from CSV (the spreadsheet form \"t17k export\" writes, or\n"
                        "CHIRP's with --chirp) and writes a plan file: the general settings, \"Тип\" and\n"

@@ -6,6 +6,7 @@
 #include "cli/plan_session.h"
 #include "common/atomic_file.h"
 #include "programmer/protocol/protocol_document.h"
+#include "programmer/protocol/protocol_pdf.h"
 #include "programmer/protocol/protocol_saving.h"
 
 #include <QFile>
@@ -28,10 +29,12 @@ bool sameFile(const QString& a, const QString& b) {
 
 int runProtocol(const QStringList& args) {
     CommandLine cl(
-        QStringLiteral("protocol"), QStringLiteral("PLAN.ini [--serial TEXT] -o FILE.docx [--force]"),
+        QStringLiteral("protocol"), QStringLiteral("PLAN.ini [--serial TEXT] -o FILE.docx|FILE.pdf [--force]"),
         QStringLiteral("Loads the plan as \"Чтение файла\" does and runs \"Контроль\"; when the data is\n"
                        "correct, writes the test protocol (title, the serial number, the general\n"
-                       "settings and the channel table) as a Word document into FILE.docx. An\n"
+                       "settings and the channel table) as a Word document into FILE.docx, or as a PDF\n"
+                       "into FILE.pdf (the Word document converted by LibreOffice Writer, run headless\n"
+                       "with a fresh profile: LibreOffice must be installed, see \"report\"). An\n"
                        "existing FILE is replaced only with --force, and only once the whole document\n"
                        "is written; the plan itself is never replaced. The serial number defaults to\n"
                        "\"Т17К-12345\"."));
@@ -39,12 +42,19 @@ int runProtocol(const QStringList& args) {
     cl.addValue({QStringLiteral("serial")}, QStringLiteral("TEXT"),
                 QStringLiteral("The station's serial number."),
                 QStringLiteral("Т17К-12345"));  // the window's initial number
-    cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("FILE.docx"),
-                QStringLiteral("The document to write."));
+    cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("FILE.docx|FILE.pdf"),
+                QStringLiteral("The document to write (.docx or .pdf)."));
     cl.addFlag({QStringLiteral("force")}, QStringLiteral("Replace FILE.docx when it exists."));
     if (auto status = cl.parse(args, 1, 1)) return *status;
     if (auto status = cl.require(QStringLiteral("output"))) return *status;
     const QString output = cl.value(QStringLiteral("output"));
+    const QString suffix = QFileInfo(output).suffix().toLower();
+    if (suffix != QLatin1String("docx") && suffix != QLatin1String("pdf")) {
+        printErr(QStringLiteral("Протокол не записан: %1 — протокол бывает документом .docx или .pdf; "
+                                "укажите файл с одним из этих окончаний.")
+                     .arg(output));
+        return 2;
+    }
     if (sameFile(output, cl.argument(0))) {
         printErr(QStringLiteral("Протокол не записан: %1 — это сам план; укажите другой файл.").arg(output));
         return 2;
@@ -65,7 +75,16 @@ int runProtocol(const QStringList& args) {
         printErr(QStringLiteral("Не удалось создать протокол: %1").arg(docx.error));
         return 2;
     }
-    if (const auto saved = saveFileAtomically(output, docx.bytes); !saved) {
+    QByteArray bytes = docx.bytes;
+    if (suffix == QLatin1String("pdf")) {
+        const Result<QByteArray> pdf = protocolPdf(docx.bytes);
+        if (!pdf) {
+            printErr(QStringLiteral("Протокол не записан: %1").arg(pdf.error()));
+            return 2;
+        }
+        bytes = *pdf;
+    }
+    if (const auto saved = saveFileAtomically(output, bytes); !saved) {
         printErr(saved.error());
         return 2;
     }

@@ -1,7 +1,7 @@
 #include "tuner/report/xls_workbook.h"
 
 #include "common/atomic_file.h"
-#include "tuner/report/spreadsheet_program.h"
+#include "common/office_conversion.h"
 
 #include <QDir>
 #include <QFile>

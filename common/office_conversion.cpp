@@ -1,4 +1,4 @@
-#include "tuner/report/spreadsheet_program.h"
+#include "common/office_conversion.h"
 
 #include "common/config_folder.h"
 #include "common/ini_document.h"
@@ -16,8 +16,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 #endif
-
-namespace tuner {
 
 namespace {
 
@@ -126,4 +124,3 @@ Conversion convertWorkbook(const QString& program, const QString& input, const Q
     return {output, QString()};
 }
 
-}  // namespace tuner
