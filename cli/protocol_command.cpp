@@ -29,7 +29,8 @@ bool sameFile(const QString& a, const QString& b) {
 
 int runProtocol(const QStringList& args) {
     CommandLine cl(
-        QStringLiteral("protocol"), QStringLiteral("PLAN.ini [--serial TEXT] -o FILE.docx|FILE.pdf [--force]"),
+        QStringLiteral("protocol"),
+        QStringLiteral("PLAN.ini [--serial TEXT] -o FILE.docx|FILE.pdf [--force]"),
         QStringLiteral("Loads the plan as \"Чтение файла\" does and runs \"Контроль\"; when the data is\n"
                        "correct, writes the test protocol (title, the serial number, the general\n"
                        "settings and the channel table) as a Word document into FILE.docx, or as a PDF\n"
@@ -46,7 +47,7 @@ int runProtocol(const QStringList& args) {
                 QStringLiteral("The document to write (.docx or .pdf)."));
     cl.addFlag({QStringLiteral("force")}, QStringLiteral("Replace FILE.docx when it exists."));
     if (auto status = cl.parse(args, 1, 1)) return *status;
-    if (auto status = cl.require(QStringLiteral("output"))) return *status;
+    if (auto status = cl.require(QStringLiteral("o"))) return *status;
     const QString output = cl.value(QStringLiteral("output"));
     const QString suffix = QFileInfo(output).suffix().toLower();
     if (suffix != QLatin1String("docx") && suffix != QLatin1String("pdf")) {

@@ -35,4 +35,3 @@ struct Conversion {
 // A run that outlasts timeoutMs is ended together with the processes it started.
 Conversion convertWorkbook(const QString& program, const QString& input, const QString& target,
                            const QString& outputFolder, int timeoutMs = kConversionTimeoutMs);
-

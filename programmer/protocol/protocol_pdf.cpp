@@ -16,7 +16,8 @@ Result<QByteArray> protocolPdf(const QByteArray& docx) {
     if (!file.open(QIODevice::WriteOnly) || file.write(docx) != docx.size())
         return Failure{QStringLiteral("не удалось записать %1: %2").arg(input, file.errorString())};
     file.close();
-    const Conversion made = convertWorkbook(office.program, input, QStringLiteral("pdf:writer_pdf_Export"), work.path());
+    const Conversion made =
+        convertWorkbook(office.program, input, QStringLiteral("pdf:writer_pdf_Export"), work.path());
     if (made.output.isEmpty()) return Failure{made.error};
     QFile pdf(made.output);
     if (!pdf.open(QIODevice::ReadOnly))

@@ -59,7 +59,8 @@ std::vector<Example> readmeExamples() {
 }  // namespace
 
 TEST(CliReadmeExamples, EveryLineOfWithoutTheWindowsRunsInOrder) {
-    if (!QFile::exists(QStringLiteral("/usr/bin/python3"))) GTEST_SKIP() << "needs /usr/bin/python3 with openpyxl";
+    if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+        GTEST_SKIP() << "needs /usr/bin/python3 with openpyxl";
     if (office().isEmpty()) GTEST_SKIP() << "needs LibreOffice (the .pdf protocol)";
     testApplication();
     const std::vector<Example> examples = readmeExamples();
@@ -100,7 +101,8 @@ TEST(CliReadmeExamples, EveryLineOfWithoutTheWindowsRunsInOrder) {
         SCOPED_TRACE(e.line.toStdString());
         if (e.background) {
             station.setWorkingDirectory(work.path());
-            station.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec ") + own(e.line)});
+            station.start(QStringLiteral("/bin/sh"),
+                          {QStringLiteral("-c"), QStringLiteral("exec ") + own(e.line)});
             QElapsedTimer clock;
             clock.start();
             while (!QFileInfo::exists(link) && clock.elapsed() < 10000) QThread::msleep(20);
@@ -114,8 +116,8 @@ TEST(CliReadmeExamples, EveryLineOfWithoutTheWindowsRunsInOrder) {
         EXPECT_EQ(run.exitCode(), e.status) << QString::fromUtf8(run.readAllStandardError()).toStdString()
                                             << QString::fromUtf8(run.readAllStandardOutput()).toStdString();
     }
-    for (const char* made : {"plan.ini", "protocol.docx", "protocol.pdf", "history.csv", "plan.csv", "chirp.csv",
-                             "new.ini", "fleet.csv"})
+    for (const char* made : {"plan.ini", "protocol.docx", "protocol.pdf", "history.csv", "plan.csv",
+                             "chirp.csv", "new.ini", "fleet.csv"})
         EXPECT_TRUE(QFileInfo(work.filePath(QString::fromLatin1(made))).size() > 0) << made;
     EXPECT_EQ(com1->completedWrites() + com2->completedWrites(), 2) << "the fleet wrote COM1 and COM2";
     station.terminate();
