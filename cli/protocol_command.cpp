@@ -45,19 +45,19 @@ int runProtocol(const QStringList& args) {
                 QStringLiteral("Т17К-12345"));  // the window's initial number
     cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("FILE.docx|FILE.pdf"),
                 QStringLiteral("The document to write (.docx or .pdf)."));
-    cl.addFlag({QStringLiteral("force")}, QStringLiteral("Replace FILE.docx when it exists."));
+    cl.addFlag({QStringLiteral("force")}, QStringLiteral("Replace the document when it exists."));
     if (auto status = cl.parse(args, 1, 1)) return *status;
     if (auto status = cl.require(QStringLiteral("o"))) return *status;
     const QString output = cl.value(QStringLiteral("output"));
+    if (sameFile(output, cl.argument(0))) {
+        printErr(QStringLiteral("Протокол не записан: %1 — это сам план; укажите другой файл.").arg(output));
+        return 2;
+    }
     const QString suffix = QFileInfo(output).suffix().toLower();
     if (suffix != QLatin1String("docx") && suffix != QLatin1String("pdf")) {
         printErr(QStringLiteral("Протокол не записан: %1 — протокол бывает документом .docx или .pdf; "
                                 "укажите файл с одним из этих окончаний.")
                      .arg(output));
-        return 2;
-    }
-    if (sameFile(output, cl.argument(0))) {
-        printErr(QStringLiteral("Протокол не записан: %1 — это сам план; укажите другой файл.").arg(output));
         return 2;
     }
     if (QFileInfo::exists(output) && !cl.isSet(QStringLiteral("force"))) {
