@@ -271,6 +271,9 @@ TEST(CliFleet, RepeatWritesEachNewStationUntilInterrupted) {
     };
     waitFor([&] { return station->completedWrites() == 1; }, "the first station");
     waitFor([&] { return err.contains(QStringLiteral("снимите станцию")); }, "the call for the next station");
+    EXPECT_GT(err.indexOf(QStringLiteral("снимите станцию")), err.indexOf(QStringLiteral(": записано")))
+        << "the call for the next station comes after the station's end, never overwritten by it\n"
+        << err.toStdString();
 
     // The same station stays: nothing is written again until it is changed.
     QThread::msleep(2500);

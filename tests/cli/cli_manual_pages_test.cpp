@@ -94,8 +94,9 @@ TEST_F(ManualPages, TheExitStatusesAreTheTableOfEveryHelp) {
         const QString help = t17k({name, QStringLiteral("--help")}).out;
         EXPECT_TRUE(help.trimmed().endsWith(exitStatusTable())) << help.toStdString();
         // history still names its statuses in its own words above the table.
-        if (name != QLatin1String("history"))
+        if (name != QLatin1String("history")) {
             EXPECT_EQ(help.count(QStringLiteral("Exit status")), 1)
                 << "one table, no second one of the command's own";
+        }
     }
 }

@@ -162,9 +162,10 @@ TEST_F(Scripting, ControlCharactersFromAFileAreShownNotObeyed) {
         const QString printed = run.out + run.err;
         EXPECT_FALSE(printed.contains(QChar(0x1b))) << "a raw escape reached the terminal";
         EXPECT_FALSE(printed.contains(QLatin1Char('\a')));
-        if (args[0] != QLatin1String("export"))
+        if (args[0] != QLatin1String("export")) {
             EXPECT_TRUE(printed.contains(QStringLiteral("Норм\\x1b[1A\\x1b[2K\\x07")))
                 << printed.toStdString();
+        }
     }
 }
 
