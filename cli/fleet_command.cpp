@@ -187,6 +187,11 @@ int runFleet(const QStringList& args) {
     CheckOutcome check;
     if (const int code = loadAndCheckPlan(settings.planPath, plan, check); code != 0) {
         if (code == 1) printErr(check.message);
+        if (code == 1 && cl.isSet(QStringLiteral("json")))
+            printJson({{QStringLiteral("status"), code},
+                       {QStringLiteral("written"), 0},
+                       {QStringLiteral("stations"), QJsonArray()},
+                       {QStringLiteral("message"), check.message}});
         return code;
     }
     return runBoard(std::move(settings), std::move(plan), **identifiers, cl.isSet(QStringLiteral("json")));

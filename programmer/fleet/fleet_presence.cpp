@@ -3,20 +3,25 @@
 #include "programmer/link/cancellable_pause.h"
 #include "programmer/link/port_search.h"
 
-bool stationAnswers(SerialLink& link, const QString& device, const std::atomic<bool>* cancel) {
-    if (!link.open(device, SerialSettings{})) return false;
-    bool answered = false;
-    if (transferPause(kSearchSettleMs, cancel)) {
-        link.discardInput();
-        link.sendByte(kSearchProbe);
-        answered = link.waitByte(kSearchAnswerWaitMs + 1).has_value();
-        link.sendByte(kSearchClose);
-        link.flush(kSearchAnswerWaitMs);
+PresenceProbe::PresenceProbe(QString device) : device_(std::move(device)), link_(makeSerialLink()) {}
+
+bool PresenceProbe::answers(const std::atomic<bool>* cancel) {
+    if (!link_->isOpen()) {
+        if (!link_->open(device_, SerialSettings{})) return false;
+        if (!transferPause(kSearchSettleMs, cancel)) return false;
     }
-    if (link.isOpen()) {
-        link.discardInput();
-        link.discardOutput();
-    }
-    link.close();
+    link_->discardInput();
+    link_->sendByte(kSearchProbe);
+    const bool answered = link_->waitByte(kSearchAnswerWaitMs + 1).has_value();
+    link_->sendByte(kSearchClose);
+    link_->flush(kSearchAnswerWaitMs);
+    if (link_->isOpen()) link_->discardInput();
     return answered;
+}
+
+void PresenceProbe::close() {
+    if (!link_->isOpen()) return;
+    link_->discardInput();
+    link_->discardOutput();
+    link_->close();
 }

@@ -95,17 +95,18 @@ void tell(FleetBoard& board, int port, FleetWait wait) {
 std::optional<ReadResult> awaitNewStation(int port, const FleetPort& where, StationProtocol& protocol,
                                           FleetBoard& board, const FleetOptions& options,
                                           const std::atomic<bool>* cancel, QElapsedTimer& readClock) {
-    const std::unique_ptr<SerialLink> link = makeSerialLink();
+    PresenceProbe presence(where.device);
     bool gone = false;
     tell(board, port, FleetWait::RemoveStation);
     while (!transferCancelled(cancel)) {
-        const bool answers = stationAnswers(*link, where.device, cancel);
+        const bool answers = presence.answers(cancel);
         if (transferCancelled(cancel)) break;
         if (!answers) {
             if (!gone) tell(board, port, FleetWait::ConnectStation);
             gone = true;
         } else if (gone) {
             tell(board, port, FleetWait::ReadingSerial);
+            presence.close();
             readClock.start();
             ReadResult read = protocol.read({}, cancel);
             if (!serialOfRead(read).isEmpty()) {
