@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -217,6 +218,7 @@ TEST_F(Scripting, EveryJsonDocumentReadsBackInPython) {
         QStringLiteral("1 [('cell', '1', 'Rx, кГц', '150012,50')]"))
         << run.out.toStdString();
 
+    station->clearLog();
     run = t17k({"read", "--port", station.link(), "--json"});
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_EQ(python(run.out,
@@ -226,6 +228,18 @@ TEST_F(Scripting, EveryJsonDocumentReadsBackInPython) {
                   .arg(plan.BandCode)
                   .arg(QString::number(plan.image.IdNumber, 16).rightJustified(4, QLatin1Char('0'))))
         << run.out.toStdString();
+
+    // The bytes the station sent for that read, decoded: the same document.
+    const std::vector<std::uint8_t> sent = station->sent();
+    QFile dump(file("read.bin"));
+    ASSERT_TRUE(dump.open(QIODevice::WriteOnly));
+    dump.write(reinterpret_cast<const char*>(sent.data()), static_cast<qint64>(sent.size()));
+    dump.close();
+    const CliRun decoded = t17k({"decode", file("read.bin"), "--json"});
+    EXPECT_EQ(decoded.code, 0) << decoded.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(decoded.out.toUtf8()), QJsonDocument::fromJson(run.out.toUtf8()))
+        << decoded.out.toStdString();
+    EXPECT_EQ(python(decoded.out, "d['status'], len(d['channels'])"), QStringLiteral("0 6"));
 
     run = t17k({"doctor", "--port", station.link(), "--json"});
     EXPECT_EQ(python(run.out,
