@@ -12,8 +12,19 @@ void addJsonOption(CommandLine& cl) {
 }
 
 void printJson(const QJsonObject& document) {
-    QString text = QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented));
-    while (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    const QString json = QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)).trimmed();
+    // The writer escapes C0 controls; DEL and C1 it leaves, and those only
+    // stand inside strings: escaped the JSON way, nothing is left for the
+    // printer's own escapes to change.
+    QString text;
+    text.reserve(json.size());
+    for (const QChar c : json) {
+        const char16_t u = c.unicode();
+        if (u == 0x7f || (u >= 0x80 && u <= 0x9f))
+            text += QStringLiteral("\\u%1").arg(static_cast<int>(u), 4, 16, QLatin1Char('0'));
+        else
+            text += c;
+    }
     printOut(text);
 }
 

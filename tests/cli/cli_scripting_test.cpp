@@ -154,7 +154,7 @@ TEST_F(Scripting, DiffComparesValuesAsTheCheckReadsThem) {
 
 TEST_F(Scripting, ControlCharactersFromAFileAreShownNotObeyed) {
     const QString hostile = planWith("hostile.ini", [](ProgrammerState& s) {
-        s.table.rows[1][Column::TxOff] = QStringLiteral("Норм\x1b[1A\x1b[2K\a");
+        s.table.rows[1][Column::TxOff] = QStringLiteral("Норм\x1b[1A\x1b[2K\a\x7f");
     });
     for (const QStringList& args : {QStringList{"diff", planPath, hostile}, QStringList{"check", hostile},
                                     QStringList{"export", hostile, "--chirp", "-o", file("x.csv")}}) {
@@ -164,10 +164,16 @@ TEST_F(Scripting, ControlCharactersFromAFileAreShownNotObeyed) {
         EXPECT_FALSE(printed.contains(QChar(0x1b))) << "a raw escape reached the terminal";
         EXPECT_FALSE(printed.contains(QLatin1Char('\a')));
         if (args[0] != QLatin1String("export")) {
-            EXPECT_TRUE(printed.contains(QStringLiteral("Норм\\x1b[1A\\x1b[2K\\x07")))
+            EXPECT_TRUE(printed.contains(QStringLiteral("Норм\\x1b[1A\\x1b[2K\\x07\\x7f")))
                 << printed.toStdString();
         }
     }
+    // In JSON they are the JSON escapes, and the document still reads.
+    const CliRun json = t17k({"check", hostile, "--json"});
+    EXPECT_FALSE(json.out.contains(QChar(0x7f)) || json.out.contains(QChar(0x1b)));
+    EXPECT_EQ(python(json.out, "d['status'], 'Норм\\x1b[1A\\x1b[2K\\x07\\x7f' in d['message']"),
+              QStringLiteral("1 True"))
+        << json.out.toStdString();
 }
 
 TEST_F(Scripting, ProtocolAsPdfThroughLibreOfficeAndOtherEndingsRefused) {
