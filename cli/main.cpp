@@ -1,6 +1,7 @@
 // t17k: the channel programmer's work without its window.
 
 #include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "cli/output.h"
 #include "common/qt_translations.h"
 
@@ -38,7 +39,7 @@ QString usage() {
     for (const Command& c : kCommands)
         text +=
             QStringLiteral("\n  %1 %2").arg(QString::fromUtf8(c.name), -9).arg(QString::fromUtf8(c.summary));
-    return text;
+    return text + QStringLiteral("\n\n") + exitStatusTable();
 }
 
 int dispatch(QStringList args) {

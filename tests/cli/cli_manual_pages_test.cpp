@@ -39,7 +39,7 @@ QString renderedT17k() {
 
 QStringList commandNames() {
     QStringList names;
-    static const QRegularExpression entry(QStringLiteral("^  (\\w+) "));
+    static const QRegularExpression entry(QStringLiteral("^  ([a-z]+) "));
     for (const QString& line : t17k({QStringLiteral("--help")}).out.split(QLatin1Char('\n')))
         if (const auto m = entry.match(line); m.hasMatch()) names << m.captured(1);
     return names;
@@ -89,6 +89,7 @@ TEST_F(ManualPages, TheExitStatusesAreTheTableOfEveryHelp) {
         EXPECT_TRUE(section.simplified().contains(
             QStringLiteral("%1 %2").arg(row.status).arg(QString::fromUtf8(row.meaning))))
             << row.status << " " << row.meaning;
+    EXPECT_TRUE(t17k({QStringLiteral("--help")}).out.trimmed().endsWith(exitStatusTable()));
     for (const QString& name : commandNames()) {
         SCOPED_TRACE(name.toStdString());
         const QString help = t17k({name, QStringLiteral("--help")}).out;
