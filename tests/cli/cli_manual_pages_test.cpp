@@ -1,4 +1,5 @@
-// The manual pages: groff finds nothing to warn about in any of them, each
+// The manual pages: groff finds nothing to warn about in any of them, no
+// option is described twice, each
 // command's entry in t17k(1) is its usage line, and the exit statuses of
 // t17k(1) are the table every command's --help prints.
 
@@ -29,12 +30,14 @@ Groff groff(const QStringList& args) {
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-// t17k(1) as text, one entry line a line however long.
-QString renderedT17k() {
+// A page as text, one entry line a line however long.
+QString rendered(const QString& page) {
     return groff({QStringLiteral("-k"), QStringLiteral("-Tutf8"), QStringLiteral("-man"),
-                  QStringLiteral("-rLL=400n"), QStringLiteral("-P-cbou"),
-                  kManFolder + QStringLiteral("/t17k.1")})
+                  QStringLiteral("-rLL=400n"), QStringLiteral("-P-cbou"), QDir(kManFolder).filePath(page)})
         .out;
+}
+QString renderedT17k() {
+    return rendered(QStringLiteral("t17k.1"));
 }
 
 QStringList commandNames() {
@@ -65,6 +68,18 @@ TEST_F(ManualPages, GroffFindsNothingToWarnAbout) {
                    QStringLiteral("-ww"), QStringLiteral("-z"), QDir(kManFolder).filePath(page)});
         EXPECT_EQ(run.code, 0);
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+}
+
+TEST_F(ManualPages, NoOptionIsDescribedTwice) {
+    for (const QString& page : QDir(kManFolder).entryList({QStringLiteral("*.1")}, QDir::Files)) {
+        SCOPED_TRACE(page.toStdString());
+        QStringList tags;
+        for (const QString& line : rendered(page).split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("       -"))) tags << line.trimmed();
+        const qsizetype all = tags.size();
+        tags.removeDuplicates();
+        EXPECT_EQ(tags.size(), all) << "an option's entry stands twice";
     }
 }
 
