@@ -1,7 +1,6 @@
 // The manual pages: groff finds nothing to warn about in any of them, no
-// option is described twice, each
-// command's entry in t17k(1) is its usage line, and the exit statuses of
-// t17k(1) are the table every command's --help prints.
+// option is described twice, each command's entry in t17k(1) is its usage
+// line, and the exit statuses of t17k(1) are the table every --help prints.
 
 #include "cli/cli_run.h"
 #include "cli/exit_status.h"
