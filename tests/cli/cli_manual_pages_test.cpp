@@ -1,12 +1,14 @@
 // The manual pages: groff finds nothing to warn about in any of them, no
 // option is described twice, each command's entry in t17k(1) is its usage
-// line, and the exit statuses of t17k(1) are the table every --help prints.
+// line, the exit statuses of t17k(1) are the table every --help prints, and
+// its JSON examples are JSON.
 
 #include "cli/cli_run.h"
 #include "cli/exit_status.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -114,4 +116,29 @@ TEST_F(ManualPages, TheExitStatusesAreTheTableOfEveryHelp) {
                 << "one table, no second one of the command's own";
         }
     }
+}
+
+TEST_F(ManualPages, TheJsonExamplesThatShowEverythingAreJson) {
+    const QString section = renderedT17k()
+                                .section(QStringLiteral("\nJSON OUTPUT"), 1)
+                                .section(QStringLiteral("\nENVIRONMENT"), 0, 0);
+    const QString indent(14, QLatin1Char(' '));
+    QStringList examples;
+    for (const QString& line : section.split(QLatin1Char('\n'))) {
+        if (line.startsWith(indent + QLatin1Char('{')))
+            examples << line;
+        else if (!examples.isEmpty() && line.startsWith(indent + QLatin1Char(' ')))
+            examples.last() += QLatin1Char('\n') + line;
+    }
+    ASSERT_EQ(examples.size(), 5) << "check, diff, decode/read, doctor, fleet";
+    int whole = 0;
+    for (const QString& example : examples) {
+        if (example.contains(QStringLiteral("..."))) continue;  // shortened on purpose
+        ++whole;
+        QJsonParseError error{};
+        QJsonDocument::fromJson(example.toUtf8(), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n"
+                                                         << example.toStdString();
+    }
+    EXPECT_EQ(whole, 3);
 }
