@@ -3,10 +3,10 @@
 // program's start dominates). Also the cost of opening a report with "...".
 // The report is made here by LibreOffice from a small flat OpenDocument sheet.
 
+#include "common/office_conversion.h"
 #include "common/user_dialogs.h"
 #include "tuner/report/report_file.h"
 #include "tuner/report/report_session.h"
-#include "common/office_conversion.h"
 
 #include <QCoreApplication>
 #include <QFile>
