@@ -1,18 +1,24 @@
 // A 99-channel plan written (backup read, write, read-back verify) into one
 // paced virtual station and then into four at once, one port each: the time
 // for four against the time for one. The line is the limit of one station,
-// so four cables should take the time of one.
+// so four cables should take the time of one. Then --repeat on one port:
+// from connecting the next station to its verified end, against one read,
+// one write and one verify read at the line's limit (the read that finds
+// the station is its backup).
 
 #include "programmer/editor/data_check.h"
 #include "programmer/editor/table_builder.h"
-#include "programmer/link/fleet_identifiers.h"
-#include "programmer/link/fleet_write.h"
+#include "programmer/fleet/fleet_identifiers.h"
+#include "programmer/fleet/fleet_write.h"
+#include "programmer/link/link_transfer.h"
 #include "programmer/plan/programmer_state.h"
 #include "tools/virtual-station/virtual_station.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -79,6 +85,77 @@ Round writeInto(int stationCount, const QTemporaryDir& dir, const ProgrammerStat
     return round;
 }
 
+// One port with --repeat: the first station written, then taken off (it
+// falls silent) and the next one connected; the seconds from that connect
+// to the next station's verified end.
+double repeatRound(const QTemporaryDir& dir, const ProgrammerState& plan) {
+    vstation::StationOptions o;
+    o.linkPath = dir.filePath(QStringLiteral("station-repeat"));
+    o.paced = true;
+    o.tunerSide = false;
+    vstation::VirtualStation station(o);
+    QString why;
+    if (!station.start(&why)) {
+        std::fprintf(stderr, "station: %s\n", why.toLocal8Bit().constData());
+        return 0;
+    }
+    const std::vector<FleetPort> ports{{o.linkPath, o.linkPath}};
+    auto identifiers = FleetIdentifiers::startingAt(QStringLiteral("0001"));
+    std::atomic<bool> cancel{false};
+    QElapsedTimer sinceConnect;
+    double seconds = 0;
+    int finished = 0;
+    bool removed = false;
+    FleetHandlers h;
+    h.prepare = [&](int) -> Result<FleetJob> {
+        ProgrammerState station = plan;
+        const QString id = *identifiers->take();
+        station.generalSettings = settingsWithIdentifier(plan.generalSettings, id);
+        const CheckOutcome check = RunDataCheck(station, {true});
+        if (!check.passed) return Failure{check.message};
+        return FleetJob{id, station.image};
+    };
+    h.waiting = [&](int, FleetWait wait) {
+        if (wait == FleetWait::RemoveStation && !removed) {
+            station.setFaults({.silent = true});
+            removed = true;
+        } else if (wait == FleetWait::ConnectStation && removed && !sinceConnect.isValid()) {
+            vstation::StationMemory next = station.memory();  // a station holding 99 channels
+            next.serialNumber = {0x17, 0x77, 0x02};
+            station.setMemory(next);
+            station.setFaults({});
+            sinceConnect.start();
+        }
+    };
+    h.finished = [&](const FleetStationEnd& end) {
+        if (!end.outcome.ok) std::fprintf(stderr, "repeat: %s\n", end.outcome.failure.toUtf8().constData());
+        if (++finished == 2) {
+            seconds = sinceConnect.nsecsElapsed() / 1e9;
+            cancel = true;
+        }
+        if (!end.outcome.ok) cancel = true;
+    };
+    FleetOptions options;
+    options.repeat = true;
+    writeFleet(ports, h, options, &cancel);
+    station.stop();
+    return finished == 2 ? seconds : 0;
+}
+
+// One read, one write and one verify read of the plan at the line's limit:
+// the station's pacing of exactly the bytes they move.
+double safeWriteLimit() {
+    const int writeExchanges = 26 + 18 * kChannels;
+    const int readBytes = 1 + 28 + 18 * kChannels;
+    QElapsedTimer pause;
+    pause.start();
+    QThread::msleep(kPauseBeforeRecordsMs);
+    const double pauseSeconds = pause.nsecsElapsed() / 1e9;
+    const double writeLimit = vstation::measurePacing(2 * writeExchanges).count() / 1e9 + pauseSeconds;
+    const double readLimit = vstation::measurePacing(readBytes).count() / 1e9;
+    return readLimit + writeLimit + readLimit;
+}
+
 void print(const char* what, const Round& r) {
     std::printf("%s: %.3f s, written and verified %d;", what, r.seconds, r.written);
     for (double s : r.perStation) std::printf(" %.3f", s);
@@ -102,5 +179,11 @@ int main(int argc, char** argv) {
     print("four stations", four);
     if (one.written != 1 || four.written != 4) return 1;
     std::printf("fleet ratio: %.3f\n", four.seconds / one.seconds);
+    const double repeat = repeatRound(dir, plan);
+    if (repeat <= 0) return 1;
+    const double limit = safeWriteLimit();
+    std::printf("repeat: connected to verified %.3f s, limit of read + write + verify read %.3f s\n", repeat,
+                limit);
+    std::printf("repeat ratio: %.3f\n", repeat / limit);
     return 0;
 }

@@ -3,10 +3,10 @@
 // program's start dominates). Also the cost of opening a report with "...".
 // The report is made here by LibreOffice from a small flat OpenDocument sheet.
 
+#include "common/office_conversion.h"
 #include "common/user_dialogs.h"
 #include "tuner/report/report_file.h"
 #include "tuner/report/report_session.h"
-#include "tuner/report/spreadsheet_program.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -77,7 +77,7 @@ double timeMs(const std::function<bool()>& action) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const tuner::ProgramLookup office = tuner::locateSpreadsheetProgram();
+    const ProgramLookup office = locateSpreadsheetProgram();
     if (office.program.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(office.error));
         return 1;
@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
         int runs;
     };
     for (const Format& format : {Format{"xlsx", "xlsx", 20}, Format{"xls", "xls:MS Excel 97", 5}}) {
-        const tuner::Conversion made =
-            tuner::convertWorkbook(office.program, fods, QString::fromLatin1(format.target), dir.path());
+        const Conversion made =
+            convertWorkbook(office.program, fods, QString::fromLatin1(format.target), dir.path());
         if (made.output.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(made.error));
             return 1;
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
         if (!out.open(QIODevice::WriteOnly)) return 1;
         out.write(reportSheet(200, false, sheet.lastRow));
         out.close();
-        const tuner::Conversion made = tuner::convertWorkbook(office.program, path, QStringLiteral("xlsx"), dir.path());
+        const Conversion made = convertWorkbook(office.program, path, QStringLiteral("xlsx"), dir.path());
         if (made.output.isEmpty()) return 1;
         std::vector<double> runs;
         for (int run = 0; run < 20; ++run)

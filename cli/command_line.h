@@ -1,7 +1,8 @@
 #pragma once
 // The command line of one t17k command, on QCommandLineParser: its options
-// and arguments, "t17k COMMAND --help", and the refusal of unknown options,
-// missing or extra arguments with the usage and exit status 2.
+// and arguments, "t17k COMMAND --help" (a help option anywhere on the line
+// prints the help and does nothing else), and the refusal of unknown
+// options, missing or extra arguments with the usage and exit status 2.
 
 #include <QCommandLineParser>
 #include <QString>
@@ -11,7 +12,8 @@
 class CommandLine {
 public:
     // syntax: the arguments as the usage line shows them ("PLAN.ini [-o FILE]");
-    // description: what the command does and its exit statuses, for --help.
+    // description: what the command does, for --help (the exit statuses
+    // follow it, the same table for every command).
     CommandLine(const QString& command, const QString& syntax, const QString& description);
 
     void addFlag(const QStringList& names, const QString& description);
@@ -30,11 +32,19 @@ public:
     QStringList arguments() const { return parser_.positionalArguments(); }
     QString argument(int i) const { return arguments().value(i); }
 
+    // When the option is not given: says that it is missing, with the usage
+    // line, and gives exit status 2.
+    std::optional<int> require(const QString& name) const;
+    // Says what is wrong with the usage line; exit status 2.
+    int refuse(const QString& what) const;
+
     QString usageLine() const;
     QString helpText() const;
 
 private:
     QString command_;
     QString syntax_;
+    QStringList argumentNames_;
+    QStringList valueNames_;  // "name=VALUE" of each option that takes one
     QCommandLineParser parser_;
 };

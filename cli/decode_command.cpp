@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/hex_text.h"
+#include "cli/json_output.h"
 #include "cli/output.h"
 #include "cli/plan_session.h"
 #include "programmer/plan/station_read.h"
@@ -10,19 +11,19 @@
 #include <QFile>
 
 int runDecode(const QStringList& args) {
-    CommandLine cl(QStringLiteral("decode"), QStringLiteral("DUMP [--hex] [-o PLAN.ini]"),
-                   QStringLiteral(
-                       "DUMP holds the bytes a station sends after command 30 (28 general bytes,\n"
+    CommandLine cl(
+        QStringLiteral("decode"), QStringLiteral("DUMP [--hex] [-o PLAN.ini] [--json]"),
+        QStringLiteral("DUMP holds the bytes a station sends after command 30 (28 general bytes,\n"
                        "18 a channel); with --hex it is a text of hex pairs instead. The read is\n"
                        "applied as \"Чтение данных \" does (profile of the received band code, module\n"
                        "of the received module type) and the plan file \"Запись в файл\" would write\n"
-                       "goes to PLAN.ini (Windows-1251, CR LF), or to stdout as UTF-8 lines without -o.\n"
-                       "Exit status: 0 done, 1 the image lies outside the data model, 2 usage or file error."));
+                       "goes to PLAN.ini (Windows-1251, CR LF), or to stdout as UTF-8 lines without -o."));
     cl.addArgument(QStringLiteral("DUMP"), QStringLiteral("The received bytes."));
     cl.addFlag({QStringLiteral("hex")}, QStringLiteral("DUMP is a text of hex pairs."));
     cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("PLAN.ini"),
                 QStringLiteral("Write the plan file here instead of stdout."));
     cl.addFlag({QStringLiteral("force")}, QString::fromLatin1(kForceHelp));
+    addJsonOption(cl);
     if (auto status = cl.parse(args, 1, 1)) return *status;
     const QString dump = cl.argument(0);
     QFile file(dump);
@@ -47,5 +48,6 @@ int runDecode(const QStringList& args) {
         printErr(decoded.error());
         return 1;
     }
-    return writePlanOutput(state, cl.value(QStringLiteral("output")), cl.isSet(QStringLiteral("force")));
+    return writePlanOutput(state, cl.value(QStringLiteral("output")), cl.isSet(QStringLiteral("force")),
+                           cl.isSet(QStringLiteral("json")));
 }

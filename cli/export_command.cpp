@@ -10,12 +10,10 @@
 int runExport(const QStringList& args) {
     CommandLine cl(
         QStringLiteral("export"), QStringLiteral("PLAN.ini [-o FILE.csv] [--chirp]"),
-        QStringLiteral(
-            "Writes the plan's channel table as CSV: by default the form a spreadsheet opens\n"
-            "(the grid's headers and cells, \";\" between fields, UTF-8 with a byte order mark),\n"
-            "with --chirp CHIRP's columns. What CHIRP has no place for is listed on stderr.\n"
-            "The general settings are not exported. Without -o (or with -o -) the CSV goes to stdout.\n"
-            "Exit status: 0 done, 2 usage or file error."));
+        QStringLiteral("Writes the plan's channel table as CSV: by default the form a spreadsheet opens\n"
+                       "(the grid's headers and cells, \";\" between fields, UTF-8 with a byte order mark),\n"
+                       "with --chirp CHIRP's columns. What CHIRP has no place for is listed on stderr.\n"
+                       "The general settings are not exported. Without -o (or with -o -) the CSV goes to stdout."));
     cl.addArgument(QStringLiteral("PLAN.ini"), QStringLiteral("The plan file."));
     cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("FILE.csv"),
                 QStringLiteral("Write the CSV here instead of stdout."));

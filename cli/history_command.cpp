@@ -39,8 +39,8 @@ int runHistory(const QStringList& args) {
                        "ledger's: the server the options file's section \"History\" names (this bench's\n"
                        "waiting records handed over first), else the data folder's workshop.sqlite.\n"
                        "A server that cannot be reached: this bench's records, with a note on stderr.\n"
-                       "Exit status: 0 done (also with no records), 1 the history cannot be read (the\n"
-                       "server refused, its driver is missing, the file is unreadable), 2 usage."));
+                       "No records is status 0; status 1 when the history cannot be read (the server\n"
+                       "refused, its driver is missing, the file is unreadable)."));
     cl.addArgument(QStringLiteral("SERIAL"),
                    QStringLiteral("The station's serial number, for example 1234AB."));
     addRowFormatOptions(cl);

@@ -10,11 +10,9 @@
 int runImage(const QStringList& args) {
     CommandLine cl(
         QStringLiteral("image"), QStringLiteral("PLAN.ini [-o FILE]"),
-        QStringLiteral(
-            "Loads and checks the plan, then prints the bytes \"Запись данных \" sends:\n"
-            "command 20, the 25 general bytes and 18 bytes a channel, as upper-case hex\n"
-            "pairs on one line; with -o FILE the raw bytes go into FILE instead (-o -: to stdout).\n"
-            "Exit status: 0 done, 1 the check refused the plan, 2 usage or file error."));
+        QStringLiteral("Loads and checks the plan, then prints the bytes \"Запись данных \" sends:\n"
+                       "command 20, the 25 general bytes and 18 bytes a channel, as upper-case hex\n"
+                       "pairs on one line; with -o FILE the raw bytes go into FILE instead (-o -: to stdout)."));
     cl.addArgument(QStringLiteral("PLAN.ini"), QStringLiteral("The plan file."));
     cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("FILE"),
                 QStringLiteral("Write the raw bytes into FILE."));

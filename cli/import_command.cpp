@@ -26,7 +26,7 @@ constexpr ProfileName kProfileNames[] = {
 int runImport(const QStringList& args) {
     CommandLine cl(
         QStringLiteral("import"),
-        QStringLiteral("FILE.csv [-o PLAN.ini] [--chirp] [--profile 30-60|144-174|400-486] "
+        QStringLiteral("FILE.csv [-o PLAN.ini] [--chirp] [--profile BAND] "
                        "[--settings FROM.ini] [--lenient]"),
         QStringLiteral("Reads a channel table from CSV (the spreadsheet form \"t17k export\" writes, or\n"
                        "CHIRP's with --chirp) and writes a plan file: the general settings, \"Тип\" and\n"
@@ -34,8 +34,7 @@ int runImport(const QStringList& args) {
                        "type); --profile sets the station type, whose range the frequencies must lie\n"
                        "in. A row with a text its column does not take is skipped. Every row skipped or\n"
                        "changed is listed on stderr. When rows were skipped\n"
-                       "nothing is written unless --lenient. Without -o the plan goes to stdout.\n"
-                       "Exit status: 0 done, 1 rows skipped (without --lenient), 2 usage or file error."));
+                       "nothing is written unless --lenient. Without -o the plan goes to stdout."));
     cl.addArgument(QStringLiteral("FILE.csv"), QStringLiteral("The CSV file."));
     cl.addValue({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("PLAN.ini"),
                 QStringLiteral("Write the plan file here instead of stdout."));

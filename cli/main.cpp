@@ -1,7 +1,9 @@
 // t17k: the channel programmer's work without its window.
 
 #include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "cli/output.h"
+#include "common/qt_translations.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -33,10 +35,12 @@ constexpr Command kCommands[] = {
 };
 
 QString usage() {
-    QString text = QStringLiteral("usage: t17k COMMAND [OPTIONS] [ARGS]   (t17k COMMAND --help for more)\n\nCommands:");
+    QString text =
+        QStringLiteral("usage: t17k COMMAND [OPTIONS] [ARGS]   (t17k COMMAND --help for more)\n\nCommands:");
     for (const Command& c : kCommands)
-        text += QStringLiteral("\n  %1 %2").arg(QString::fromUtf8(c.name), -9).arg(QString::fromUtf8(c.summary));
-    return text;
+        text +=
+            QStringLiteral("\n  %1 %2").arg(QString::fromUtf8(c.name), -9).arg(QString::fromUtf8(c.summary));
+    return text + QStringLiteral("\n\n") + exitStatusTable();
 }
 
 int dispatch(QStringList args) {
@@ -66,6 +70,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("t17k"));
     QCoreApplication::setApplicationVersion(QStringLiteral(T17K_VERSION));
+    installQtRussianTranslations(app);
     const int status = dispatch(app.arguments().mid(1));
     if (!flushOutput()) return status == 0 ? 2 : status;
     return status;

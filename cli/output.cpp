@@ -1,6 +1,7 @@
 #include "cli/output.h"
 
 #include "common/atomic_file.h"
+#include "common/visible_text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -20,8 +21,10 @@ void write(std::FILE* stream, const QString& text) {
     writeBytes(stream, text.toUtf8());
 }
 
+// A line for a person: control characters from files and stations shown
+// as "\x1b" and the like, so that they cannot move the terminal's cursor.
 void print(std::FILE* stream, const QString& text) {
-    write(stream, text + QLatin1Char('\n'));
+    write(stream, visibleText(text) + QLatin1Char('\n'));
 }
 
 }  // namespace

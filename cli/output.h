@@ -1,6 +1,7 @@
 #pragma once
-// What t17k prints: UTF-8 lines on stdout and stderr, and the check that
-// they reached their file (a full disk is an error, not silence).
+// What t17k prints: UTF-8 lines on stdout and stderr, control characters
+// from files and stations shown visibly (common/visible_text.h), and the
+// check that they reached their file (a full disk is an error, not silence).
 
 #include <QByteArray>
 #include <QString>

@@ -17,6 +17,7 @@ std::array<bool, 6> moduleTicks(std::uint8_t moduleType);
 int loadAndCheckPlan(const QString& path, ProgrammerState& state, CheckOutcome& outcome);
 
 // Writes the state's plan as "Запись в файл" would: into the file when output
-// names one (exit status 2 when that fails), else to stdout as UTF-8.
+// names one (exit status 2 when that fails), else to stdout as UTF-8; with
+// json the plan's JSON goes to stdout instead (and the file is still written).
 // "-" writes the file's bytes to stdout; force: see writeOutputFile.
-int writePlanOutput(const ProgrammerState& state, const QString& output, bool force);
+int writePlanOutput(const ProgrammerState& state, const QString& output, bool force, bool json = false);

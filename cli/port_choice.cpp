@@ -8,11 +8,20 @@
 #include <csignal>
 #include <cstdio>
 
+std::optional<int> portNumberOf(const QString& value) {
+    // "2", "COM2", "com2": the programs' port numbers; anything else is a device.
+    static const QRegularExpression number(QStringLiteral("^(?:com)?(\\d+)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = number.match(value);
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1).toInt();
+}
+
 PortChoice resolvePort(const QString& value) {
-    static const QRegularExpression number(QStringLiteral("^\\d+$"));
     if (value.isEmpty()) return {{}, QStringLiteral("--port N|DEVICE is required")};
-    if (!number.match(value).hasMatch()) return {value, {}};
-    const int n = value.toInt();
+    const std::optional<int> number = portNumberOf(value);
+    if (!number) return {value, {}};
+    const int n = *number;
     if (n < 1 || n > 7) return {{}, QStringLiteral("--port takes 1..7 (COM1..COM7) or a device path")};
     PortChoice choice;
     choice.device = linkDeviceForPort(n, &choice.error);
@@ -25,10 +34,7 @@ void addPortOption(CommandLine& cl) {
 }
 
 std::optional<QString> requiredPortDevice(const CommandLine& cl) {
-    if (!cl.isSet(QStringLiteral("port"))) {
-        printErr(cl.usageLine());
-        return std::nullopt;
-    }
+    if (cl.require(QStringLiteral("port"))) return std::nullopt;
     const PortChoice choice = resolvePort(cl.value(QStringLiteral("port")));
     if (choice.device.isEmpty()) {
         printErr(choice.error);

@@ -6,10 +6,15 @@
 #include "programmer/link/station_protocol.h"
 
 #include <QString>
-#include <optional>
 #include <atomic>
+#include <optional>
 
-// "--port N" (1..7, mapped as the programs map COM1..COM7) or "--port DEVICE".
+// The port number a "--port" value names: "2", "COM2", "com2"; nothing when
+// it names a device.
+std::optional<int> portNumberOf(const QString& value);
+
+// "--port N" or "--port COMn" (1..7, mapped as the programs map COM1..COM7)
+// or "--port DEVICE".
 struct PortChoice {
     QString device;
     QString error;  // usage or port error

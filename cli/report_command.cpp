@@ -44,9 +44,7 @@ int runReport(const QStringList& args) {
                        "two cells \"K\" + 51 digits. With --write, writes a series of 102 digits there as\n"
                        "\"Запись\" of P_T17K_Opt does; with --opros, the 34 values of an Opros.txt.\n"
                        "A .xls report goes through LibreOffice (V314Options.ini [All]\n"
-                       "SpreadsheetProgram, else soffice on PATH).\n"
-                       "Exit status: 0 done, 1 the report refused (no series, no \"Конец теста\",\n"
-                       "damaged, open in another program), 2 usage error or refused values."));
+                       "SpreadsheetProgram, else soffice on PATH)."));
     cl.addArgument(QStringLiteral("REPORT"), QStringLiteral("The report workbook (.xls or .xlsx)."));
     cl.addValue({QStringLiteral("write")}, QStringLiteral("DIGITS"),
                 QStringLiteral("The 102 digits to write."));
@@ -60,11 +58,13 @@ int runReport(const QStringList& args) {
         return 2;
     }
     const QString report = cl.argument(0);
+    // A report that is not there is a file error; one that refuses is not.
+    const int refused = QFileInfo::exists(report) ? 1 : 2;
     if (!writing) {
         const Result<QString> series = tuner::readSeriesFromReportFile(report);
         if (!series) {
             printErr(series.error());
-            return 1;
+            return refused;
         }
         printOut(*series);
         return 0;
@@ -74,7 +74,7 @@ int runReport(const QStringList& args) {
     const Result<int> written = tuner::writeSeriesToReportFile(report, *values);
     if (!written) {
         printErr(written.error());
-        return 1;
+        return refused;
     }
     printOut(tuner::seriesWrittenText(report, *written));
     return 0;

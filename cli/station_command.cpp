@@ -77,9 +77,8 @@ int runStation(const QStringList& args) {
                        "  t17k station 170042 --plan > before.ini && t17k write before.ini --port 2\n"
                        "brings the station back, from any bench of the workshop. The ledger is the server\n"
                        "of the options file's section \"History\" (this bench's waiting records handed over\n"
-                       "first), else the data folder's workshop.sqlite.\n"
-                       "Exit status: 0 done (also with no records), 1 the ledger cannot be read or holds\n"
-                       "no such plan, 2 usage."));
+                       "first), else the data folder's workshop.sqlite. No records is status 0; status 1\n"
+                       "when the ledger cannot be read or holds no such plan."));
     cl.addArgument(QStringLiteral("SERIAL"),
                    QStringLiteral("The station's serial number, for example 170042."));
     cl.addArgument(QStringLiteral("N"),

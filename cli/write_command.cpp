@@ -17,9 +17,12 @@ constexpr int kVerifyFailedStatus = 3;
 // What a signal left in the station, by the phase it stopped.
 QString stoppedText(SafeWritePhase phase) {
     switch (phase) {
-    case SafeWritePhase::Backup: return QStringLiteral("запись не начата, станция не изменена");
-    case SafeWritePhase::Write: return QStringLiteral("станция может хранить часть нового плана: повторите запись");
-    case SafeWritePhase::Verify: return QStringLiteral("записано, но не проверено");
+        case SafeWritePhase::Backup:
+            return QStringLiteral("запись не начата, станция не изменена");
+        case SafeWritePhase::Write:
+            return QStringLiteral("станция может хранить часть нового плана: повторите запись");
+        case SafeWritePhase::Verify:
+            return QStringLiteral("записано, но не проверено");
     }
     return {};
 }
@@ -27,9 +30,9 @@ QString stoppedText(SafeWritePhase phase) {
 }  // namespace
 
 int runWrite(const QStringList& args) {
-    CommandLine cl(QStringLiteral("write"), QStringLiteral("PLAN.ini --port N|DEVICE [--no-backup] [--no-verify]"),
-                   QStringLiteral(
-                       "Loads and checks the plan (as \"Контроль\" does), then writes it into the station:\n"
+    CommandLine cl(
+        QStringLiteral("write"), QStringLiteral("PLAN.ini --port N|DEVICE [--no-backup] [--no-verify]"),
+        QStringLiteral("Loads and checks the plan (as \"Контроль\" does), then writes it into the station:\n"
                        "command 20, the 25 general bytes and 18 bytes a channel, each byte acknowledged.\n"
                        "First the station is read and its plan saved as a backup plan file in\n"
                        "$XDG_DATA_HOME/sorvel-t17k/backups (\"<serial number> <date> <time>.ini\", the 50\n"
@@ -37,14 +40,13 @@ int runWrite(const QStringList& args) {
                        "the write the station is read back and compared with what was sent.\n"
                        "--port N uses COMn as the programs map it (options file section \"Ports\", else\n"
                        "the n-th serial device); --port DEVICE opens the device itself.\n"
-                       "Ctrl+C or SIGTERM stops at the next byte with the port closed.\n"
-                       "Exit status: 0 written (and verified), 1 the check refused the plan or the station\n"
-                       "stopped answering, 2 usage, file or port error, 3 the station holds something else\n"
-                       "than was written, 130 / 143 stopped by SIGINT / SIGTERM."));
+                       "Ctrl+C or SIGTERM stops at the next byte with the port closed."));
     cl.addArgument(QStringLiteral("PLAN.ini"), QStringLiteral("The plan file."));
     addPortOption(cl);
-    cl.addFlag({QStringLiteral("no-backup")}, QStringLiteral("Write without reading the station's plan first."));
-    cl.addFlag({QStringLiteral("no-verify")}, QStringLiteral("Do not read the station back after the write."));
+    cl.addFlag({QStringLiteral("no-backup")},
+               QStringLiteral("Write without reading the station's plan first."));
+    cl.addFlag({QStringLiteral("no-verify")},
+               QStringLiteral("Do not read the station back after the write."));
     if (auto status = cl.parse(args, 1, 1)) return *status;
     const auto device = requiredPortDevice(cl);
     if (!device) return 2;
@@ -68,7 +70,8 @@ int runWrite(const QStringList& args) {
     recordWrite(report, options, cl.argument(0), cl.value(QStringLiteral("port")));
     if (!report.backupPath.isEmpty()) printOut(QStringLiteral("Копия станции: ") + report.backupPath);
     if (report.end == TransferEnd::Cancelled) {
-        printErr(QStringLiteral("t17k: прервано (%1), порт закрыт: ").arg(QString::fromLatin1(stops.signalName())) +
+        printErr(QStringLiteral("t17k: прервано (%1), порт закрыт: ")
+                     .arg(QString::fromLatin1(stops.signalName())) +
                  stoppedText(report.phase));
         return stops.exitStatus();
     }
@@ -82,7 +85,8 @@ int runWrite(const QStringList& args) {
         printErr(report.message);
         return report.end == TransferEnd::NotOpened ? 2 : 1;
     }
-    printOut(QStringLiteral("Записано каналов: %1 (%2 байт)").arg(state.image.ChannelCount).arg(report.bytesSent));
+    printOut(
+        QStringLiteral("Записано каналов: %1 (%2 байт)").arg(state.image.ChannelCount).arg(report.bytesSent));
     if (!options.verify) return 0;
     if (report.verified) {
         printOut(QString::fromUtf8(kVerifiedText));

@@ -8,7 +8,7 @@
 // 255 bytes, in the folder it is meant for.
 
 #include "cli/port_choice.h"
-#include "programmer/link/fleet_identifiers.h"
+#include "programmer/fleet/fleet_identifiers.h"
 #include "programmer/protocol/protocol_saving.h"
 
 #include "common/config_folder.h"

@@ -4,7 +4,7 @@
 // must hold: a file that is read and gets a record reads again as the
 // identifiers it had and the new one; a refused file says which line.
 
-#include "programmer/link/fleet_serials.h"
+#include "programmer/fleet/fleet_serials.h"
 
 #include "fuzz/fuzz_input.h"
 

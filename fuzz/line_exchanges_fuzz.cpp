@@ -11,7 +11,7 @@
 // line closed; what is sent is a prefix of what the exchange sends; what a
 // read takes is what came, and only a whole, sound read changes the plan.
 
-#include "programmer/link/fleet_presence.h"
+#include "programmer/fleet/fleet_presence.h"
 #include "programmer/link/link_transfer.h"
 #include "programmer/link/port_search.h"
 #include "programmer/plan/programmer_state.h"
@@ -110,7 +110,10 @@ void read(FakeSerialLink& line, const std::optional<QByteArray>& came) {
 }
 
 void probe(FakeSerialLink& line) {
-    (void)stationAnswers(line, QStringLiteral("/dev/ttyFAKE"), nullptr);
+    {
+        PresenceProbe probe(QStringLiteral("/dev/ttyFAKE"), line);
+        (void)probe.answers(nullptr);
+    }
     requireClosed(line);
     const std::vector<std::uint8_t> probeBytes = {kSearchProbe, kSearchClose};
     // A line that dropped after the 175 gets no 5.

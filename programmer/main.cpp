@@ -1,6 +1,6 @@
 // P_T17K: the channel programmer.
 
-#include "common/widgets/qt_translations.h"
+#include "common/qt_translations.h"
 #include "common/widgets/qt_user_dialogs.h"
 #include "programmer/windows/main_windows.h"
 

@@ -3,7 +3,7 @@
 # folders below it. Run from anywhere; exits 1 and names every include that
 # runs the other way.
 #
-#   windows -> editor, link, fleet, protocol -> plan -> station -> common
+#   windows -> fleet -> editor, link, protocol -> plan -> station -> common
 #   tuner windows -> tuner cores -> common
 #   the programs share only common/ and ledger/
 set -u
@@ -21,15 +21,15 @@ rules=(
   "programmer/plan:common programmer/station"
   "programmer/editor:common programmer/station programmer/plan ledger"
   "programmer/link:common programmer/station programmer/plan ledger"
-  "programmer/fleet:common programmer/station programmer/plan programmer/link ledger"
+  "programmer/fleet:common programmer/station programmer/plan programmer/editor programmer/link programmer/protocol ledger"
   "programmer/protocol:common programmer/station programmer/plan ledger"
   "programmer/windows:common common/widgets programmer/station programmer/plan programmer/editor programmer/link programmer/fleet programmer/protocol ledger"
-  "programmer:common/widgets programmer/windows"
+  "programmer:common common/widgets programmer/windows"
   "tuner/calibration:common ledger"
   "tuner/link:common"
   "tuner/report:common tuner/calibration"
   "tuner/windows:common common/widgets tuner/calibration tuner/link tuner/report ledger"
-  "tuner:common/widgets tuner/windows"
+  "tuner:common common/widgets tuner/windows"
   "cli:common programmer/station programmer/plan programmer/editor programmer/link programmer/fleet programmer/protocol tuner/calibration tuner/link tuner/report ledger"
   # Its knowledge of the station's bytes is its own on purpose: the test oracle.
   "tools/virtual-station:common"

@@ -16,7 +16,7 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   xdg-utils adwaita-icon-theme
   qt6-translations-l10n
-  lintian desktop-file-utils appstream python3-markdown x11-utils xdotool
+  lintian desktop-file-utils appstream python3-markdown x11-utils xdotool groff-base
   debhelper devscripts fakeroot debootstrap
   clang libclang-rt-14-dev llvm
 )

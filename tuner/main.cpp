@@ -2,7 +2,7 @@
 
 #include "tuner/windows/tuning_window.h"
 
-#include "common/widgets/qt_translations.h"
+#include "common/qt_translations.h"
 #include "common/widgets/qt_user_dialogs.h"
 
 #include <QApplication>

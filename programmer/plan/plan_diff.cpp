@@ -1,5 +1,7 @@
 #include "programmer/plan/plan_diff.h"
 
+#include "common/number_text.h"
+
 #include <QHash>
 #include <vector>
 
@@ -9,6 +11,13 @@ const QString kArrow = QStringLiteral(" → ");
 
 QString shown(const QString& text) {
     return text.isEmpty() ? QStringLiteral("(пусто)") : text;
+}
+
+// Equal as the data check reads them: as numbers where both are numbers.
+bool sameValue(const QString& a, const QString& b) {
+    if (a == b) return true;
+    const std::optional<double> na = parseDecimal(a), nb = parseDecimal(b);
+    return na && nb && *na == *nb;
 }
 
 QString cellText(const ChannelRow& row, int c) {
@@ -38,29 +47,41 @@ struct Settings {
 
 }  // namespace
 
-QStringList planDifferences(const ChannelPlan& first, const ChannelPlan& second, const QString& inFirst,
-                            const QString& inSecond) {
-    QStringList out;
+std::vector<PlanDifference> planDifferenceList(const ChannelPlan& first, const ChannelPlan& second,
+                                               const QString& inFirst, const QString& inSecond) {
+    using What = PlanDifference::What;
+    std::vector<PlanDifference> out;
+    const auto add = [&out](What what, const QString& channel, const QString& column,
+                            std::optional<QString> before, std::optional<QString> after,
+                            const QString& line) {
+        out.push_back({what, channel, column, std::move(before), std::move(after), line});
+    };
     if (first.bandCode != second.bandCode)
-        out << QStringLiteral("Тип: %1").arg(first.bandCode) + kArrow + QString::number(second.bandCode);
+        add(What::Type, {}, {}, QString::number(first.bandCode), QString::number(second.bandCode),
+            QStringLiteral("Тип: %1").arg(first.bandCode) + kArrow + QString::number(second.bandCode));
     if (first.moduleType != second.moduleType)
-        out << QStringLiteral("ТипВУ: %1").arg(first.moduleType) + kArrow +
-                   QString::number(second.moduleType);
+        add(What::Module, {}, {}, QString::number(first.moduleType), QString::number(second.moduleType),
+            QStringLiteral("ТипВУ: %1").arg(first.moduleType) + kArrow + QString::number(second.moduleType));
 
     const Settings a(first.settingsLines), b(second.settingsLines);
     const QString section = QStringLiteral("Общие установки, ");
     for (const QString& key : a.keys) {
         const QString va = a.values.value(key.toLower());
         if (!b.values.contains(key.toLower()))
-            out << section + key + QStringLiteral(": только ") + inFirst + QStringLiteral(" (") + va +
-                       QLatin1Char(')');
-        else if (const QString vb = b.values.value(key.toLower()); va != vb)
-            out << section + key + QStringLiteral(": ") + shown(va) + kArrow + shown(vb);
+            add(What::Setting, {}, key, va, std::nullopt,
+                section + key + QStringLiteral(": только ") + inFirst + QStringLiteral(" (") + va +
+                    QLatin1Char(')'));
+        else if (const QString vb = b.values.value(key.toLower()); !sameValue(va, vb))
+            add(What::Setting, {}, key, va, vb,
+                section + key + QStringLiteral(": ") + shown(va) + kArrow + shown(vb));
     }
     for (const QString& key : b.keys)
-        if (!a.values.contains(key.toLower()))
-            out << section + key + QStringLiteral(": только ") + inSecond + QStringLiteral(" (") +
-                       b.values.value(key.toLower()) + QLatin1Char(')');
+        if (!a.values.contains(key.toLower())) {
+            const QString vb = b.values.value(key.toLower());
+            add(What::Setting, {}, key, std::nullopt, vb,
+                section + key + QStringLiteral(": только ") + inSecond + QStringLiteral(" (") + vb +
+                    QLatin1Char(')'));
+        }
 
     // Channels by number: the n-th row of a number meets the n-th of the
     // other plan with the same number.
@@ -84,22 +105,51 @@ QStringList planDifferences(const ChannelPlan& first, const ChannelPlan& second,
         const QString channel = QStringLiteral("канал ") + shown(ka[i]);
         const auto j = inB.find(ka[i]);
         if (j == inB.end()) {
-            out << channel + QStringLiteral(": только ") + inFirst;
+            add(What::Channel, ka[i], {}, ka[i], std::nullopt,
+                channel + QStringLiteral(": только ") + inFirst);
             continue;
         }
         const ChannelRow& ra = first.table.rows[i];
         const ChannelRow& rb = second.table.rows[static_cast<std::size_t>(*j)];
         if (static_cast<std::size_t>(*j) != i)
-            out << channel + QStringLiteral(": строка %1").arg(i + 1) + kArrow + QString::number(*j + 1);
+            add(What::Row, ka[i], {}, QString::number(i + 1), QString::number(*j + 1),
+                channel + QStringLiteral(": строка %1").arg(i + 1) + kArrow + QString::number(*j + 1));
         for (int c = 1; c < kColumnCount; ++c) {
             const QString ta = cellText(ra, c), tb = cellText(rb, c);
-            if (ta != tb)
-                out << channel + QStringLiteral(", ") + headers[c].trimmed() + QStringLiteral(": ") +
-                           shown(ta) + kArrow + shown(tb);
+            if (!sameValue(ta, tb))
+                add(What::Cell, ka[i], headers[c].trimmed(), ta, tb,
+                    channel + QStringLiteral(", ") + headers[c].trimmed() + QStringLiteral(": ") + shown(ta) +
+                        kArrow + shown(tb));
         }
     }
     for (std::size_t j = 0; j < kb.size(); ++j)
         if (!inA.contains(kb[j]))
-            out << QStringLiteral("канал ") + shown(kb[j]) + QStringLiteral(": только ") + inSecond;
+            add(What::Channel, kb[j], {}, std::nullopt, kb[j],
+                QStringLiteral("канал ") + shown(kb[j]) + QStringLiteral(": только ") + inSecond);
     return out;
+}
+
+QStringList planDifferences(const ChannelPlan& first, const ChannelPlan& second, const QString& inFirst,
+                            const QString& inSecond) {
+    QStringList lines;
+    for (const PlanDifference& d : planDifferenceList(first, second, inFirst, inSecond)) lines << d.line;
+    return lines;
+}
+
+QString planDifferenceWhatName(PlanDifference::What what) {
+    switch (what) {
+        case PlanDifference::What::Type:
+            return QStringLiteral("type");
+        case PlanDifference::What::Module:
+            return QStringLiteral("module");
+        case PlanDifference::What::Setting:
+            return QStringLiteral("setting");
+        case PlanDifference::What::Channel:
+            return QStringLiteral("channel");
+        case PlanDifference::What::Row:
+            return QStringLiteral("row");
+        case PlanDifference::What::Cell:
+            break;
+    }
+    return QStringLiteral("cell");
 }

@@ -7,8 +7,8 @@
 #include "support/test_env.h"
 
 #include "common/ini_document.h"
-#include "programmer/link/fleet_identifiers.h"
-#include "programmer/link/fleet_serials.h"
+#include "programmer/fleet/fleet_identifiers.h"
+#include "programmer/fleet/fleet_serials.h"
 #include "programmer/plan/plan_file.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +100,21 @@ QStringList lines(const QString& text) {
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// The summary's lines of the station on a port: its row and the lines below
+// it (a long port name stands above the row, the backup below), as one line
+// with the wrapping undone.
+QString stationRows(const QString& out, const QString& port) {
+    const QStringList all = lines(out);
+    for (int i = 0; i < all.size(); ++i) {
+        if (all[i] != port && !all[i].startsWith(port + QLatin1Char(' '))) continue;
+        QString rows = all[i];
+        for (int j = i + 1; j < all.size() && all[j].startsWith(QLatin1Char(' ')); ++j)
+            rows += QLatin1Char('\n') + all[j];
+        return rows.simplified();
+    }
+    return {};
+}
+
 QString lineWith(const QString& text, const QString& part) {
     for (const QString& l : lines(text))
         if (l.contains(part)) return l;
@@ -126,8 +141,7 @@ TEST(CliFleet, WritesThePlanIntoFourStationsEachWithItsOwnIdentifier) {
         SCOPED_TRACE(i);
         const QString id = QStringLiteral("%1").arg(7 + i, 4, 10, QLatin1Char('0'));
         EXPECT_EQ(f.savedMemory(i), heldAfterWrite(f.plan, id, i));
-        const QString row =
-            lineWith(run.out, f.stations[static_cast<std::size_t>(i)]->link() + QLatin1Char(' '));
+        const QString row = stationRows(run.out, f.stations[static_cast<std::size_t>(i)]->link());
         EXPECT_TRUE(row.contains(serialText(i)) && row.contains(id) &&
                     row.contains(QStringLiteral("совпадает")) && row.contains(QStringLiteral("записано")))
             << row.toStdString();
@@ -200,14 +214,14 @@ TEST(CliFleet, ASilentStationAndOneStoppingMidRecordsFailTheOthersSucceed) {
     const vstation::StationMemory untouched = vstation::defaultStationMemory();
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(f.savedMemory(i), heldAfterWrite(f.plan, QStringLiteral("000%1").arg(i + 1), i));
-        EXPECT_TRUE(lineWith(run.out, f.stations[static_cast<std::size_t>(i)]->link() + QLatin1Char(' '))
+        EXPECT_TRUE(stationRows(run.out, f.stations[static_cast<std::size_t>(i)]->link())
                         .contains(QStringLiteral("записано")));
     }
-    const QString silentRow = lineWith(run.out, f.stations[2]->link() + QLatin1Char(' '));
+    const QString silentRow = stationRows(run.out, f.stations[2]->link());
     EXPECT_TRUE(silentRow.contains(QStringLiteral("Копия станции не прочитана, запись не начата")) &&
                 silentRow.contains(QStringLiteral("AK")))
         << silentRow.toStdString();
-    const QString stoppedRow = lineWith(run.out, f.stations[3]->link() + QLatin1Char(' '));
+    const QString stoppedRow = stationRows(run.out, f.stations[3]->link());
     EXPECT_TRUE(stoppedRow.contains(serialText(3)) &&
                 stoppedRow.contains(QStringLiteral("Запись: станция не подтвердила")))
         << stoppedRow.toStdString();
@@ -232,7 +246,7 @@ TEST(CliFleet, AStationHoldingSomethingElseFailsItsVerifyAndKeepsItsIdentifier) 
     const CliRun run = t17k({"fleet", f.planPath, "--id-from", "0001", "--port", f.stations[0]->link(),
                              "--port", f.stations[1]->link()});
     EXPECT_EQ(run.code, 1) << run.out.toStdString() << run.err.toStdString();
-    const QString row = lineWith(run.out, f.stations[1]->link() + QLatin1Char(' '));
+    const QString row = stationRows(run.out, f.stations[1]->link());
     EXPECT_TRUE(row.contains(QStringLiteral("0002")) && row.contains(QStringLiteral("расходится")) &&
                 row.contains(QStringLiteral("Проверка: Канал 5, Rx")))
         << row.toStdString();
@@ -257,6 +271,9 @@ TEST(CliFleet, RepeatWritesEachNewStationUntilInterrupted) {
     };
     waitFor([&] { return station->completedWrites() == 1; }, "the first station");
     waitFor([&] { return err.contains(QStringLiteral("снимите станцию")); }, "the call for the next station");
+    EXPECT_GT(err.indexOf(QStringLiteral("снимите станцию")), err.indexOf(QStringLiteral(": записано")))
+        << "the call for the next station comes after the station's end, never overwritten by it\n"
+        << err.toStdString();
 
     // The same station stays: nothing is written again until it is changed.
     QThread::msleep(2500);
@@ -278,10 +295,9 @@ TEST(CliFleet, RepeatWritesEachNewStationUntilInterrupted) {
     EXPECT_EQ(fleet.exitCode(), 0) << err.toStdString();
     const QString out = QString::fromUtf8(fleet.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QStringLiteral("Записано и проверено: 2 из 2"))) << out.toStdString();
-    EXPECT_TRUE(
-        lineWith(out.section(QStringLiteral("Записано и проверено: 1 из 1"), 1), QStringLiteral("179901"))
-            .contains(QStringLiteral("0002")))
-        << "the summary grows by the second round:\n"
+    EXPECT_EQ(out.count(QStringLiteral("Записано и проверено:")), 1) << "the summary once, at the end:\n"
+                                                                     << out.toStdString();
+    EXPECT_TRUE(lineWith(out, QStringLiteral("179901")).contains(QStringLiteral("0002")))
         << out.toStdString();
     EXPECT_EQ(station->memory(), [&] {
         auto m = heldAfterWrite(f.plan, QStringLiteral("0002"), 0);

@@ -73,7 +73,8 @@ protected:
         ASSERT_EQ(
             t17k({QStringLiteral("export"), plan, QStringLiteral("-o"), plan + QStringLiteral(".csv")}).code,
             0);
-        const QString reference = dir.filePath(QStringLiteral("образец"));
+        // (.docx: the protocol takes only a document's name; the others take any)
+        const QString reference = dir.filePath(QStringLiteral("образец.docx"));
         const CliRun run = t17k(GetParam().args(plan, reference));
         ASSERT_EQ(run.code, 0) << run.err.toStdString();
         expected = fileBytes(reference);
@@ -131,7 +132,7 @@ TEST_P(CliOutput, ANullDeviceStaysADevice) {
 }
 
 TEST_P(CliOutput, AWriteProtectedFileIsReplacedOnlyWithForce) {
-    const QString out = dir.filePath(QStringLiteral("защищенный"));
+    const QString out = dir.filePath(QStringLiteral("защищенный.docx"));
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("old");

@@ -2,15 +2,15 @@
 #include "cli/plan_session.h"
 #include "common/cp1251.h"
 #include "programmer/editor/data_check.h"
-#include "programmer/plan/general_settings.h"
 #include "programmer/editor/table_builder.h"
+#include "programmer/plan/general_settings.h"
 #include "programmer/plan/plan_file.h"
 #include "programmer/station/image_streams.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QFile>
 #include <QProcess>
-#include <unistd.h>
 #include <QTemporaryDir>
 
 namespace {
@@ -241,8 +241,8 @@ TEST_F(CliPlan, HexPairsAreTwoDigits) {
         const char* text;
         bool accepted;
     };
-    const Case cases[] = {{"+F", false}, {" f", false}, {"0f", true}, {"F", false}, {"-1", false}, {"0x1", false},
-                          {"1 2", false}, {"0G", false}, {"100", false}};
+    const Case cases[] = {{"+F", false},  {" f", false},  {"0f", true},  {"F", false},  {"-1", false},
+                          {"0x1", false}, {"1 2", false}, {"0G", false}, {"100", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         // One general block and one record, all but the tested first byte

@@ -2,6 +2,7 @@
 // wrote, in both formats; refusals exit 1, bad values and usage 2.
 
 #include "cli/cli_run.h"
+#include "cli/report_maker.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -13,50 +14,6 @@
 #include <QUrl>
 
 namespace {
-
-// "Конец теста" in row 5 of column 1, old texts below it, a second column.
-const char* kMakeReport = R"PY(
-import sys, openpyxl
-wb = openpyxl.Workbook()
-ws = wb.active
-ws.title = 'Отчет'
-for r in range(1, 5):
-    ws.cell(row=r, column=1, value='Пункт %d' % r)
-    ws.cell(row=r, column=2, value=r * 10)
-ws['A5'] = sys.argv[2]
-ws['A6'] = 'старое'
-ws['A8'] = 'Подпись'
-wb.save(sys.argv[1])
-)PY";
-
-QString office() {
-    for (const char* name : {"soffice", "libreoffice"})
-        if (const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name)); !found.isEmpty())
-            return found;
-    return {};
-}
-
-// The report in `folder` as .xlsx, or converted by LibreOffice to .xls.
-QString makeReport(const QString& folder, const QString& suffix,
-                   const QString& marker = QStringLiteral("Конец теста")) {
-    const QString xlsx = QDir(folder).filePath(QStringLiteral("отчет.xlsx"));
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromUtf8(kMakeReport), xlsx, marker});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) return {};
-    if (suffix == u"xlsx") return xlsx;
-    QTemporaryDir profile;
-    QProcess convert;
-    convert.start(office(),
-                  {QStringLiteral("--headless"),
-                   QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-                   QStringLiteral("--convert-to"), QStringLiteral("xls:MS Excel 97"),
-                   QStringLiteral("--outdir"), folder, xlsx});
-    convert.waitForFinished(180000);
-    QFile::remove(xlsx);
-    const QString xls = QDir(folder).filePath(QStringLiteral("отчет.xls"));
-    return QFile::exists(xls) ? xls : QString();
-}
 
 QString digits(int first, int step) {
     QString text;
@@ -141,7 +98,9 @@ TEST(CliReportRefusals, ExitStatusesAndMessages) {
         {{"report", report, "--opros", dir.filePath("missing.txt")}, 2, "missing.txt"},
         {{"report", report, "--unknown"}, 2, ""},
         {{"report", noMarker, "--write", digits(0, 1)}, 1, "нет ячейки «Конец теста»"},
-        {{"report", dir.filePath("нет.xlsx")}, 1, "Не удалось открыть отчет «нет.xlsx»"},
+        // A missing report is a file error, as for every command.
+        {{"report", dir.filePath("нет.xlsx")}, 2, "Не удалось открыть отчет «нет.xlsx»"},
+        {{"report", dir.filePath("нет.xlsx"), "--write", digits(0, 1)}, 2, "нет.xlsx"},
     };
     for (const Case& c : cases) {
         const CliRun r = t17k(c.args);

@@ -2,7 +2,7 @@
 // dialog and context menus speak Russian whatever the system's language, and
 // a long message wraps inside the screen.
 
-#include "common/widgets/qt_translations.h"
+#include "common/qt_translations.h"
 #include "common/widgets/qt_user_dialogs.h"
 #include "support/test_env.h"
 

@@ -8,7 +8,7 @@
 #include "programmer/transfer_plans.h"
 #include "support/fake_serial_link.h"
 
-#include "programmer/link/fleet_presence.h"
+#include "programmer/fleet/fleet_presence.h"
 #include "programmer/link/link_transfer.h"
 #include "programmer/link/port_search.h"
 #include "tools/virtual-station/programmer_responder.h"
@@ -136,7 +136,10 @@ TEST_P(LineExchange, EndsInTheStateOfTheTable) {
             break;
         }
         case Exchange::Probe: {
-            EXPECT_EQ(stationAnswers(line, device, nullptr), c.answered);
+            {
+                PresenceProbe probe(device, line);
+                EXPECT_EQ(probe.answers(nullptr), c.answered);
+            }
             if (line.opens() > 0) {
                 const std::vector<std::uint8_t> probe = {kSearchProbe, kSearchClose};
                 EXPECT_EQ(line.sent(), probe);

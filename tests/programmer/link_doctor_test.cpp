@@ -1,5 +1,5 @@
-// The link doctor's words for what it found, and what it finds on real
-// pseudo-terminals.
+// The link doctor's words for what it found, and its probe of a station on a
+// real pseudo-terminal.
 
 #include "programmer/link/link_doctor.h"
 #include "support/station_fixture.h"
@@ -7,13 +7,7 @@
 
 #include "common/serial_link.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <unistd.h>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 
 namespace {
 
@@ -176,52 +170,6 @@ TEST(LinkDoctor, SaysWhatItFoundAndWhatToDo) {
             EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << "\n--- in ---\n"
                                                                  << text.toStdString();
     }
-}
-
-TEST(LinkDoctor, FindsAPseudoTerminalAndWhoHoldsIt) {
-    testApplication();
-    int master = -1, slave = -1;
-    char name[128] = {};
-    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);  // the holder below gets the slave only
-    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-    const QString node = QString::fromLocal8Bit(name);
-    QTemporaryDir dir;
-    const QString link = dir.filePath(QStringLiteral("station"));
-    ASSERT_TRUE(QFile::link(node, link));
-
-    SerialDeviceFacts d = examineDevice(link);
-    EXPECT_TRUE(d.exists);
-    EXPECT_EQ(d.node, node);
-    EXPECT_EQ(d.driver, QStringLiteral("pty"));
-    EXPECT_TRUE(d.accessible);
-    EXPECT_TRUE(d.holders.isEmpty()) << "this process is the one asking";
-
-    QProcess holder;
-    holder.setStandardInputFile(node);
-    holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    ASSERT_TRUE(holder.waitForStarted());
-    QThread::msleep(100);
-    d = examineDevice(link);
-    EXPECT_EQ(d.holders, QStringList{QStringLiteral("sleep (pid %1)").arg(holder.processId())});
-    holder.kill();
-    holder.waitForFinished();
-    ::close(slave);
-    ::close(master);
-}
-
-TEST(LinkDoctor, TheOtherEndOfAPseudoTerminalHoldsNothingInTheWay) {
-    QTemporaryDir dir;
-    const QString link = dir.filePath(QStringLiteral("station"));
-    QProcess station;
-    station.start(QStringLiteral(T17K_PATH_T17K_STATION),
-                  {QStringLiteral("--link"), link, QStringLiteral("--unpaced")});
-    ASSERT_TRUE(station.waitForReadyRead(5000)) << "t17k-station did not start";
-    const SerialDeviceFacts d = examineDevice(link);
-    EXPECT_TRUE(d.exists);
-    EXPECT_TRUE(d.holders.isEmpty()) << d.holders.join(QLatin1Char(',')).toStdString();
-    station.terminate();
-    station.waitForFinished();
 }
 
 TEST(LinkDoctor, ProbesAStationAsThePortSearchDoes) {

@@ -7,7 +7,7 @@
 #include "tuner/report_fixture.h"
 #include "support/test_env.h"
 #include "tuner/report/report_session.h"
-#include "tuner/report/spreadsheet_program.h"
+#include "common/office_conversion.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -34,7 +34,7 @@ inline constexpr const char* kReportFileFilter = "Файлы(*.xls *.xlsx)";
 class ReportSession {
 public:
     // spreadsheetProgram: the program for .xls reports; empty: the options
-    // file's setting or LibreOffice on PATH (see spreadsheet_program.h).
+    // file's setting or LibreOffice on PATH (see common/office_conversion.h).
     explicit ReportSession(UserDialogs& dialogs, QString spreadsheetProgram = QString());
 
     // The open dialog, then openReport(). A cancel changes nothing.

@@ -1,7 +1,7 @@
 #include "tuner/report/report_workbook.h"
 
+#include "common/office_conversion.h"
 #include "tuner/report/report_limits.h"
-#include "tuner/report/spreadsheet_program.h"
 #include "tuner/report/xls_workbook.h"
 #include "tuner/report/xlsx_workbook.h"
 

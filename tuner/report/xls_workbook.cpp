@@ -4,7 +4,7 @@
 #include "common/work_folder.h"
 #include "tuner/report/legacy_workbook.h"
 #include "tuner/report/report_limits.h"
-#include "tuner/report/spreadsheet_program.h"
+#include "common/office_conversion.h"
 
 #include <QDir>
 #include <QFile>

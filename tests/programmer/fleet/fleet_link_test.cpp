@@ -1,12 +1,15 @@
 // writeFleet over real pseudo-terminals in this process: every port on a
-// thread of its own, the handlers on the caller's thread, and a repeat run
-// ended by its cancel flag.
+// thread of its own, the handlers on the caller's thread, a repeat run ended
+// by its cancel flag, a changed station read once before its write, and the
+// run with an identifier source plugged in.
 
 #include "programmer/transfer_plans.h"
 #include "support/station_fixture.h"
 #include "support/test_env.h"
 
-#include "programmer/link/fleet_write.h"
+#include "programmer/fleet/fleet_run.h"
+#include "programmer/fleet/fleet_write.h"
+#include "programmer/plan/general_settings.h"
 
 #include <gtest/gtest.h>
 #include <QThread>
@@ -40,6 +43,46 @@ FleetJob jobFor(int port, const ProgrammerState& plan) {
     job.image.IdNumber = static_cast<std::uint16_t>(port + 1);
     return job;
 }
+
+// The port's protocol, counting the exchanges that reach the line.
+class CountingProtocol : public StationProtocol {
+public:
+    CountingProtocol(std::unique_ptr<StationProtocol> inner, std::atomic<int>& reads,
+                     std::atomic<int>& writes)
+        : inner_(std::move(inner)), reads_(reads), writes_(writes) {}
+    WriteResult write(const StationImage& image, const TransferEvents& events,
+                      const std::atomic<bool>* cancel) override {
+        ++writes_;
+        return inner_->write(image, events, cancel);
+    }
+    ReadResult read(const TransferEvents& events, const std::atomic<bool>* cancel) override {
+        ++reads_;
+        return inner_->read(events, cancel);
+    }
+
+private:
+    std::unique_ptr<StationProtocol> inner_;
+    std::atomic<int>& reads_;
+    std::atomic<int>& writes_;
+};
+
+// A ledger as another identifier source would be: numbers from a list,
+// records kept in memory.
+class ListedIdentifiers : public FleetIdentifierSource {
+public:
+    QStringList free{QStringLiteral("0500"), QStringLiteral("0501")};
+    QStringList givenBack;
+    std::vector<FleetSerialRecord> records;
+    Result<QString> take() override {
+        if (free.isEmpty()) return Failure{QStringLiteral("нет номеров")};
+        return free.takeFirst();
+    }
+    void giveBack(const QString& identifier) override { givenBack << identifier; }
+    Result<> record(const FleetSerialRecord& station) override {
+        records.push_back(station);
+        return {};
+    }
+};
 
 }  // namespace
 
@@ -132,4 +175,73 @@ TEST(FleetLink, RepeatEndsWhenCancelled) {
     EXPECT_EQ(finished, 2);
     EXPECT_EQ(p.at(0).completedWrites() + p.at(1).completedWrites(), 2)
         << "the same stations are not written again";
+}
+
+TEST(FleetLink, ARepeatReadsAChangedStationOnceBeforeItsWrite) {
+    Ports p(1);
+    const ProgrammerState plan = checkedPlan(4);
+    std::atomic<bool> cancel{false};
+    std::atomic<int> reads{0}, writes{0};
+    const StationProtocolFactory counting = [&](const QString& device) -> std::unique_ptr<StationProtocol> {
+        return std::make_unique<CountingProtocol>(openStationProtocol(device), reads, writes);
+    };
+    std::vector<FleetStationEnd> ends;
+    int readsBeforeSecond = -1;
+    FleetHandlers h;
+    h.prepare = [&](int port) -> Result<FleetJob> { return jobFor(port, plan); };
+    h.finished = [&](const FleetStationEnd& end) {
+        ends.push_back(end);
+        if (ends.size() == 2) cancel = true;
+    };
+    // The technician takes the station off, then connects the next one.
+    h.waiting = [&](int, FleetWait wait) {
+        if (wait == FleetWait::RemoveStation && ends.size() == 1) p.at(0).setFaults({.silent = true});
+        if (wait == FleetWait::ConnectStation && ends.size() == 1) {
+            vstation::StationMemory next = vstation::defaultStationMemory();
+            next.serialNumber = {0x17, 0x05, 0x77};
+            p.at(0).setMemory(next);
+            p.at(0).setFaults({});
+            readsBeforeSecond = reads;
+        }
+    };
+    FleetOptions options;
+    options.repeat = true;
+    options.presencePauseMs = 50;
+    writeFleet(p.ports, h, options, &cancel, counting);
+
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_TRUE(ends[1].outcome.ok) << ends[1].outcome.failure.toStdString();
+    EXPECT_EQ(ends[1].outcome.serial, QStringLiteral("170577"));
+    EXPECT_TRUE(ends[1].outcome.backupPath.contains(QStringLiteral("170577")))
+        << "the identifying read is the backup";
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(reads - readsBeforeSecond, 2) << "the identifying read and the verify, no second backup read";
+}
+
+TEST(FleetLink, TheRunTakesItsIdentifiersFromTheSourceItIsGiven) {
+    Ports p(3);
+    p.at(2).setFaults({.silent = true});
+    ProgrammerState plan = checkedPlan(4);
+    ListedIdentifiers ledger;
+    ledger.free << QStringLiteral("0502");
+    FleetRunSettings settings;
+    settings.planPath = QStringLiteral("plan.ini");
+    settings.ports = p.ports;
+    QStringList shown;
+    FleetRunView view;
+    view.identifier = [&](int port, const QString& id) {
+        shown << QStringLiteral("%1=%2").arg(port).arg(id);
+    };
+    FleetRun run(settings, plan, ledger, view);
+    const FleetRunOutcome outcome = run.run(nullptr);
+
+    EXPECT_EQ(outcome.written, 2);
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(shown, (QStringList{"0=0500", "1=0501", "2=0502"}));
+    EXPECT_EQ(ledger.givenBack, QStringList{QStringLiteral("0502")})
+        << "the silent station gives its number back";
+    ASSERT_EQ(ledger.records.size(), 2u);
+    EXPECT_EQ(p.at(1).memory().general[vstation::general::IdLow], 0x01);
+    for (const FleetSerialRecord& r : ledger.records)
+        EXPECT_TRUE(r.serial.startsWith(QStringLiteral("1705")));
 }

@@ -1,4 +1,4 @@
-#include "programmer/link/fleet_identifiers.h"
+#include "programmer/fleet/fleet_identifiers.h"
 
 #include "common/ini_document.h"
 #include "programmer/plan/general_settings.h"

@@ -1,9 +1,11 @@
 #pragma once
 // The summary of a fleet run: one row a station, as a text table with
-// aligned columns (port, serial number, identifier, backup, verify, time,
-// and what became of the station).
+// aligned columns (port, serial number, identifier, verify, time, and what
+// became of the station) that fits 80 columns: what is long (a device path,
+// the backup's path, a failure in words) stands on lines of its own below
+// the row, indented.
 
-#include "programmer/link/fleet_write.h"
+#include "programmer/fleet/fleet_write.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,8 +23,8 @@ struct FleetSummaryRow {
 
 FleetSummaryRow fleetSummaryRow(const FleetStationEnd& end, const QString& portName);
 
-// The header line, then one line a row.
-QStringList fleetSummaryTable(const std::vector<FleetSummaryRow>& rows);
+// The header line, then the lines of each row.
+QStringList fleetSummaryTable(const std::vector<FleetSummaryRow>& rows, int width = 80);
 
 // "Записано и проверено: 3 из 4"
 QString fleetSummaryCount(int written, int stations);

@@ -1,12 +1,11 @@
 #pragma once
-// The spreadsheet program that handles .xls reports: LibreOffice, run headless
-// to convert a workbook from one format to another. Which program: the options
-// file V314Options.ini, section [All], key SpreadsheetProgram (a full path or a
-// program name), else "soffice" or "libreoffice" found on PATH.
+// LibreOffice run headless to convert a document from one format to another:
+// the tuning tool's .xls reports, the programmer's protocol as .pdf. Which
+// program: the options file V314Options.ini, section [All], key
+// SpreadsheetProgram (a full path or a program name), else "soffice" or
+// "libreoffice" found on PATH.
 
 #include <QString>
-
-namespace tuner {
 
 inline constexpr const char* kSpreadsheetSection = "All";
 inline constexpr const char* kSpreadsheetProgramKey = "SpreadsheetProgram";
@@ -41,5 +40,3 @@ struct Conversion {
 // A run that outlasts timeoutMs is ended together with the processes it started.
 Conversion convertWorkbook(const QString& program, const QString& input, const QString& target,
                            const QString& outputFolder, int timeoutMs = kConversionTimeoutMs);
-
-}  // namespace tuner

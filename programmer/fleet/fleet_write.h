@@ -7,7 +7,7 @@
 // run answers) and writes the newcomer, until cancel is set.
 
 #include "common/result.h"
-#include "programmer/link/fleet_station_write.h"
+#include "programmer/fleet/fleet_station_write.h"
 #include "programmer/link/station_protocol.h"
 
 #include <QString>
@@ -51,9 +51,13 @@ struct FleetHandlers {
     std::function<void(const FleetStationEnd&)> finished;
     // On the caller's thread: no exchange runs any more (a batch ended).
     std::function<void()> batchEnded;
-    // On the port's thread: its gauge, indicator and phases.
+    // Made on the port's thread, whose gauge, indicator and phases it then
+    // receives there.
     std::function<TransferEvents(int port)> stationEvents;
+    // On the caller's thread, in order with finished: what a port waits for.
     std::function<void(int port, FleetWait)> waiting;
+    // On the caller's thread, at least ten times a second while the run lasts.
+    std::function<void()> idle;
 };
 
 struct FleetOptions {

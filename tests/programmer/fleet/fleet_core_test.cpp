@@ -4,9 +4,9 @@
 #include "programmer/transfer_plans.h"
 #include "support/test_env.h"
 
-#include "programmer/link/fleet_identifiers.h"
-#include "programmer/link/fleet_serials.h"
-#include "programmer/link/fleet_summary.h"
+#include "programmer/fleet/fleet_identifiers.h"
+#include "programmer/fleet/fleet_serials.h"
+#include "programmer/fleet/fleet_summary.h"
 #include "programmer/plan/general_settings.h"
 
 #include <gtest/gtest.h>
@@ -107,7 +107,7 @@ TEST(FleetSerials, AFieldWithALineBreakStaysOneRecord) {
     EXPECT_TRUE(swallowing.error().contains(QStringLiteral("строка 2"))) << swallowing.error().toStdString();
 }
 
-TEST(FleetSummary, OneAlignedRowAStationWithWhatBecameOfIt) {
+TEST(FleetSummary, OneAlignedRowAStationTheLongPartsOnLinesOfTheirOwn) {
     FleetStationEnd good;
     good.identifier = QStringLiteral("0001");
     good.seconds = 61.24;
@@ -117,15 +117,25 @@ TEST(FleetSummary, OneAlignedRowAStationWithWhatBecameOfIt) {
     good.outcome.verify = VerifyEnd::Passed;
     FleetStationEnd silent;
     silent.identifier = QStringLiteral("0002");
-    silent.outcome.failure = QStringLiteral("копия не прочитана: AK");
+    silent.outcome.failure = QStringLiteral(
+        "Копия станции не прочитана, запись не начата: станция не отвечает. Нет ответа от станции на "
+        "команду чтения (AK)");
+    const QString longPort = QStringLiteral("/home/technician/stations/bench-4/ttyUSB-left");
     const QStringList table = fleetSummaryTable({fleetSummaryRow(good, QStringLiteral("COM1")),
-                                                 fleetSummaryRow(silent, QStringLiteral("/dev/ttyUSB3"))});
-    ASSERT_EQ(table.size(), 3);
-    EXPECT_TRUE(table[0].startsWith(QStringLiteral("Порт          Серийный номер  Id_номер  Копия")));
-    EXPECT_EQ(table[1],
-              QStringLiteral("COM1          170001          0001      /b/170001 2026-12-24 05-00-00.ini  "
-                             "совпадает  61,2 с  записано"));
-    EXPECT_EQ(table[2],
-              QStringLiteral("/dev/ttyUSB3  —               0002      —                                  "
-                             "—          0,0 с   копия не прочитана: AK"));
+                                                 fleetSummaryRow(silent, QStringLiteral("/dev/ttyUSB3")),
+                                                 fleetSummaryRow(good, longPort)});
+    const QStringList expected{
+        QStringLiteral("Порт          Серийный номер  Id_номер  Проверка   Время   Итог"),
+        QStringLiteral("COM1          170001          0001      совпадает  61,2 с  записано"),
+        QStringLiteral("      копия: /b/170001 2026-12-24 05-00-00.ini"),
+        QStringLiteral("/dev/ttyUSB3  —               0002      —          0,0 с"),
+        QStringLiteral("      итог: Копия станции не прочитана, запись не начата: станция не отвечает."),
+        QStringLiteral("            Нет ответа от станции на команду чтения (AK)"),
+        longPort,
+        QStringLiteral("              170001          0001      совпадает  61,2 с  записано"),
+        QStringLiteral("      копия: /b/170001 2026-12-24 05-00-00.ini"),
+    };
+    EXPECT_EQ(table.join('\n').toStdString(), expected.join('\n').toStdString());
+    for (const QString& line : table)
+        if (line != longPort) EXPECT_LE(line.size(), 80) << line.toStdString();
 }

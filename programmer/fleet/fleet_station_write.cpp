@@ -1,4 +1,4 @@
-#include "programmer/link/fleet_station_write.h"
+#include "programmer/fleet/fleet_station_write.h"
 
 #include "common/hex_byte.h"
 
@@ -6,15 +6,18 @@ namespace {
 
 // The port's protocol, noting the serial number of the first read that
 // brought one (the backup's), which the safe write's report does not carry.
+// A read made just before stands in for the first read (the backup's).
 class SerialNoting : public StationProtocol {
 public:
-    explicit SerialNoting(StationProtocol& inner) : inner_(inner) {}
+    SerialNoting(StationProtocol& inner, const ReadResult* alreadyRead)
+        : inner_(inner), alreadyRead_(alreadyRead) {}
     WriteResult write(const StationImage& image, const TransferEvents& events,
                       const std::atomic<bool>* cancel) override {
         return inner_.write(image, events, cancel);
     }
     ReadResult read(const TransferEvents& events, const std::atomic<bool>* cancel) override {
-        ReadResult result = inner_.read(events, cancel);
+        ReadResult result = alreadyRead_ ? *alreadyRead_ : inner_.read(events, cancel);
+        alreadyRead_ = nullptr;
         if (serial_.isEmpty()) serial_ = serialOfRead(result);
         return result;
     }
@@ -22,6 +25,7 @@ public:
 
 private:
     StationProtocol& inner_;
+    const ReadResult* alreadyRead_;
     QString serial_;
 };
 
@@ -34,8 +38,9 @@ QString serialOfRead(const ReadResult& read) {
 }
 
 StationWriteOutcome writeStationSafely(StationProtocol& protocol, const StationImage& image,
-                                       const TransferEvents& events, const std::atomic<bool>* cancel) {
-    SerialNoting noting(protocol);
+                                       const TransferEvents& events, const std::atomic<bool>* cancel,
+                                       const ReadResult* alreadyRead) {
+    SerialNoting noting(protocol, alreadyRead);
     const SafeWriteReport report =
         writeWithBackupAndVerify(noting, image, SafeWriteOptions{}, events, cancel);
 

@@ -1,4 +1,4 @@
-#include "programmer/link/fleet_serials.h"
+#include "programmer/fleet/fleet_serials.h"
 
 #include "common/atomic_file.h"
 

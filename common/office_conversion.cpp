@@ -1,4 +1,4 @@
-#include "tuner/report/spreadsheet_program.h"
+#include "common/office_conversion.h"
 
 #include "common/config_folder.h"
 #include "common/ini_document.h"
@@ -18,8 +18,6 @@
 #include <unistd.h>
 #include <csignal>
 #endif
-
-namespace tuner {
 
 namespace {
 
@@ -153,5 +151,3 @@ Conversion convertWorkbook(const QString& program, const QString& input, const Q
     }
     return {output, QString()};
 }
-
-}  // namespace tuner

@@ -1,8 +1,8 @@
-#include "programmer/link/fleet_write.h"
+#include "programmer/fleet/fleet_write.h"
 
 #include "common/serial_link.h"
+#include "programmer/fleet/fleet_presence.h"
 #include "programmer/link/cancellable_pause.h"
-#include "programmer/link/fleet_presence.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -14,10 +14,13 @@
 
 namespace {
 
+constexpr int kIdleMs = 100;
+
 struct Message {
-    enum Kind { Finished, Connected, PortEnded } kind;
+    enum Kind { Finished, Waiting, Connected, PortEnded } kind;
     int port = 0;
     FleetStationEnd end;
+    FleetWait wait = FleetWait::RemoveStation;
 };
 
 // What the ports and the caller's thread share, under one lock.
@@ -78,35 +81,43 @@ private:
     std::set<QString> written_;
 };
 
-void tell(const FleetHandlers& h, int port, FleetWait wait) {
-    if (h.waiting) h.waiting(port, wait);
+// Through the caller's thread, so that a wait is never shown before the end
+// of the station it follows.
+void tell(FleetBoard& board, int port, FleetWait wait) {
+    Message m{Message::Waiting, port, {}, wait};
+    board.post(std::move(m));
 }
 
 // Waits until the port's station was changed: it stopped answering, and then
-// a station not yet written answers. False when cancel was set.
-bool awaitNewStation(int port, const FleetPort& where, StationProtocol& protocol, FleetBoard& board,
-                     const FleetHandlers& h, const FleetOptions& options, const std::atomic<bool>* cancel) {
-    const std::unique_ptr<SerialLink> link = makeSerialLink();
+// a station not yet written answers. Returns that station's read, which
+// told whose it is and serves as its backup; nothing when cancel was set.
+// readClock is started as that read begins.
+std::optional<ReadResult> awaitNewStation(int port, const FleetPort& where, StationProtocol& protocol,
+                                          FleetBoard& board, const FleetOptions& options,
+                                          const std::atomic<bool>* cancel, QElapsedTimer& readClock) {
+    PresenceProbe presence(where.device);
     bool gone = false;
-    tell(h, port, FleetWait::RemoveStation);
+    tell(board, port, FleetWait::RemoveStation);
     while (!transferCancelled(cancel)) {
-        const bool answers = stationAnswers(*link, where.device, cancel);
+        const bool answers = presence.answers(cancel);
         if (transferCancelled(cancel)) break;
         if (!answers) {
-            if (!gone) tell(h, port, FleetWait::ConnectStation);
+            if (!gone) tell(board, port, FleetWait::ConnectStation);
             gone = true;
         } else if (gone) {
-            tell(h, port, FleetWait::ReadingSerial);
-            const ReadResult read = protocol.read({}, cancel);
+            tell(board, port, FleetWait::ReadingSerial);
+            presence.close();
+            readClock.start();
+            ReadResult read = protocol.read({}, cancel);
             if (!serialOfRead(read).isEmpty()) {
-                if (!board.written(serialOfRead(read))) return true;
-                tell(h, port, FleetWait::SameStation);
+                if (!board.written(serialOfRead(read))) return read;
+                tell(board, port, FleetWait::SameStation);
                 gone = false;
             }
         }
         if (!transferPause(options.presencePauseMs, cancel)) break;
     }
-    return false;
+    return std::nullopt;
 }
 
 void servePort(int port, const FleetPort& where, FleetBoard& board, const FleetHandlers& h,
@@ -115,17 +126,23 @@ void servePort(int port, const FleetPort& where, FleetBoard& board, const FleetH
     // The link is made on the thread that uses it.
     const std::unique_ptr<StationProtocol> protocol = factory(where.device);
     const TransferEvents events = h.stationEvents ? h.stationEvents(port) : TransferEvents{};
+    std::optional<ReadResult> identified;  // the read that found the port's next station
+    QElapsedTimer readClock;               // started with that read
     while (std::optional<FleetJob> job = board.awaitJob(port)) {
-        QElapsedTimer clock;
-        clock.start();
+        const bool wholeRead = identified && identified->end == TransferEnd::Done;
+        QElapsedTimer clock = readClock;  // a station's time counts from its first read
+        if (!wholeRead) clock.start();
         FleetStationEnd end;
         end.port = port;
         end.identifier = job->identifier;
-        end.outcome = writeStationSafely(*protocol, job->image, events, cancel);
+        end.outcome =
+            writeStationSafely(*protocol, job->image, events, cancel, wholeRead ? &*identified : nullptr);
         end.seconds = clock.nsecsElapsed() / 1e9;
         if (end.outcome.ok) board.markWritten(end.outcome.serial);
         board.post({Message::Finished, port, std::move(end)});
-        if (!options.repeat || !awaitNewStation(port, where, *protocol, board, h, options, cancel)) break;
+        if (!options.repeat) break;
+        identified = awaitNewStation(port, where, *protocol, board, options, cancel, readClock);
+        if (!identified) break;
         board.post({Message::Connected, port, {}});
     }
     board.post({Message::PortEnded, port, {}});
@@ -164,13 +181,17 @@ void writeFleet(const std::vector<FleetPort>& ports, const FleetHandlers& handle
 
     std::size_t active = ports.size();
     while (active > 0) {
-        std::optional<Message> m = board.nextMessage(100);
+        std::optional<Message> m = board.nextMessage(kIdleMs);
+        if (handlers.idle) handlers.idle();
         if (!m) continue;
         switch (m->kind) {
             case Message::Finished:
                 --running;
                 if (handlers.finished) handlers.finished(m->end);
                 if (running == 0 && handlers.batchEnded) handlers.batchEnded();
+                break;
+            case Message::Waiting:
+                if (handlers.waiting) handlers.waiting(m->port, m->wait);
                 break;
             case Message::Connected:
                 if (transferCancelled(cancel))

@@ -25,9 +25,12 @@ struct StationWriteOutcome {
 };
 
 // events.phase names each phase as it starts ("Копия станции", "Запись",
-// "Проверка"); gauge and indicator run anew in each.
+// "Проверка"); gauge and indicator run anew in each. alreadyRead: a complete
+// read of this station made just before, taken as the backup instead of
+// reading it again.
 StationWriteOutcome writeStationSafely(StationProtocol& protocol, const StationImage& image,
-                                       const TransferEvents& events, const std::atomic<bool>* cancel);
+                                       const TransferEvents& events, const std::atomic<bool>* cancel,
+                                       const ReadResult* alreadyRead = nullptr);
 
 // The serial number a read received, as the settings line shows it ("170001");
 // empty before its three bytes are in.
