@@ -47,7 +47,7 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
     link_.setReplyLostHandler([this] { dialogs_.showMessage(kLinkLostMessage); });
     link_.setLineLostHandler([this] { showLineLost(); });
     connect(ledger_.get(), &ledger::WorkshopLedger::notice, this,
-            [this](const QString& notice) { dialogs_.showMessage(notice); });
+            [this](const QString& notice) { showLedgerNotice(notice); });
     // The window keeps painting while the station answers; clicks and keys
     // wait until the exchange is over, as they would on a blocked window.
     link_.setIdleHandler([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
@@ -62,6 +62,16 @@ TForm1::~TForm1() {
     // Nothing goes to the station or the options file at the end.
     timer_.cancel();
     if (qApp) qApp->removeEventFilter(this);
+}
+
+void TForm1::showLedgerNotice(const QString& notice) {
+    // Never in the middle of an exchange with the station: the window keeps
+    // painting during one, and a message box there would hold the line's wait.
+    if (linkBusy_ > 0) {
+        QTimer::singleShot(200, this, [this, notice] { showLedgerNotice(notice); });
+        return;
+    }
+    dialogs_.showMessage(notice);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
