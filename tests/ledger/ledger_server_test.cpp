@@ -179,6 +179,22 @@ TEST(LedgerServer, AServerThatStopsAnsweringMidSessionHoldsUpNoRecord) {
     EXPECT_EQ(recordsOn(look, QStringLiteral("F00001")), 5) << "each record once";
 }
 
+TEST(LedgerServer, SslModeGoesToTheServersClientLibrary) {
+    ScopedConfigFolder config;
+    testApplication();
+    START_SERVER(server);
+    FreezableProxy proxy(server.socketPath());  // over TCP, where libpq asks for SSL
+    LedgerSettings settings = proxy.settings(server);
+    settings.sslMode = QStringLiteral("require");
+    WorkshopLedger ledger(settings);
+    QSignalSpy notices(&ledger, &WorkshopLedger::notice);
+    ledger.post(sampleCalibration(QStringLiteral("55E001"), 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }, 60000));
+    // The test server has no certificate: libpq does not go on without SSL.
+    EXPECT_TRUE(notices[0][0].toString().contains(QStringLiteral("SSL")))
+        << notices[0][0].toString().toStdString();
+}
+
 TEST(LedgerServer, ARefusedLoginFailsWithTheServersReason) {
     ScopedConfigFolder config;
     START_SERVER(server);
