@@ -32,12 +32,6 @@ Result<int> LedgerSync::pendingCount() {
 
 Result<int> LedgerSync::handOver() {
     if (!server_) return 0;
-    // A try that ended in the middle of a read must not leave the file's
-    // connection on an old snapshot of it.
-    struct FreshFile {
-        LedgerDatabase& file;
-        ~FreshFile() { file.close(); }
-    } fresh{local_};
     if (auto opened = server_->open(); !opened) return Failure{opened.error()};
     int sent = 0;
     for (;;) {

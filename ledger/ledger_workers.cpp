@@ -78,6 +78,7 @@ LedgerSync& ServerHandover::sync() {
 void ServerHandover::reportState(bool reachable) {
     ServerState state;
     state.configured = sync().hasServer();
+    state.tried = true;
     state.reachable = reachable;
     state.encrypted = reachable && sync().server() != nullptr && sync().server()->encrypted();
     const auto pending = sync().pendingCount();
@@ -109,6 +110,11 @@ void ServerHandover::attempt() {
     waitingOut_ = true;
     retry_->start(retryMs_);
     retryMs_ = std::min(retryMs_ * 2, kLastRetryMs);
+}
+
+void ServerHandover::start() {
+    const auto pending = sync().pendingCount();
+    if (sync().hasServer() && pending && *pending > 0) attempt();
 }
 
 void ServerHandover::wake() {

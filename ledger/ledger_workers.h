@@ -42,6 +42,9 @@ public:
     static constexpr int kLastRetryMs = 5 * 60 * 1000;
 
     ServerHandover(LedgerSettings settings, WorkshopLedger* front);
+    // At the ledger's start: records waiting from earlier sessions go now; with
+    // none waiting the server is left alone until there is something to send or ask.
+    void start();
     // New records in the file: sent now unless a failed try is being waited out.
     void wake();
     // Try now, whatever the back-off says.

@@ -27,7 +27,7 @@ WorkshopLedger::WorkshopLedger(const LedgerSettings& settings, QObject* parent)
     // What waited from earlier sessions (or from before a server was named)
     // goes now.
     QMetaObject::invokeMethod(
-        server_, [s = server_] { s->wake(); }, Qt::QueuedConnection);
+        server_, [s = server_] { s->start(); }, Qt::QueuedConnection);
 }
 
 WorkshopLedger::~WorkshopLedger() {

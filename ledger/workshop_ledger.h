@@ -22,6 +22,7 @@ class ServerHandover;
 
 struct ServerState {
     bool configured = false;
+    bool tried = false;  // the server was asked at least once
     bool reachable = false;
     bool encrypted = false;
     int pending = 0;  // records in the local file the server does not have yet

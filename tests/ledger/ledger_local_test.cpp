@@ -208,3 +208,24 @@ TEST(LedgerLocal, DatabaseOfALaterSchemaIsRefused) {
     EXPECT_TRUE(stored.error().contains(QStringLiteral("более новой версией")))
         << stored.error().toStdString();
 }
+
+TEST(LedgerLocal, SectionHistoryNamesTheServerAndItsSslMode) {
+    ScopedConfigFolder config;
+    struct Case {
+        const char* text;
+        bool server;
+        const char* sslMode;
+    };
+    const Case cases[] = {
+        {"", false, "prefer"},
+        {"[History]\r\nDriver=QPSQL\r\nHost=db\r\nDatabase=w\r\nUser=t\r\n", true, "prefer"},
+        {"[history]\r\ndriver = QPSQL\r\nsslmode = Require\r\n", true, "require"},
+        {"[History]\r\nDriver=QSQLITE\r\nSslMode=verify-full\r\n", false, "verify-full"},
+    };
+    for (const Case& c : cases) {
+        const LedgerSettings s = readLedgerSettings(IniDocument::fromText(QString::fromUtf8(c.text)));
+        EXPECT_EQ(s.server, c.server) << c.text;
+        EXPECT_EQ(s.sslMode, QString::fromLatin1(c.sslMode)) << c.text;
+        EXPECT_EQ(s.localPath, localFile()) << c.text;
+    }
+}

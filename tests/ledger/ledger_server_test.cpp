@@ -140,6 +140,17 @@ TEST(LedgerServer, ARecordIsInTheLocalFileBeforeASilentServerIsTried) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return notices.size() == 1; }, 60000));
     EXPECT_TRUE(notices[0][0].toString().contains(QStringLiteral("записи сохраняются в ")))
         << notices[0][0].toString().toStdString();
+
+    // Then it is left alone until the back-off is over: records made
+    // meanwhile go into the file without a try of their own.
+    const int tries = silent.connections();
+    for (int i = 3; i < 6; ++i) {
+        ledger.post(sampleCalibration(QStringLiteral("5117E7"), i));
+        ASSERT_FALSE(waitRecorded(ledger).isEmpty());
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(silent.connections(), tries) << "no connection a record";
+    EXPECT_EQ(notices.size(), 1);
 }
 
 TEST(LedgerServer, AServerThatStopsAnsweringMidSessionHoldsUpNoRecord) {
@@ -166,6 +177,22 @@ TEST(LedgerServer, AServerThatStopsAnsweringMidSessionHoldsUpNoRecord) {
     ASSERT_TRUE(handOver(ledger));
     DatabaseLook look(server);
     EXPECT_EQ(recordsOn(look, QStringLiteral("F00001")), 5) << "each record once";
+}
+
+TEST(LedgerServer, SslModeGoesToTheServersClientLibrary) {
+    ScopedConfigFolder config;
+    testApplication();
+    START_SERVER(server);
+    FreezableProxy proxy(server.socketPath());  // over TCP, where libpq asks for SSL
+    LedgerSettings settings = proxy.settings(server);
+    settings.sslMode = QStringLiteral("require");
+    WorkshopLedger ledger(settings);
+    QSignalSpy notices(&ledger, &WorkshopLedger::notice);
+    ledger.post(sampleCalibration(QStringLiteral("55E001"), 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }, 60000));
+    // The test server has no certificate: libpq does not go on without SSL.
+    EXPECT_TRUE(notices[0][0].toString().contains(QStringLiteral("SSL")))
+        << notices[0][0].toString().toStdString();
 }
 
 TEST(LedgerServer, ARefusedLoginFailsWithTheServersReason) {

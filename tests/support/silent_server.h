@@ -13,6 +13,8 @@ class SilentServer {
 public:
     SilentServer();
     quint16 port() const { return server_.serverPort(); }
+    // Connections taken so far (accepted as the event loop runs).
+    int connections() const { return static_cast<int>(held_.size()); }
     // Section "History" of an options file naming it.
     QString optionsSection() const;
     ledger::LedgerSettings settings() const;

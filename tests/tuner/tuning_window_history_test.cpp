@@ -107,6 +107,10 @@ TEST_P(TuningWindowHistory, CompleteReadsAndWritesAreRecordedAndOneComesBack) {
         h->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/tuner-history.png"));
     }
     EXPECT_EQ(h->windowTitle(), QStringLiteral("История"));
+    EXPECT_TRUE(h->LedgerState->text().contains(GetParam() == Store::Server
+                                                    ? QStringLiteral("соединение не зашифровано")
+                                                    : QStringLiteral("Журнал мастерской: файл ")))
+        << h->LedgerState->text().toStdString();
     ASSERT_EQ(h->RecordList->rowCount(), 3);
     EXPECT_EQ(h->RecordList->item(0, 2)->text(), QStringLiteral("Переписать ряд"));
     QStringList changed;

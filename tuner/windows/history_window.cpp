@@ -160,7 +160,8 @@ void HistoryWindow::showLedgerState(const ledger::ServerState& state) {
     }
     const QString server =
         QStringLiteral("PostgreSQL %1:%2/%3").arg(settings_.host).arg(settings_.port).arg(settings_.database);
-    const QString connection = !state.reachable ? QStringLiteral("сервер не отвечает")
+    const QString connection = !state.tried ? QStringLiteral("связь с сервером проверяется")
+                               : !state.reachable ? QStringLiteral("сервер не отвечает")
                                : state.encrypted ? QStringLiteral("соединение зашифровано")
                                                  : QStringLiteral("соединение не зашифровано");
     LedgerState->setText(QStringLiteral("Журнал мастерской: %1, %2; ждут передачи на сервер: %3")

@@ -51,7 +51,7 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
         [this, line] { line->callWindowAndWait([this] { dialogs_.showMessage(kLinkLostMessage); }); });
     line->link().setLineLostHandler([this, line] { line->tellWindow([this] { showLineLost(); }); });
     connect(ledger_.get(), &ledger::WorkshopLedger::notice, this,
-            [this](const QString& notice) { dialogs_.showMessage(notice); });
+            [this](const QString& notice) { showLedgerNotice(notice); });
     buildLayout();
     connectHandlers();
     installUserGuideKey(this, dialogs_);
@@ -65,6 +65,16 @@ TForm1::~TForm1() {
     timer_.cancel();
     line_.reset();
     if (qApp) qApp->removeEventFilter(this);
+}
+
+void TForm1::showLedgerNotice(const QString& notice) {
+    // Never in the middle of an exchange with the station: a message box there
+    // would stand over the exchange's own boxes.
+    if (lineJobs_ > 0) {
+        QTimer::singleShot(200, this, [this, notice] { showLedgerNotice(notice); });
+        return;
+    }
+    dialogs_.showMessage(notice);
 }
 
 void TForm1::showEvent(QShowEvent* event) {

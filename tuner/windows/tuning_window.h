@@ -195,6 +195,7 @@ private:
     // One history record of a complete block read or write.
     void recordHistory(const QString& action, const ParameterBlock& values);
     void loadFromHistory(const ParameterBlock& values);
+    void showLedgerNotice(const QString& notice);
 
     UserDialogs& dialogs_;
     OptionsFile options_;
