@@ -76,9 +76,15 @@ void TFormMain::applyProfileWindowSteps(const StationProfile& profile) {
     clean_previus_buffer_2();
 }
 
-void TFormMain::N3062Click() { ApplyProfile(kProfile30to60); }
-void TFormMain::N3063Click() { ApplyProfile(kProfile144to174); }
-void TFormMain::N3065Click() { ApplyProfile(kProfile400to486); }
+void TFormMain::N3062Click() {
+    ApplyProfile(kProfile30to60);
+}
+void TFormMain::N3063Click() {
+    ApplyProfile(kProfile144to174);
+}
+void TFormMain::N3065Click() {
+    ApplyProfile(kProfile400to486);
+}
 
 void TFormMain::moduleItemClick(std::uint8_t moduleType) {
     planChanged();
@@ -102,9 +108,13 @@ void TFormMain::N2Click() {
     Edit2->setText(QString::number(state_.profile.lowerLimit));
 }
 
-void TFormMain::N20Click() { close(); }
+void TFormMain::N20Click() {
+    close();
+}
 
-void TFormMain::minimiseMain() { showMinimized(); }
+void TFormMain::minimiseMain() {
+    showMinimized();
+}
 
 void TFormMain::restoreMain() {
     showNormal();
@@ -131,7 +141,9 @@ void TFormMain::setGridVisible(bool visible) {
     if (visible) alignAllBoxes();
 }
 
-void TFormMain::showSettingsFromState() { Memo1->setPlainText(state_.generalSettings.join(QLatin1Char('\n'))); }
+void TFormMain::showSettingsFromState() {
+    Memo1->setPlainText(state_.generalSettings.join(QLatin1Char('\n')));
+}
 
 void TFormMain::takeViewIntoState() {
     commitCellEditor();
@@ -162,7 +174,7 @@ void TFormMain::showEvent(QShowEvent* event) {
 
 void TFormMain::closeEvent(QCloseEvent* event) {
     if (exchangeRunning_ && exchangeRunning_()) {
-        if (!dialogs_.askYesNo(QStringLiteral("Идет обмен со станцией. Прервать и выйти?"))) {
+        if (!dialogs_.askYesNoDefaultNo(QStringLiteral("Идет обмен со станцией. Прервать и выйти?"))) {
             event->ignore();
             return;
         }

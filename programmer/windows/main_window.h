@@ -5,8 +5,8 @@
 // state and hands it to the transfer and protocol windows.
 
 #include "programmer/editor/repeater.h"
-#include "programmer/windows/programmer_shell.h"
 #include "programmer/plan/programmer_state.h"
+#include "programmer/windows/programmer_shell.h"
 
 #include <QMainWindow>
 #include <QPersistentModelIndex>
@@ -73,8 +73,8 @@ public:
     void N11Click();
     void N19Click();
     void N20Click();
-    void N17Click();  // "Запись/Чтение данных"
-    void N22Click();  // "Создать протокол"
+    void N17Click();        // "Запись/Чтение данных"
+    void N22Click();        // "Создать протокол"
     void importCsvClick();  // "Импорт CSV…"
     void exportCsvClick();  // "Экспорт CSV…"
     void N3062Click();
@@ -134,6 +134,10 @@ private:
     bool keyPressFiltered(QObject* watched, QKeyEvent* event);
     bool gridKeyPress(QKeyEvent* event);
     bool pickerFocusOut(QObject* watched, QFocusEvent* event);
+    // Keys on a closed picker: arrows move through the grid, Enter chooses,
+    // Escape closes; true when the key is used up.
+    bool pickerKeyPress(QComboBox* combo, QKeyEvent* event);
+    void closePickerKeepingCell();
     void openPickerOver(int column, int row);
     void placePickerOver(QComboBox* combo, int column, int row);
     void keepPickerOverItsCell();  // after the grid has scrolled
@@ -166,7 +170,8 @@ private:
     int openPicker_ = 0;  // the picker shown over a cell, 0 for none
     QPersistentModelIndex currentBeforePress_;
 
-    std::array<BoxColumn, 3> boxColumns_{BoxColumn{Column::Scan, true, {}}, BoxColumn{Column::IdTone, false, {}},
+    std::array<BoxColumn, 3> boxColumns_{BoxColumn{Column::Scan, true, {}},
+                                         BoxColumn{Column::IdTone, false, {}},
                                          BoxColumn{Column::Active, true, {}}};
 
 public:

@@ -15,13 +15,18 @@ namespace {
 // shortcuts type control characters; arrows, Delete and the like type none.
 std::optional<QChar> typedCharacter(const QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return QChar(13);
-    case Qt::Key_Backspace: return kBackspace;
-    case Qt::Key_Escape: return QChar(27);
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return std::nullopt;
-    default: break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return QChar(13);
+        case Qt::Key_Backspace:
+            return kBackspace;
+        case Qt::Key_Escape:
+            return QChar(27);
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return std::nullopt;
+        default:
+            break;
     }
     if ((event->modifiers() & Qt::ControlModifier) && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
         return QChar(event->key() - Qt::Key_A + 1);
@@ -38,9 +43,12 @@ void TFormMain::installKeyFilters() {
 
 bool TFormMain::keyPressFiltered(QObject* watched, QKeyEvent* event) {
     KeyFilter filter;
-    if (watched == Edit1 || watched == Edit4) filter = KeyFilter::Digits;
-    else if (watched == Edit2 || watched == Edit3) filter = KeyFilter::DigitsAndComma;
-    else return false;
+    if (watched == Edit1 || watched == Edit4)
+        filter = KeyFilter::Digits;
+    else if (watched == Edit2 || watched == Edit3)
+        filter = KeyFilter::DigitsAndComma;
+    else
+        return false;
     const std::optional<QChar> typed = typedCharacter(event);
     if (!typed || keyAdmitted(filter, *typed)) return false;
     dialogs_.defaultBeep();
@@ -50,18 +58,21 @@ bool TFormMain::keyPressFiltered(QObject* watched, QKeyEvent* event) {
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (watched == StringGrid1) return gridKeyPress(key);
-        return keyPressFiltered(watched, key);
-    }
-    case QEvent::MouseButtonPress:
-        if (watched == StringGrid1->viewport()) currentBeforePress_ = StringGrid1->currentIndex();
-        break;
-    case QEvent::FocusOut:
-        if (qobject_cast<QComboBox*>(watched)) return pickerFocusOut(watched, static_cast<QFocusEvent*>(event));
-        break;
-    default: break;
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (watched == StringGrid1) return gridKeyPress(key);
+            if (auto* combo = qobject_cast<QComboBox*>(watched)) return pickerKeyPress(combo, key);
+            return keyPressFiltered(watched, key);
+        }
+        case QEvent::MouseButtonPress:
+            if (watched == StringGrid1->viewport()) currentBeforePress_ = StringGrid1->currentIndex();
+            break;
+        case QEvent::FocusOut:
+            if (qobject_cast<QComboBox*>(watched))
+                return pickerFocusOut(watched, static_cast<QFocusEvent*>(event));
+            break;
+        default:
+            break;
     }
     return QMainWindow::eventFilter(watched, event);
 }

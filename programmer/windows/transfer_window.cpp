@@ -3,14 +3,14 @@
 #include "common/config_folder.h"
 #include "common/ini_document.h"
 #include "common/user_dialogs.h"
-#include "programmer/windows/programmer_shell.h"
-#include "programmer/plan/programmer_state.h"
 #include "programmer/link/port_search.h"
+#include "programmer/plan/programmer_state.h"
+#include "programmer/windows/programmer_shell.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -21,7 +21,9 @@
 
 namespace {
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // The two boxes of a write, kept in the options file.
 constexpr const char* kOptionsSection = "All";
@@ -45,9 +47,11 @@ W* make(QWidget* parent, const char* name, const QRect& geometry) {
 }  // namespace
 
 TForm1::TForm1(ProgrammerState& state, ProgrammerShell& shell, UserDialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
-      state_(state), shell_(shell), dialogs_(dialogs) {
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      state_(state),
+      shell_(shell),
+      dialogs_(dialogs) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Прием и передача информации в станцию"));
     setFixedSize(kWindowSize);
@@ -58,7 +62,9 @@ TForm1::TForm1(ProgrammerState& state, ProgrammerShell& shell, UserDialogs& dial
         connect(app, &QCoreApplication::aboutToQuit, this, &TForm1::stopWorker);
 }
 
-TForm1::~TForm1() { stopWorker(); }
+TForm1::~TForm1() {
+    stopWorker();
+}
 
 void TForm1::buildWidgets() {
     Gauge1 = make<QProgressBar>(this, "Gauge1", {16, 12, 25, 169});
@@ -93,8 +99,8 @@ void TForm1::buildWidgets() {
 
     // The box texts are longer than the window is wide: each box has its
     // text beside it in a wrapping label that ticks the box when clicked.
-    auto box = [this](QCheckBox*& b, QLabel*& l, const char* name, const char* label, const QString& text, int y,
-                      int lines) {
+    auto box = [this](QCheckBox*& b, QLabel*& l, const char* name, const char* label, const QString& text,
+                      int y, int lines) {
         b = make<QCheckBox>(this, name, {12, y + 1, 20, 20});
         b->setAccessibleName(text);
         l = make<QLabel>(this, label, {34, y, 225, 18 * lines});
@@ -105,7 +111,8 @@ void TForm1::buildWidgets() {
     };
     box(CheckBox1, Label1, "CheckBox1", "Label1", QStringLiteral("Сохранять копию станции перед записью"),
         kDesignHeight, 2);
-    box(CheckBox2, Label2, "CheckBox2", "Label2", QStringLiteral("Проверять запись чтением"), kDesignHeight + 38, 1);
+    box(CheckBox2, Label2, "CheckBox2", "Label2", QStringLiteral("Проверять запись чтением"),
+        kDesignHeight + 38, 1);
     CompareButton = make<QPushButton>(this, "CompareButton", {8, kDesignHeight + 60, 249, 26});
     CompareButton->setText(QStringLiteral("Сравнить со станцией"));
     CompareButton->setToolTip(QStringLiteral("Прочитать станцию и показать, чем она отличается от плана"));
@@ -157,12 +164,15 @@ void TForm1::saveBox(const char* key, bool ticked) {
         return;
     }
     if (!options) options = IniDocument();
-    options->writeString(text(kOptionsSection), text(key), ticked ? QStringLiteral("1") : QStringLiteral("0"));
+    options->writeString(text(kOptionsSection), text(key),
+                         ticked ? QStringLiteral("1") : QStringLiteral("0"));
     if (const Result<> saved = saveIniFile(path, *options); !saved)
         note(QStringLiteral("Настройка не сохранена: ") + saved.error());
 }
 
-void TForm1::note(const QString& line) { Memo1->appendPlainText(line); }
+void TForm1::note(const QString& line) {
+    Memo1->appendPlainText(line);
+}
 
 void TForm1::openFromMenu() {
     if (auto* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
@@ -191,12 +201,18 @@ void TForm1::tick(QRadioButton* button, bool ticked) {
     RadioButton2->setAutoExclusive(true);
 }
 
-void TForm1::RadioButton1Click() { state_.PortNumber = 1; }
-void TForm1::RadioButton2Click() { state_.PortNumber = 2; }
+void TForm1::RadioButton1Click() {
+    state_.PortNumber = 1;
+}
+void TForm1::RadioButton2Click() {
+    state_.PortNumber = 2;
+}
 
 void TForm1::BitBtn1Click() {
-    if (isVisible()) close();
-    else shell_.restoreMain();
+    if (isVisible())
+        close();
+    else
+        shell_.restoreMain();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -212,22 +228,28 @@ void TForm1::closeEvent(QCloseEvent* event) {
 TransferEvents TForm1::liveEvents() {
     TransferEvents e;
     e.gauge = [this](int v) {
-        QMetaObject::invokeMethod(this, [this, v] { Gauge1->setValue(v); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, v] { Gauge1->setValue(v); }, Qt::QueuedConnection);
     };
     e.indicator = [this](const QString& t) {
-        QMetaObject::invokeMethod(this, [this, t] { StaticText1->setText(t); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, t] { StaticText1->setText(t); }, Qt::QueuedConnection);
     };
     e.phase = [this](const QString& phase) {
-        QMetaObject::invokeMethod(this, [this, phase] { note(phase + QStringLiteral("...")); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, phase] { note(phase + QStringLiteral("...")); }, Qt::QueuedConnection);
     };
     // The read's lines reach the main window's memo only with a whole image.
     return e;
 }
 
 void TForm1::setControlsEnabled(bool enabled) {
-    for (QWidget* w : {static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(BitBtn2),
-                       static_cast<QWidget*>(BitBtn3), static_cast<QWidget*>(Panel1),
-                       static_cast<QWidget*>(CompareButton)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(BitBtn2), static_cast<QWidget*>(BitBtn3),
+          static_cast<QWidget*>(Panel1), static_cast<QWidget*>(CompareButton),
+          // a write goes on with the boxes it started with
+          static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2), static_cast<QWidget*>(Label1),
+          static_cast<QWidget*>(Label2)})
         w->setEnabled(enabled);
     shell_.setPlanInputEnabled(enabled);
 }
@@ -298,7 +320,8 @@ void TForm1::finishWrite(const SafeWriteReport& report) {
     if (report.end != TransferEnd::Done || report.backupSaveFailed) return;
     if (!report.differences.isEmpty()) {
         note(QStringLiteral("Записанное не совпадает со станцией:"));
-        for (int i = 0; i < report.differences.size() && i < kDifferencesShown; ++i) note(report.differences[i]);
+        for (int i = 0; i < report.differences.size() && i < kDifferencesShown; ++i)
+            note(report.differences[i]);
         if (report.differences.size() > kDifferencesShown)
             note(QStringLiteral("и еще отличий: %1").arg(report.differences.size() - kDifferencesShown));
         dialogs_.showMessage(QStringLiteral("Запись не подтверждена: ") + report.differences.first() +
@@ -323,31 +346,30 @@ void TForm1::BitBtn3Click() {
     Memo1->clear();
     auto result = std::make_shared<ReadResult>();
     const TransferEvents events = liveEvents();
-    runInBackground(
-        [=, this] {
-            *result = protocolFactory_(device)->read(events, &cancel_);
-        },
-        [=, this] { finishRead(*result); });
+    runInBackground([=, this] { *result = protocolFactory_(device)->read(events, &cancel_); },
+                    [=, this] { finishRead(*result); });
 }
 
 void TForm1::finishRead(const ReadResult& result) {
     switch (result.end) {
-    case TransferEnd::Cancelled: return;
-    case TransferEnd::NotOpened:
-        StaticText1->setText(text(kIndicatorIdle));
-        note(result.message);
-        dialogs_.showMessage(result.message);
-        return;
-    case TransferEnd::Refused:
-        note(result.message);
-        dialogs_.showMessage(result.message);
-        return;
-    case TransferEnd::TimedOut:
-        // "AK" stays; the plan on the screen is the one before the read.
-        note(readShortText(result));
-        if (!result.message.isEmpty()) note(result.message);
-        return;
-    case TransferEnd::Done: break;
+        case TransferEnd::Cancelled:
+            return;
+        case TransferEnd::NotOpened:
+            StaticText1->setText(text(kIndicatorIdle));
+            note(result.message);
+            dialogs_.showMessage(result.message);
+            return;
+        case TransferEnd::Refused:
+            note(result.message);
+            dialogs_.showMessage(result.message);
+            return;
+        case TransferEnd::TimedOut:
+            // "AK" stays; the plan on the screen is the one before the read.
+            note(readShortText(result));
+            if (!result.message.isEmpty()) note(result.message);
+            return;
+        case TransferEnd::Done:
+            break;
     }
     const ReadApplied applied = applyReadResult(result, state_);
     if (!applied.complete) return;
