@@ -15,8 +15,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTableWidget>
+#include <QUndoStack>
 
 namespace {
 
@@ -41,10 +43,21 @@ TFormMain::TFormMain(UserDialogs& dialogs, QWidget* parent)
     centralWidget()->setFixedSize(kClientSize);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     FormCreate();
-    connect(Memo1, &QPlainTextEdit::textChanged, this, &TFormMain::planChanged);
+    buildUndo();
+    buildEditMenu();
+    // The window's undo takes the settings text's typing too.
+    Memo1->setUndoRedoEnabled(false);
+    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
+        planChanged();
+        recordSettingsTyping();
+    });
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain() {
+    // The stack's last signals must not reach a window half taken down.
+    undoStack_->disconnect(this);
+    delete undoStack_;
+}
 
 void TFormMain::FormCreate() {
     state_.DataChecked = false;
@@ -61,10 +74,12 @@ void TFormMain::ApplyProfile(const StationProfile& profile) {
     planChanged();
     ApplyProfileState(state_, profile);
     applyProfileWindowSteps(profile);
+    recordPlanChange(QStringLiteral("тип радиостанции"));
 }
 
 void TFormMain::applyProfileWindowSteps(const StationProfile& profile) {
-    setWindowTitle(QString::fromUtf8(profile.caption));
+    baseTitle_ = QString::fromUtf8(profile.caption);
+    updateTitle();
     Panel1->hide();
     for (QAction* item : stationTypeGroup->actions())
         if (item->objectName() == QLatin1String(profile.menuItem)) item->setChecked(true);
@@ -90,6 +105,7 @@ void TFormMain::moduleItemClick(std::uint8_t moduleType) {
     planChanged();
     state_.ModuleType = moduleType;
     tickModuleItem(moduleType);
+    recordPlanChange(QStringLiteral("модуль"));
 }
 
 void TFormMain::tickModuleItem(std::uint8_t moduleType) {
@@ -142,6 +158,7 @@ void TFormMain::setGridVisible(bool visible) {
 }
 
 void TFormMain::showSettingsFromState() {
+    const QScopedValueRollback showing(showingPlan_, true);
     Memo1->setPlainText(state_.generalSettings.join(QLatin1Char('\n')));
 }
 
@@ -179,6 +196,9 @@ void TFormMain::closeEvent(QCloseEvent* event) {
             return;
         }
         if (stopExchange_) stopExchange_();
+    } else if (!mayReplacePlan()) {
+        event->ignore();
+        return;
     }
     event->accept();
     // The transfer and protocol windows end with the program.

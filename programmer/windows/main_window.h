@@ -5,6 +5,7 @@
 // state and hands it to the transfer and protocol windows.
 
 #include "programmer/editor/repeater.h"
+#include "programmer/editor/undo_plan_snapshot.h"
 #include "programmer/plan/programmer_state.h"
 #include "programmer/windows/programmer_shell.h"
 
@@ -28,6 +29,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+class QUndoStack;
 class UserDialogs;
 struct StationProfile;
 
@@ -62,13 +64,23 @@ public:
     void tickModuleItem(std::uint8_t moduleType) override;
     void setGridVisible(bool visible) override;
     void setPlanInputEnabled(bool enabled) override;
+    bool mayReplacePlan() override;
+    void planReadFromStation() override;
+
+    // The plan's changes since it was last saved, loaded or read.
+    QUndoStack* undoStack() const { return undoStack_; }
+    bool planModified() const;
+    // The plan file shown, empty for none.
+    QString planPath() const { return planPath_; }
 
     // Makes a profile current: the state's steps, then the window's.
     void ApplyProfile(const StationProfile& profile);
 
     // Menu handlers.
     void N2Click();
-    void N3Click();
+    void N3Click() { savePlan(); }
+    // "Запись в файл": false when the user cancels or the save fails.
+    bool savePlan();
     void N4Click();
     void N11Click();
     void N19Click();
@@ -123,6 +135,17 @@ private:
     void FormCreate();
     // The plan on the screen changed: an earlier check no longer speaks for it.
     void planChanged() { state_.DataChecked = false; }
+    // One undo step for the change the state holds now (kind: a
+    // PlanUndoCommand::Kind); nothing while the window shows a plan.
+    void recordPlanChange(const QString& what, int kind = -1);
+    void recordSettingsTyping();
+    void showSnapshot(const PlanSnapshot& snapshot);
+    void markPlanSaved(const QString& path);
+    void updateTitle();
+    bool workAreaShown() const;
+    void buildUndo();
+    // "Каналы": undo and redo, the rows, the clipboard, the plans opened last.
+    void buildEditMenu();
     void buildLayout();
     void buildPanel2();
     void buildRepeaterPanel();
@@ -163,6 +186,11 @@ private:
     std::function<void()> openProtocol_;
     std::function<bool()> exchangeRunning_;
     std::function<void()> stopExchange_;
+    QUndoStack* undoStack_ = nullptr;
+    PlanSnapshot recorded_;  // the plan as the top of the undo stack has it
+    bool showingPlan_ = false;
+    QString planPath_;
+    QString baseTitle_ = QStringLiteral("Сорвел ТМ-17");
     bool centred_ = false;
     bool fillingGrid_ = false;
     int selectedRow_ = 0;

@@ -42,6 +42,7 @@ void TFormMain::importCsvClick() {
     QString filter;
     FileDialogRequest request = csvRequest(&filter);
     request.title = QStringLiteral("Импорт таблицы каналов из CSV");
+    if (!mayReplacePlan()) return;
     const std::optional<QString> path = dialogs_.chooseOpenFile(request);
     if (!path) return;
     QFile file(*path);
@@ -77,6 +78,7 @@ void TFormMain::importCsvClick() {
     Memo1->show();
     StringGrid1->show();
     showTableFromState();
+    recordPlanChange(QStringLiteral("импорт CSV"));
 }
 
 void TFormMain::exportCsvClick() {

@@ -22,21 +22,27 @@ FileDialogRequest planFileRequest() {
 
 }  // namespace
 
-void TFormMain::N3Click() {
+bool TFormMain::savePlan() {
     FileDialogRequest request = planFileRequest();
     request.title = QStringLiteral("Сохранение данных радиостанции на диск");
     request.proposedName = QString::fromLatin1(kPlanDefaultName);
     request.confirmOverwrite = true;
     request.confirmCreate = true;
     const std::optional<QString> path = dialogs_.chooseSaveFile(request);
-    if (!path) return;
+    if (!path) return false;
     takeViewIntoState();
     const Result<> saved =
         savePlanFile(*path, state_.table, state_.generalSettings, state_.BandCode, state_.ModuleType);
-    if (!saved.ok()) dialogs_.showMessage(saved.error());
+    if (!saved.ok()) {
+        dialogs_.showMessage(saved.error());
+        return false;
+    }
+    markPlanSaved(*path);
+    return true;
 }
 
 void TFormMain::N4Click() {
+    if (!mayReplacePlan()) return;
     const std::optional<QString> path = dialogs_.chooseOpenFile(planFileRequest());
     if (!path) return;
     auto loaded = loadPlanFile(*path);
@@ -54,4 +60,6 @@ void TFormMain::N4Click() {
     Memo1->show();
     StringGrid1->show();
     showTableFromState();
+    recordPlanChange(QStringLiteral("чтение файла"));
+    markPlanSaved(*path);
 }

@@ -133,6 +133,7 @@ void TFormMain::buildGrid() {
         if (row < state_.table.rows.size())
             state_.table.rows[row].cells[static_cast<std::size_t>(item->column())] = item->text();
         planChanged();
+        recordPlanChange(QStringLiteral("ячейка"));
     });
 }
 

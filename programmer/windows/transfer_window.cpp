@@ -333,7 +333,7 @@ void TForm1::finishWrite(const SafeWriteReport& report) {
 }
 
 void TForm1::BitBtn3Click() {
-    if (busy()) return;
+    if (busy() || !shell_.mayReplacePlan()) return;
     StaticText1->setText(text(kIndicatorReading));
     QString why;
     const QString device = linkDeviceForPort(state_.PortNumber, &why);
@@ -378,6 +378,7 @@ void TForm1::finishRead(const ReadResult& result) {
     shell_.showSettingsFromState();
     shell_.setGridVisible(true);
     shell_.tickModuleItem(state_.ModuleType);
+    shell_.planReadFromStation();
     note(QStringLiteral("Прочитано каналов: %1").arg(state_.image.ChannelCount));
 }
 

@@ -6,11 +6,13 @@
 #include "support/recording_dialogs.h"
 #include "support/test_env.h"
 
+#include "programmer/plan/plan_file.h"
 #include "programmer/windows/main_windows.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -51,6 +53,24 @@ struct PlanWindow {
     }
     QComboBox* picker(int n) { return form.findChild<QComboBox*>(QStringLiteral("ComboBox%1").arg(n)); }
     QWidget* focus() { return QApplication::focusWidget(); }
+    // A path in the test's own folder.
+    QString path(const char* name) { return config.root() + QLatin1Char('/') + QString::fromUtf8(name); }
+    // "Запись в файл" to the path; the file's bytes.
+    QByteArray save(const QString& to) {
+        dialogs.fileAnswers.push_back(to);
+        form.N3Click();
+        QFile file(to);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The plan file's bytes for the plan shown, without saving it.
+    QByteArray planBytes() {
+        form.takeViewIntoState();
+        const ProgrammerState& s = form.state();
+        return planDocument(s.table, s.generalSettings, s.BandCode, s.ModuleType)
+            .toBytes()
+            .value_or(QByteArray());
+    }
+    bool modified() { return form.windowTitle().endsWith(QLatin1Char('*')); }
     // The column texts of rows first..last.
     QStringList columnTexts(int column, int first, int last) {
         QStringList texts;
