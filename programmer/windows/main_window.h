@@ -31,6 +31,7 @@ class QRadioButton;
 class QTableWidget;
 class QUndoStack;
 class UserDialogs;
+struct CellBlock;
 struct StationProfile;
 
 class TFormMain : public QMainWindow, public ProgrammerShell {
@@ -116,6 +117,16 @@ public:
     void comboBoxChange(int picker);  // ComboBox1Change .. ComboBox8Change
     void comboBoxExit(int picker);    // ComboBox1Exit .. ComboBox8Exit
 
+    // Rows and blocks of cells ("Каналы" and the grid's context menu).
+    void insertRowClick(bool below);
+    void deleteRowsClick();
+    void moveRowsClick(int by);
+    void renumberClick();
+    void copyCellsClick();
+    void cutCellsClick();
+    void pasteCellsClick();
+    void fillDownClick();
+
     // The cell selected last, row 0 being the header row.
     int selectedRow() const { return selectedRow_; }
     int selectedColumn() const { return selectedColumn_; }
@@ -144,6 +155,12 @@ private:
     void updateTitle();
     bool workAreaShown() const;
     void buildUndo();
+    // The selected block of cells, channel rows counted from 0; the current
+    // cell when nothing is selected.
+    CellBlock selectedBlock() const;
+    QString newRowFrequency() const;
+    bool tableShown() const;
+    void showEditedTable(ChannelTable table, const QString& what, const CellBlock& select);
     // "Каналы": undo and redo, the rows, the clipboard, the plans opened last.
     void buildEditMenu();
     void buildLayout();

@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <QTableWidget>
 #include <QUndoStack>
+#include <functional>
 
 void TFormMain::buildEditMenu() {
     QMenu* channels = findChild<QMenu*>(QStringLiteral("N1Menu"));
@@ -21,5 +23,53 @@ void TFormMain::buildEditMenu() {
         action->setIcon(
             QIcon::fromTheme(action == undo ? QStringLiteral("edit-undo") : QStringLiteral("edit-redo")));
         channels->addAction(action);
+    }
+
+    struct Item {
+        const char* name;
+        const char* caption;  // "-": separator
+        QList<QKeySequence> keys;
+        std::function<void()> run;
+    };
+    const Item items[] = {
+        {"-", "-", {}, {}},
+        {"InsertAboveItem",
+         "Добавить канал выше",
+         {Qt::CTRL | Qt::Key_Insert},
+         [this] { insertRowClick(false); }},
+        {"InsertBelowItem",
+         "Добавить канал ниже",
+         {Qt::CTRL | Qt::SHIFT | Qt::Key_Insert},
+         [this] { insertRowClick(true); }},
+        {"DeleteRowsItem", "Удалить каналы", {Qt::CTRL | Qt::Key_Delete}, [this] { deleteRowsClick(); }},
+        // Alt+Down stays the picker's: it opens the list.
+        {"MoveUpItem",
+         "Переместить вверх",
+         {Qt::CTRL | Qt::SHIFT | Qt::Key_Up},
+         [this] { moveRowsClick(-1); }},
+        {"MoveDownItem",
+         "Переместить вниз",
+         {Qt::CTRL | Qt::SHIFT | Qt::Key_Down},
+         [this] { moveRowsClick(1); }},
+        {"RenumberItem", "Перенумеровать каналы", {}, [this] { renumberClick(); }},
+        {"-", "-", {}, {}},
+        {"CopyItem", "Копировать", {Qt::CTRL | Qt::Key_C}, [this] { copyCellsClick(); }},
+        {"CutItem", "Вырезать", {Qt::CTRL | Qt::Key_X}, [this] { cutCellsClick(); }},
+        {"PasteItem", "Вставить", {Qt::CTRL | Qt::Key_V}, [this] { pasteCellsClick(); }},
+        {"FillDownItem", "Заполнить вниз", {Qt::CTRL | Qt::Key_D}, [this] { fillDownClick(); }},
+    };
+    StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const Item& item : items) {
+        QAction* action = nullptr;
+        if (QLatin1String(item.caption) == QLatin1String("-")) {
+            action = channels->addSeparator();
+        } else {
+            action = channels->addAction(QString::fromUtf8(item.caption));
+            action->setObjectName(QString::fromLatin1(item.name));
+            action->setShortcuts(item.keys);
+            action->setShortcutContext(Qt::WindowShortcut);
+            connect(action, &QAction::triggered, this, item.run);
+        }
+        StringGrid1->addAction(action);
     }
 }

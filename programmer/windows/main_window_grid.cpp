@@ -48,9 +48,18 @@ public:
                const QModelIndex& index) const override {
         const bool current = index == grid_->currentIndex() && grid_->hasFocus();
         const bool inSelectedRow = index.row() + 1 == form_->selectedRow();
+        // A block of more than one cell shows as a selection, for the clipboard.
+        const QItemSelection selection = grid_->selectionModel()->selection();
+        const bool block = selection.size() > 1 ||
+                           (selection.size() == 1 && (selection[0].width() > 1 || selection[0].height() > 1));
+        const bool inBlock = block && (option.state & QStyle::State_Selected);
         painter->save();
-        painter->fillRect(option.rect, current || inSelectedRow ? kSelectedRowColour : kGridColour);
-        painter->setPen(current ? kPurple : kNavy);
+        painter->fillRect(option.rect, inBlock                    ? option.palette.color(QPalette::Highlight)
+                                       : current || inSelectedRow ? kSelectedRowColour
+                                                                  : kGridColour);
+        painter->setPen(inBlock   ? option.palette.color(QPalette::HighlightedText)
+                        : current ? kPurple
+                                  : kNavy);
         painter->setFont(option.font);
         painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                           index.data(Qt::DisplayRole).toString());
