@@ -29,8 +29,8 @@ constexpr QSize kClientSize{797, 397};
 
 TFormMain::TFormMain(UserDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                              Qt::MSWindowsFixedSizeDialogHint),
+                              Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                              Qt::WindowCloseButtonHint),
       dialogs_(dialogs) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Сорвел ТМ-17"));
@@ -39,9 +39,11 @@ TFormMain::TFormMain(UserDialogs& dialogs, QWidget* parent)
     setWindowIcon(QIcon::fromTheme(QStringLiteral("network-wireless")));
     installKeyFilters();
     installUserGuideKey(this, dialogs_);
-    // The client area keeps its designed size; the menu bar comes on top.
-    centralWidget()->setFixedSize(kClientSize);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setAcceptDrops(true);
+    // The client area starts at its designed size and never gets smaller; the
+    // menu bar comes on top. A larger window gives the grid more rows.
+    centralWidget()->setMinimumSize(kClientSize);
+    resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
     FormCreate();
     buildUndo();
     buildEditMenu();

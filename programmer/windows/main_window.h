@@ -20,6 +20,8 @@ class QAction;
 class QActionGroup;
 class QCheckBox;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFocusEvent;
 class QFrame;
 class QKeyEvent;
@@ -82,6 +84,8 @@ public:
     void N3Click() { savePlan(); }
     // "Запись в файл": false when the user cancels or the save fails.
     bool savePlan();
+    // "Чтение файла" of that file, with its messages; false when refused.
+    bool openPlanFile(const QString& path);
     void N4Click();
     void N11Click();
     void N19Click();
@@ -134,7 +138,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     struct BoxColumn {
@@ -163,6 +170,7 @@ private:
     void showEditedTable(ChannelTable table, const QString& what, const CellBlock& select);
     // "Каналы": undo and redo, the rows, the clipboard, the plans opened last.
     void buildEditMenu();
+    void fillRecentMenu();
     void buildLayout();
     void buildPanel2();
     void buildRepeaterPanel();
@@ -204,6 +212,7 @@ private:
     std::function<bool()> exchangeRunning_;
     std::function<void()> stopExchange_;
     QUndoStack* undoStack_ = nullptr;
+    class QMenu* recentMenu_ = nullptr;
     PlanSnapshot recorded_;  // the plan as the top of the undo stack has it
     bool showingPlan_ = false;
     QString planPath_;

@@ -7,9 +7,11 @@
 #include "common/user_dialogs.h"
 #include "programmer/plan/chirp_csv.h"
 #include "programmer/plan/plan_csv.h"
+#include "programmer/windows/recent_plans.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -21,7 +23,7 @@ const QString kChirpFilter = QStringLiteral("CHIRP (*.csv)");
 
 FileDialogRequest csvRequest(QString* chosen) {
     FileDialogRequest request;
-    request.folder = QDir::homePath();
+    request.folder = lastPlanFolder();
     request.filter = kTableFilter + QStringLiteral(";;") + kChirpFilter;
     request.defaultSuffix = QStringLiteral("csv");
     request.chosenFilter = chosen;
@@ -45,6 +47,7 @@ void TFormMain::importCsvClick() {
     if (!mayReplacePlan()) return;
     const std::optional<QString> path = dialogs_.chooseOpenFile(request);
     if (!path) return;
+    rememberFolder(QFileInfo(*path).absolutePath());
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) {
         dialogs_.showMessage(
@@ -89,6 +92,7 @@ void TFormMain::exportCsvClick() {
     request.confirmOverwrite = true;
     const std::optional<QString> path = dialogs_.chooseSaveFile(request);
     if (!path) return;
+    rememberFolder(QFileInfo(*path).absolutePath());
     takeViewIntoState();
     QStringList notes;
     const QByteArray bytes = filter == kChirpFilter

@@ -1,6 +1,7 @@
 // The editing items of "Каналы", with their keys.
 
 #include "programmer/windows/main_window.h"
+#include "programmer/windows/main_window_style.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -11,6 +12,10 @@
 
 void TFormMain::buildEditMenu() {
     QMenu* channels = findChild<QMenu*>(QStringLiteral("N1Menu"));
+    QAction* open = findChild<QAction*>(QStringLiteral("N4"));
+    findChild<QAction*>(QStringLiteral("N3"))->setShortcut(QKeySequence::Save);
+    open->setShortcut(QKeySequence::Open);
+    findChild<QAction*>(QStringLiteral("N19"))->setShortcut(Qt::Key_F5);
     channels->addSeparator();
     QAction* undo = undoStack_->createUndoAction(this, QStringLiteral("Отменить"));
     undo->setObjectName(QStringLiteral("UndoItem"));
@@ -72,4 +77,10 @@ void TFormMain::buildEditMenu() {
         }
         StringGrid1->addAction(action);
     }
+
+    channels->addSeparator();
+    recentMenu_ = channels->addMenu(QStringLiteral("Недавние планы"));
+    recentMenu_->setObjectName(QStringLiteral("RecentMenu"));
+    recentMenu_->setFont(windowFont());
+    connect(recentMenu_, &QMenu::aboutToShow, this, &TFormMain::fillRecentMenu);
 }

@@ -43,8 +43,10 @@ protected:
 TEST_F(MainWindowStart, ShowsOnlyTheMenuBarWithTheDesignedDefaults) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Сорвел ТМ-17"));
     EXPECT_EQ(form.centralWidget()->size(), QSize(797, 397));
-    EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(form.minimumSize(), form.maximumSize());  // not resizable
+    // It starts at the designed size and may grow, never shrink.
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form.centralWidget()->minimumSize(), QSize(797, 397));
+    EXPECT_NE(form.minimumSize(), form.maximumSize());
     const QRect screen = form.screen()->availableGeometry();
     EXPECT_LE((form.frameGeometry().center() - screen.center()).manhattanLength(), 2);
     EXPECT_TRUE(form.menuBar()->isVisible());
