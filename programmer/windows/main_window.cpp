@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QTableWidget>
@@ -40,6 +42,11 @@ TFormMain::TFormMain(UserDialogs& dialogs, QWidget* parent)
     installKeyFilters();
     installUserGuideKey(this, dialogs_);
     setAcceptDrops(true);
+    // Tab goes through the work area in reading order.
+    Memo1->setTabChangesFocus(true);
+    QWidget* const order[] = {Edit1, Edit2,        Edit3,   BitBtn1, Memo1,
+                              Edit4, RadioButton1, BitBtn2, BitBtn3, StringGrid1};
+    for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
     // The client area starts at its designed size and never gets smaller; the
     // menu bar comes on top. A larger window gives the grid more rows.
     centralWidget()->setMinimumSize(kClientSize);

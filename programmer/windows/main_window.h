@@ -181,6 +181,7 @@ private:
 
     bool keyPressFiltered(QObject* watched, QKeyEvent* event);
     bool gridKeyPress(QKeyEvent* event);
+    bool memoUndoKey(QKeyEvent* event);
     bool pickerFocusOut(QObject* watched, QFocusEvent* event);
     // Keys on a closed picker: arrows move through the grid, Enter chooses,
     // Escape closes; true when the key is used up.

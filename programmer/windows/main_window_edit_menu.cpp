@@ -10,17 +10,43 @@
 #include <QUndoStack>
 #include <functional>
 
+namespace {
+
+// Alt and a letter for every menu: the designed captions with their mnemonics.
+const std::pair<const char*, const char*> kMnemonics[] = {
+    {"N1", "&Каналы"},
+    {"N5", "Доп. &оборудование"},
+    {"N11", "&Ретранслятор"},
+    {"N19", "Ко&нтроль"},
+    {"N16", "&Станция"},
+    {"N20", "&Выход"},
+    {"N2", "Создать &шаблон"},
+    {"N3", "&Запись в файл"},
+    {"N4", "&Чтение файла"},
+    {"NImportCsv", "&Импорт CSV…"},
+    {"NExportCsv", "&Экспорт CSV…"},
+    {"N22", "Создать &протокол"},
+    {"N17", "&Запись/Чтение данных"},
+    {"N8", "&Тип радиостанции"},
+    {"N7", "&Модули "},
+};
+
+}  // namespace
+
 void TFormMain::buildEditMenu() {
+    for (const auto& [name, caption] : kMnemonics)
+        if (QAction* item = findChild<QAction*>(QString::fromLatin1(name)))
+            item->setText(QString::fromUtf8(caption));
     QMenu* channels = findChild<QMenu*>(QStringLiteral("N1Menu"));
     QAction* open = findChild<QAction*>(QStringLiteral("N4"));
     findChild<QAction*>(QStringLiteral("N3"))->setShortcut(QKeySequence::Save);
     open->setShortcut(QKeySequence::Open);
     findChild<QAction*>(QStringLiteral("N19"))->setShortcut(Qt::Key_F5);
     channels->addSeparator();
-    QAction* undo = undoStack_->createUndoAction(this, QStringLiteral("Отменить"));
+    QAction* undo = undoStack_->createUndoAction(this, QStringLiteral("&Отменить"));
     undo->setObjectName(QStringLiteral("UndoItem"));
     undo->setShortcut(QKeySequence::Undo);
-    QAction* redo = undoStack_->createRedoAction(this, QStringLiteral("Повторить"));
+    QAction* redo = undoStack_->createRedoAction(this, QStringLiteral("&Повторить"));
     redo->setObjectName(QStringLiteral("RedoItem"));
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     for (QAction* action : {undo, redo}) {
@@ -39,29 +65,29 @@ void TFormMain::buildEditMenu() {
     const Item items[] = {
         {"-", "-", {}, {}},
         {"InsertAboveItem",
-         "Добавить канал выше",
+         "Добавить канал &выше",
          {Qt::CTRL | Qt::Key_Insert},
          [this] { insertRowClick(false); }},
         {"InsertBelowItem",
-         "Добавить канал ниже",
+         "Добавить канал &ниже",
          {Qt::CTRL | Qt::SHIFT | Qt::Key_Insert},
          [this] { insertRowClick(true); }},
-        {"DeleteRowsItem", "Удалить каналы", {Qt::CTRL | Qt::Key_Delete}, [this] { deleteRowsClick(); }},
+        {"DeleteRowsItem", "&Удалить каналы", {Qt::CTRL | Qt::Key_Delete}, [this] { deleteRowsClick(); }},
         // Alt+Down stays the picker's: it opens the list.
         {"MoveUpItem",
-         "Переместить вверх",
+         "Переместить вв&ерх",
          {Qt::CTRL | Qt::SHIFT | Qt::Key_Up},
          [this] { moveRowsClick(-1); }},
         {"MoveDownItem",
-         "Переместить вниз",
+         "Переме&стить вниз",
          {Qt::CTRL | Qt::SHIFT | Qt::Key_Down},
          [this] { moveRowsClick(1); }},
-        {"RenumberItem", "Перенумеровать каналы", {}, [this] { renumberClick(); }},
+        {"RenumberItem", "Перену&меровать каналы", {}, [this] { renumberClick(); }},
         {"-", "-", {}, {}},
-        {"CopyItem", "Копировать", {Qt::CTRL | Qt::Key_C}, [this] { copyCellsClick(); }},
-        {"CutItem", "Вырезать", {Qt::CTRL | Qt::Key_X}, [this] { cutCellsClick(); }},
-        {"PasteItem", "Вставить", {Qt::CTRL | Qt::Key_V}, [this] { pasteCellsClick(); }},
-        {"FillDownItem", "Заполнить вниз", {Qt::CTRL | Qt::Key_D}, [this] { fillDownClick(); }},
+        {"CopyItem", "&Копировать", {Qt::CTRL | Qt::Key_C}, [this] { copyCellsClick(); }},
+        {"CutItem", "Вы&резать", {Qt::CTRL | Qt::Key_X}, [this] { cutCellsClick(); }},
+        {"PasteItem", "Вс&тавить", {Qt::CTRL | Qt::Key_V}, [this] { pasteCellsClick(); }},
+        {"FillDownItem", "Запо&лнить вниз", {Qt::CTRL | Qt::Key_D}, [this] { fillDownClick(); }},
     };
     StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     for (const Item& item : items) {
@@ -79,7 +105,7 @@ void TFormMain::buildEditMenu() {
     }
 
     channels->addSeparator();
-    recentMenu_ = channels->addMenu(QStringLiteral("Недавние планы"));
+    recentMenu_ = channels->addMenu(QStringLiteral("Недавние пл&аны"));
     recentMenu_->setObjectName(QStringLiteral("RecentMenu"));
     recentMenu_->setFont(windowFont());
     connect(recentMenu_, &QMenu::aboutToShow, this, &TFormMain::fillRecentMenu);

@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QUndoStack>
 #include <optional>
 
 namespace {
@@ -39,6 +41,18 @@ std::optional<QChar> typedCharacter(const QKeyEvent* event) {
 
 void TFormMain::installKeyFilters() {
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4}) edit->installEventFilter(this);
+    Memo1->installEventFilter(this);
+}
+
+bool TFormMain::memoUndoKey(QKeyEvent* event) {
+    // The settings text keeps its own undo off: its typing is a step of the plan's.
+    const bool redo = event->matches(QKeySequence::Redo) || event->keyCombination() == (Qt::CTRL | Qt::Key_Y);
+    if (!redo && !event->matches(QKeySequence::Undo)) return false;
+    if (redo)
+        undoStack_->redo();
+    else
+        undoStack_->undo();
+    return true;
 }
 
 bool TFormMain::keyPressFiltered(QObject* watched, QKeyEvent* event) {
@@ -61,6 +75,7 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (watched == StringGrid1) return gridKeyPress(key);
+            if (watched == Memo1) return memoUndoKey(key);
             if (auto* combo = qobject_cast<QComboBox*>(watched)) return pickerKeyPress(combo, key);
             return keyPressFiltered(watched, key);
         }

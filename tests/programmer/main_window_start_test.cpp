@@ -135,7 +135,9 @@ TEST_F(MainWindowStart, ComponentsSitWhereTheDesignPutsThem) {
 // The menu as the user sees it: captions in order, "-" for separators.
 QStringList menuCaptions(const QList<QAction*>& actions) {
     QStringList captions;
-    for (const QAction* a : actions) captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    // The captions as shown; the mnemonic's "&" underlines a letter.
+    for (const QAction* a : actions)
+        captions << (a->isSeparator() ? QStringLiteral("-") : QString(a->text()).remove(QLatin1Char('&')));
     return captions;
 }
 
@@ -149,7 +151,7 @@ TEST_F(MainWindowStart, MenuHasItsCaptionsOrderHintsAndGroups) {
     EXPECT_EQ(menuCaptions(item("N7")->menu()->actions()),
               QStringList({"Нет модуля", "Маскиратор КВ-310", "Модуль Ловис", "Маскиратор Ферон",
                            "Маскиратор типа \"Велар\"", "Маскиратор КВ-520"}));
-    EXPECT_EQ(item("N7")->text(), QStringLiteral("Модули "));
+    EXPECT_EQ(item("N7")->text().remove(QLatin1Char('&')), QStringLiteral("Модули "));
     EXPECT_EQ(menuCaptions(item("N8")->menu()->actions()),
               QStringList({"30-60 МГц", "144-174 МГц", "300-345 МГц", "400-486 Мгц"}));
     EXPECT_EQ(menuCaptions(item("N16")->menu()->actions()),
