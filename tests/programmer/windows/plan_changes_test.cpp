@@ -5,7 +5,10 @@
 #include "programmer/windows/plan_window.h"
 
 #include <gtest/gtest.h>
+#include "support/station_fixture.h"
+
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QUndoStack>
 #include <functional>
@@ -154,6 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    w.dialogs.fileAnswers = {w.csv};
                                    w.item("NImportCsv")->trigger();
                                }},
+                    ChangeCase{"repeater",
+                               [](SavedPlan& w) {
+                                   w.item("N19")->trigger();
+                                   w.item("N11")->trigger();
+                                   w.form.Edit4->setText(QStringLiteral("2"));
+                                   QTest::mouseClick(w.form.BitBtn2, Qt::LeftButton);
+                               }},
                     ChangeCase{"enterCopiesRxToTx",
                                [](SavedPlan& w) {
                                    w.click(2, col(Column::Rx));
@@ -161,6 +171,30 @@ INSTANTIATE_TEST_SUITE_P(
                                    EXPECT_EQ(w.cell(2, col(Column::Tx)), QStringLiteral("150000"));
                                }}),
     [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+TEST(UndoBackToTheSavedPlan, AReadIsOneStepAndCountsAsSaved) {
+    SavedPlan w;
+    StationFixture station;
+    ASSERT_TRUE(station.ok()) << station.error().toStdString();
+    station.mapToPort(2);
+    w.editACell();
+    const QByteArray beforeRead = w.planBytes();
+    w.item("N17")->trigger();
+    TForm1& transfer = w.windows->form1;
+    QTest::mouseClick(transfer.BitBtn3, Qt::LeftButton);
+    EXPECT_EQ(w.dialogs.saveQuestions.size(), 1);
+    QElapsedTimer waited;
+    waited.start();
+    while (transfer.busy() && waited.elapsed() < 30000) QTest::qWait(5);
+    QApplication::processEvents();
+    ASSERT_TRUE(transfer.Memo1->toPlainText().contains(QStringLiteral("Прочитано каналов")))
+        << transfer.Memo1->toPlainText().toStdString();
+    EXPECT_EQ(w.form.windowTitle(), QStringLiteral("Сорвел ТМ-17"));  // the station's plan, no file
+    EXPECT_NE(w.planBytes(), beforeRead);
+    w.form.undoStack()->undo();
+    EXPECT_TRUE(w.modified());
+    EXPECT_EQ(w.planBytes(), beforeRead);
+}
 
 TEST(UndoBackToTheSavedPlan, EveryKindOfChangeUndoneWithTheKeysGivesTheSavedFile) {
     SavedPlan w;
