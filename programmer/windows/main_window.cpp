@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -151,6 +152,13 @@ void TFormMain::restoreMain() {
 void TFormMain::setPlanInputEnabled(bool enabled) {
     menuBar()->setEnabled(enabled);
     Panel1->setEnabled(enabled);
+    // Their keys too: no key changes the plan while the station is written or read.
+    for (QAction* item : findChild<QMenu*>(QStringLiteral("N1Menu"))->actions())
+        if (!item->isSeparator() && item != undoAction_ && item != redoAction_) item->setEnabled(enabled);
+    for (const char* name : {"N19", "N11"})
+        findChild<QAction*>(QString::fromLatin1(name))->setEnabled(enabled);
+    undoAction_->setEnabled(enabled && undoStack_->canUndo());
+    redoAction_->setEnabled(enabled && undoStack_->canRedo());
 }
 
 void TFormMain::setGridVisible(bool visible) {
@@ -199,16 +207,15 @@ void TFormMain::showEvent(QShowEvent* event) {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-    if (exchangeRunning_ && exchangeRunning_()) {
-        if (!dialogs_.askYesNoDefaultNo(QStringLiteral("Идет обмен со станцией. Прервать и выйти?"))) {
-            event->ignore();
-            return;
-        }
-        if (stopExchange_) stopExchange_();
-    } else if (!mayReplacePlan()) {
+    const bool exchange = exchangeRunning_ && exchangeRunning_();
+    // The exchange's question first; "Отмена" of the plan's leaves the exchange running.
+    if ((exchange &&
+         !dialogs_.askYesNoDefaultNo(QStringLiteral("Идет обмен со станцией. Прервать и выйти?"))) ||
+        !mayReplacePlan()) {
         event->ignore();
         return;
     }
+    if (exchange && stopExchange_) stopExchange_();
     event->accept();
     // The transfer and protocol windows end with the program.
     QCoreApplication::quit();

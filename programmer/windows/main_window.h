@@ -9,6 +9,8 @@
 #include "programmer/plan/programmer_state.h"
 #include "programmer/windows/programmer_shell.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -214,6 +216,10 @@ private:
     std::function<void()> stopExchange_;
     QUndoStack* undoStack_ = nullptr;
     class QMenu* recentMenu_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    // The keys of the row and clipboard items: the text fields leave them alone.
+    QList<QKeySequence> gridKeys_;
     PlanSnapshot recorded_;  // the plan as the top of the undo stack has it
     bool showingPlan_ = false;
     QString planPath_;

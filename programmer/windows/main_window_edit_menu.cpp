@@ -43,10 +43,10 @@ void TFormMain::buildEditMenu() {
     open->setShortcut(QKeySequence::Open);
     findChild<QAction*>(QStringLiteral("N19"))->setShortcut(Qt::Key_F5);
     channels->addSeparator();
-    QAction* undo = undoStack_->createUndoAction(this, QStringLiteral("&Отменить"));
+    QAction* undo = undoAction_ = undoStack_->createUndoAction(this, QStringLiteral("&Отменить"));
     undo->setObjectName(QStringLiteral("UndoItem"));
     undo->setShortcut(QKeySequence::Undo);
-    QAction* redo = undoStack_->createRedoAction(this, QStringLiteral("&Повторить"));
+    QAction* redo = redoAction_ = undoStack_->createRedoAction(this, QStringLiteral("&Повторить"));
     redo->setObjectName(QStringLiteral("RedoItem"));
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     for (QAction* action : {undo, redo}) {
@@ -102,6 +102,7 @@ void TFormMain::buildEditMenu() {
             connect(action, &QAction::triggered, this, item.run);
         }
         StringGrid1->addAction(action);
+        if (!item.keys.isEmpty()) gridKeys_ << item.keys;
     }
 
     channels->addSeparator();

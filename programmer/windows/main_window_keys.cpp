@@ -79,6 +79,15 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
             if (auto* combo = qobject_cast<QComboBox*>(watched)) return pickerKeyPress(combo, key);
             return keyPressFiltered(watched, key);
         }
+        case QEvent::ShortcutOverride:
+            // A text field keeps Ctrl+D, Ctrl+Shift+Up and the like for itself: the
+            // grid's items act on the table, never on a text being typed.
+            if (watched == Memo1 || qobject_cast<QLineEdit*>(watched)) {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                for (const QKeySequence& sequence : gridKeys_)
+                    if (QKeySequence(key->keyCombination()) == sequence) event->accept();
+            }
+            break;
         case QEvent::MouseButtonPress:
             if (watched == StringGrid1->viewport()) currentBeforePress_ = StringGrid1->currentIndex();
             break;

@@ -100,6 +100,30 @@ TEST(ExchangeBoxes, TheWritesBoxesCannotChangeDuringAnExchange) {
     EXPECT_TRUE(run.transfer.CheckBox2->isEnabled());
 }
 
+TEST(ExchangePlan, NoKeyChangesThePlanDuringAnExchangeAndQuittingAsksBoth) {
+    WriteUnderWay run;
+    ASSERT_TRUE(run.station.ok()) << run.station.error().toStdString();
+    ASSERT_TRUE(run.transfer.busy());
+    TFormMain& form = run.w.form;
+    ASSERT_TRUE(form.undoStack()->canUndo());
+    const int rows = form.StringGrid1->rowCount();
+    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::Key_Delete, Qt::CTRL | Qt::Key_V,
+                                      Qt::CTRL | Qt::Key_D, QKeyCombination(Qt::Key_F5)})
+        QTest::keyClick(&form, key.key(), key.keyboardModifiers());
+    EXPECT_EQ(form.StringGrid1->rowCount(), rows);
+    EXPECT_TRUE(form.state().DataChecked);
+    EXPECT_TRUE(form.undoStack()->canUndo());
+
+    // "Да", then "Отмена" of the plan's question: the write goes on.
+    form.StringGrid1->item(0, col(Column::Rx))->setText(QStringLiteral("150000"));
+    run.w.dialogs.yesNoAnswers = {true};
+    run.w.dialogs.saveAnswers = {UserDialogs::SaveAnswer::Cancel};
+    EXPECT_FALSE(form.close());
+    EXPECT_EQ(run.w.dialogs.noByDefaultQuestions, QStringList{"Идет обмен со станцией. Прервать и выйти?"});
+    EXPECT_EQ(run.w.dialogs.saveQuestions.size(), 1);
+    EXPECT_TRUE(run.transfer.busy());
+}
+
 // Presses a key on the first modal box that shows, once.
 void pressOnTheNextBox(Qt::Key key, QString* text) {
     auto* poll = new QTimer;

@@ -97,3 +97,22 @@ TEST(KeyboardWindow, AGrownWindowShowsMoreRowsAndKeepsTheRestInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyboardWindow, TheGridsKeysLeaveTheTextFieldsAlone) {
+    PlanWindow w;
+    w.ok(3);
+    w.grid()->setCurrentCell(0, col(Column::Rx));
+    const QString settings = w.form.Memo1->toPlainText();
+    w.form.Memo1->setFocus();
+    for (const QKeyCombination key :
+         {Qt::CTRL | Qt::Key_D, Qt::CTRL | Qt::SHIFT | Qt::Key_Down, Qt::CTRL | Qt::SHIFT | Qt::Key_Insert})
+        QTest::keyClick(w.form.Memo1, key.key(), key.keyboardModifiers());
+    EXPECT_EQ(w.grid()->rowCount(), 3);
+    EXPECT_FALSE(w.form.undoStack()->canRedo());
+    EXPECT_EQ(w.form.undoStack()->index(), 1);  // "Ok" only
+    EXPECT_EQ(w.form.Memo1->toPlainText(), settings);
+}
+
+}  // namespace
