@@ -10,8 +10,8 @@
 #include <QTableWidget>
 
 void TFormMain::BitBtn1Click() {
-    // A new table replaces the one shown.
-    if (!state_.table.rows.empty() && workAreaShown() && !mayReplacePlan()) return;
+    // A new table replaces the plan, shown or hidden by a station type choice.
+    if (!state_.table.rows.empty() && !mayReplacePlan()) return;
     state_.DataChecked = false;
     OkResult result = BuildChannelTable(Edit1->text(), Edit2->text(), Edit3->text(), state_.profile);
     if (result.ok || result.workAreaShown) {

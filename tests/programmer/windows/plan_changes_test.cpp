@@ -112,6 +112,20 @@ TEST(ReplacingAModifiedPlan, SaveSavesAndGoesOnDiscardGoesOn) {
     EXPECT_TRUE(w.dialogs.saveQuestions.isEmpty());
 }
 
+TEST(ReplacingAModifiedPlan, OkAfterAStationTypeChoiceAsksToo) {
+    SavedPlan w;
+    w.editACell();
+    w.item("N3065")->trigger();  // hides the table; the plan is still there
+    w.dialogs.saveAnswers = {UserDialogs::SaveAnswer::Cancel};
+    w.item("N2")->trigger();
+    QTest::mouseClick(w.form.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(w.dialogs.saveQuestions.size(), 1);
+    EXPECT_EQ(w.form.state().table.rows.size(), 5u);
+    w.form.undoStack()->undo();
+    EXPECT_TRUE(w.grid()->isVisible());
+    EXPECT_EQ(w.cell(4, col(Column::Tx)), QStringLiteral("151000"));
+}
+
 struct ChangeCase {
     const char* name;
     std::function<void(SavedPlan&)> change;
