@@ -29,6 +29,7 @@ class QFrame;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -75,8 +76,6 @@ public:
     // The plan's changes since it was last saved, loaded or read.
     QUndoStack* undoStack() const { return undoStack_; }
     bool planModified() const;
-    // The plan file shown, empty for none.
-    QString planPath() const { return planPath_; }
 
     // Makes a profile current: the state's steps, then the window's.
     void ApplyProfile(const StationProfile& profile);
@@ -215,7 +214,7 @@ private:
     std::function<bool()> exchangeRunning_;
     std::function<void()> stopExchange_;
     QUndoStack* undoStack_ = nullptr;
-    class QMenu* recentMenu_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
     // The keys of the row and clipboard items: the text fields leave them alone.
