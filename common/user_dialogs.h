@@ -7,11 +7,11 @@
 #include <optional>
 
 struct FileDialogRequest {
-    QString title;          // empty: the dialog's own title
-    QString folder;         // initial folder
-    QString proposedName;   // proposed file name (save)
-    QString filter;         // Qt filter text, e.g. "Файлы(*.ini)" (its pattern in brackets)
-    QString defaultSuffix;  // without the dot, e.g. "ini"
+    QString title;                  // empty: the dialog's own title
+    QString folder;                 // initial folder
+    QString proposedName;           // proposed file name (save)
+    QString filter;                 // Qt filter text, e.g. "Файлы(*.ini)" (its pattern in brackets)
+    QString defaultSuffix;          // without the dot, e.g. "ini"
     bool confirmOverwrite = false;  // save: ask before replacing a file
     bool confirmCreate = false;     // save: ask before creating a new file
     // With several filters (";;" between them): receives the one the user
@@ -26,6 +26,15 @@ public:
     virtual void showMessage(const QString& text) = 0;
     // Modal box with the text and the buttons Yes and No; true for Yes.
     virtual bool askYesNo(const QString& text) = 0;
+    // The same with "Нет" the default button, for a question where Enter
+    // pressed by habit must not break anything.
+    virtual bool askYesNoDefaultNo(const QString& text) { return askYesNo(text); }
+    // A plan with changes is about to be replaced: "Сохранить", "Не сохранять"
+    // or "Отмена", "Отмена" the default button.
+    enum class SaveAnswer { Save, Discard, Cancel };
+    virtual SaveAnswer askSaveChanges(const QString& text) {
+        return askYesNo(text) ? SaveAnswer::Discard : SaveAnswer::Cancel;
+    }
     // The system's error beep (before some refusals) and the default beep
     // (a key filter dropping a character).
     virtual void errorBeep() = 0;

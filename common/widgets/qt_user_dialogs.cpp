@@ -27,22 +27,49 @@ QString wrappableText(const QString& text) {
 }
 
 void QtUserDialogs::showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), wrappableText(text), QMessageBox::Ok,
-                    parent_);
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), wrappableText(text),
+                    QMessageBox::Ok, parent_);
     box.exec();
 }
 
 bool QtUserDialogs::askYesNo(const QString& text) {
+    return ask(text, false);
+}
+bool QtUserDialogs::askYesNoDefaultNo(const QString& text) {
+    return ask(text, true);
+}
+
+bool QtUserDialogs::ask(const QString& text, bool noByDefault) {
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), wrappableText(text),
                     QMessageBox::NoButton, parent_);
     QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(noByDefault ? no : yes);
+    box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
 }
 
-void QtUserDialogs::errorBeep() { QApplication::beep(); }
-void QtUserDialogs::defaultBeep() { QApplication::beep(); }
+UserDialogs::SaveAnswer QtUserDialogs::askSaveChanges(const QString& text) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), wrappableText(text),
+                    QMessageBox::NoButton, parent_);
+    QPushButton* save = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) return SaveAnswer::Save;
+    if (box.clickedButton() == discard) return SaveAnswer::Discard;
+    return SaveAnswer::Cancel;
+}
+
+void QtUserDialogs::errorBeep() {
+    QApplication::beep();
+}
+void QtUserDialogs::defaultBeep() {
+    QApplication::beep();
+}
 
 static void prepare(QFileDialog& dialog, const FileDialogRequest& request) {
     if (!request.title.isEmpty()) dialog.setWindowTitle(request.title);

@@ -19,11 +19,14 @@ public:
     void setParent(QWidget* parent) { parent_ = parent; }
     void showMessage(const QString& text) override;
     bool askYesNo(const QString& text) override;
+    bool askYesNoDefaultNo(const QString& text) override;
+    SaveAnswer askSaveChanges(const QString& text) override;
     void errorBeep() override;
     void defaultBeep() override;
     std::optional<QString> chooseSaveFile(const FileDialogRequest& request) override;
     std::optional<QString> chooseOpenFile(const FileDialogRequest& request) override;
 
 private:
+    bool ask(const QString& text, bool noByDefault);
     QWidget* parent_;
 };

@@ -13,10 +13,15 @@
 #include <QIcon>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTableWidget>
+#include <QUndoStack>
 
 namespace {
 
@@ -27,8 +32,8 @@ constexpr QSize kClientSize{797, 397};
 
 TFormMain::TFormMain(UserDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                              Qt::MSWindowsFixedSizeDialogHint),
+                              Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                              Qt::WindowCloseButtonHint),
       dialogs_(dialogs) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Сорвел ТМ-17"));
@@ -37,14 +42,32 @@ TFormMain::TFormMain(UserDialogs& dialogs, QWidget* parent)
     setWindowIcon(QIcon::fromTheme(QStringLiteral("network-wireless")));
     installKeyFilters();
     installUserGuideKey(this, dialogs_);
-    // The client area keeps its designed size; the menu bar comes on top.
-    centralWidget()->setFixedSize(kClientSize);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setAcceptDrops(true);
+    // Tab goes through the work area in reading order.
+    Memo1->setTabChangesFocus(true);
+    QWidget* const order[] = {Edit1, Edit2,        Edit3,   BitBtn1, Memo1,
+                              Edit4, RadioButton1, BitBtn2, BitBtn3, StringGrid1};
+    for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+    // The client area starts at its designed size and never gets smaller; the
+    // menu bar comes on top. A larger window gives the grid more rows.
+    centralWidget()->setMinimumSize(kClientSize);
+    resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
     FormCreate();
-    connect(Memo1, &QPlainTextEdit::textChanged, this, &TFormMain::planChanged);
+    buildUndo();
+    buildEditMenu();
+    // The window's undo takes the settings text's typing too.
+    Memo1->setUndoRedoEnabled(false);
+    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
+        planChanged();
+        recordSettingsTyping();
+    });
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain() {
+    // The stack's last signals must not reach a window half taken down.
+    undoStack_->disconnect(this);
+    delete undoStack_;
+}
 
 void TFormMain::FormCreate() {
     state_.DataChecked = false;
@@ -61,10 +84,12 @@ void TFormMain::ApplyProfile(const StationProfile& profile) {
     planChanged();
     ApplyProfileState(state_, profile);
     applyProfileWindowSteps(profile);
+    recordPlanChange(QStringLiteral("тип радиостанции"));
 }
 
 void TFormMain::applyProfileWindowSteps(const StationProfile& profile) {
-    setWindowTitle(QString::fromUtf8(profile.caption));
+    baseTitle_ = QString::fromUtf8(profile.caption);
+    updateTitle();
     Panel1->hide();
     for (QAction* item : stationTypeGroup->actions())
         if (item->objectName() == QLatin1String(profile.menuItem)) item->setChecked(true);
@@ -76,14 +101,21 @@ void TFormMain::applyProfileWindowSteps(const StationProfile& profile) {
     clean_previus_buffer_2();
 }
 
-void TFormMain::N3062Click() { ApplyProfile(kProfile30to60); }
-void TFormMain::N3063Click() { ApplyProfile(kProfile144to174); }
-void TFormMain::N3065Click() { ApplyProfile(kProfile400to486); }
+void TFormMain::N3062Click() {
+    ApplyProfile(kProfile30to60);
+}
+void TFormMain::N3063Click() {
+    ApplyProfile(kProfile144to174);
+}
+void TFormMain::N3065Click() {
+    ApplyProfile(kProfile400to486);
+}
 
 void TFormMain::moduleItemClick(std::uint8_t moduleType) {
     planChanged();
     state_.ModuleType = moduleType;
     tickModuleItem(moduleType);
+    recordPlanChange(QStringLiteral("модуль"));
 }
 
 void TFormMain::tickModuleItem(std::uint8_t moduleType) {
@@ -102,9 +134,13 @@ void TFormMain::N2Click() {
     Edit2->setText(QString::number(state_.profile.lowerLimit));
 }
 
-void TFormMain::N20Click() { close(); }
+void TFormMain::N20Click() {
+    close();
+}
 
-void TFormMain::minimiseMain() { showMinimized(); }
+void TFormMain::minimiseMain() {
+    showMinimized();
+}
 
 void TFormMain::restoreMain() {
     showNormal();
@@ -116,6 +152,13 @@ void TFormMain::restoreMain() {
 void TFormMain::setPlanInputEnabled(bool enabled) {
     menuBar()->setEnabled(enabled);
     Panel1->setEnabled(enabled);
+    // Their keys too: no key changes the plan while the station is written or read.
+    for (QAction* item : findChild<QMenu*>(QStringLiteral("N1Menu"))->actions())
+        if (!item->isSeparator() && item != undoAction_ && item != redoAction_) item->setEnabled(enabled);
+    for (const char* name : {"N19", "N11"})
+        findChild<QAction*>(QString::fromLatin1(name))->setEnabled(enabled);
+    undoAction_->setEnabled(enabled && undoStack_->canUndo());
+    redoAction_->setEnabled(enabled && undoStack_->canRedo());
 }
 
 void TFormMain::setGridVisible(bool visible) {
@@ -131,7 +174,10 @@ void TFormMain::setGridVisible(bool visible) {
     if (visible) alignAllBoxes();
 }
 
-void TFormMain::showSettingsFromState() { Memo1->setPlainText(state_.generalSettings.join(QLatin1Char('\n'))); }
+void TFormMain::showSettingsFromState() {
+    const QScopedValueRollback showing(showingPlan_, true);
+    Memo1->setPlainText(state_.generalSettings.join(QLatin1Char('\n')));
+}
 
 void TFormMain::takeViewIntoState() {
     commitCellEditor();
@@ -161,13 +207,15 @@ void TFormMain::showEvent(QShowEvent* event) {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-    if (exchangeRunning_ && exchangeRunning_()) {
-        if (!dialogs_.askYesNo(QStringLiteral("Идет обмен со станцией. Прервать и выйти?"))) {
-            event->ignore();
-            return;
-        }
-        if (stopExchange_) stopExchange_();
+    const bool exchange = exchangeRunning_ && exchangeRunning_();
+    // The exchange's question first; "Отмена" of the plan's leaves the exchange running.
+    if ((exchange &&
+         !dialogs_.askYesNoDefaultNo(QStringLiteral("Идет обмен со станцией. Прервать и выйти?"))) ||
+        !mayReplacePlan()) {
+        event->ignore();
+        return;
     }
+    if (exchange && stopExchange_) stopExchange_();
     event->accept();
     // The transfer and protocol windows end with the program.
     QCoreApplication::quit();

@@ -5,9 +5,12 @@
 // state and hands it to the transfer and protocol windows.
 
 #include "programmer/editor/repeater.h"
+#include "programmer/editor/undo_plan_snapshot.h"
 #include "programmer/plan/programmer_state.h"
 #include "programmer/windows/programmer_shell.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -19,16 +22,21 @@ class QAction;
 class QActionGroup;
 class QCheckBox;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFocusEvent;
 class QFrame;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+class QUndoStack;
 class UserDialogs;
+struct CellBlock;
 struct StationProfile;
 
 class TFormMain : public QMainWindow, public ProgrammerShell {
@@ -62,17 +70,27 @@ public:
     void tickModuleItem(std::uint8_t moduleType) override;
     void setGridVisible(bool visible) override;
     void setPlanInputEnabled(bool enabled) override;
+    bool mayReplacePlan() override;
+    void planReadFromStation() override;
+
+    // The plan's changes since it was last saved, loaded or read.
+    QUndoStack* undoStack() const { return undoStack_; }
+    bool planModified() const;
 
     // Makes a profile current: the state's steps, then the window's.
     void ApplyProfile(const StationProfile& profile);
 
     // Menu handlers.
-    void N2Click();         // "Создать шаблон"
-    void N3Click();         // "Запись в файл"
-    void N4Click();         // "Чтение файла"
-    void N11Click();        // "Ретранслятор"
-    void N19Click();        // "Контроль"
-    void N20Click();        // "Выход"
+    void N2Click();  // "Создать шаблон"
+    void N3Click() { savePlan(); }  // "Запись в файл"
+    // "Запись в файл": false when the user cancels or the save fails.
+    bool savePlan();
+    // "Чтение файла" of that file, with its messages; false when refused.
+    bool openPlanFile(const QString& path);
+    void N4Click();   // "Чтение файла"
+    void N11Click();  // "Ретранслятор"
+    void N19Click();  // "Контроль"
+    void N20Click();  // "Выход"
     void N17Click();        // "Запись/Чтение данных"
     void N22Click();        // "Создать протокол"
     void importCsvClick();  // "Импорт CSV…"
@@ -104,6 +122,16 @@ public:
     void comboBoxChange(int picker);  // ComboBox1Change .. ComboBox8Change
     void comboBoxExit(int picker);    // ComboBox1Exit .. ComboBox8Exit
 
+    // Rows and blocks of cells ("Каналы" and the grid's context menu).
+    void insertRowClick(bool below);
+    void deleteRowsClick();
+    void moveRowsClick(int by);
+    void renumberClick();
+    void copyCellsClick();
+    void cutCellsClick();
+    void pasteCellsClick();
+    void fillDownClick();
+
     // The cell selected last, row 0 being the header row.
     int selectedRow() const { return selectedRow_; }
     int selectedColumn() const { return selectedColumn_; }
@@ -111,7 +139,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     struct BoxColumn {
@@ -123,6 +154,24 @@ private:
     void FormCreate();
     // The plan on the screen changed: an earlier check no longer speaks for it.
     void planChanged() { state_.DataChecked = false; }
+    // One undo step for the change the state holds now (kind: a
+    // PlanUndoCommand::Kind); nothing while the window shows a plan.
+    void recordPlanChange(const QString& what, int kind = -1);
+    void recordSettingsTyping();
+    void showSnapshot(const PlanSnapshot& snapshot);
+    void markPlanSaved(const QString& path);
+    void updateTitle();
+    bool workAreaShown() const;
+    void buildUndo();
+    // The selected block of cells, channel rows counted from 0; the current
+    // cell when nothing is selected.
+    CellBlock selectedBlock() const;
+    QString newRowFrequency() const;
+    bool tableShown() const;
+    void showEditedTable(ChannelTable table, const QString& what, const CellBlock& select);
+    // "Каналы": undo and redo, the rows, the clipboard, the plans opened last.
+    void buildEditMenu();
+    void fillRecentMenu();
     void buildLayout();
     void buildPanel2();
     void buildRepeaterPanel();
@@ -133,7 +182,12 @@ private:
 
     bool keyPressFiltered(QObject* watched, QKeyEvent* event);
     bool gridKeyPress(QKeyEvent* event);
+    bool memoUndoKey(QKeyEvent* event);
     bool pickerFocusOut(QObject* watched, QFocusEvent* event);
+    // Keys on a closed picker: arrows move through the grid, Enter chooses,
+    // Escape closes; true when the key is used up.
+    bool pickerKeyPress(QComboBox* combo, QKeyEvent* event);
+    void closePickerKeepingCell();
     void openPickerOver(int column, int row);
     void placePickerOver(QComboBox* combo, int column, int row);
     void keepPickerOverItsCell();  // after the grid has scrolled
@@ -159,6 +213,16 @@ private:
     std::function<void()> openProtocol_;
     std::function<bool()> exchangeRunning_;
     std::function<void()> stopExchange_;
+    QUndoStack* undoStack_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    // The keys of the row and clipboard items: the text fields leave them alone.
+    QList<QKeySequence> gridKeys_;
+    PlanSnapshot recorded_;  // the plan as the top of the undo stack has it
+    bool showingPlan_ = false;
+    QString planPath_;
+    QString baseTitle_ = QStringLiteral("Сорвел ТМ-17");
     bool centred_ = false;
     bool fillingGrid_ = false;
     int selectedRow_ = 0;

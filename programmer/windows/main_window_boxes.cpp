@@ -14,15 +14,33 @@ bool& flagOf(ChannelRow& row, Column column) {
 
 }  // namespace
 
-void TFormMain::AddCheckBoxes() { addCheckBoxes(boxColumns_[0]); }
-void TFormMain::AddCheckBoxes_1() { addCheckBoxes(boxColumns_[1]); }
-void TFormMain::AddCheckBoxes_2() { addCheckBoxes(boxColumns_[2]); }
-void TFormMain::clean_previus_buffer() { cleanBoxes(boxColumns_[0]); }
-void TFormMain::clean_previus_buffer_1() { cleanBoxes(boxColumns_[1]); }
-void TFormMain::clean_previus_buffer_2() { cleanBoxes(boxColumns_[2]); }
-void TFormMain::set_checkbox_alignment() { alignBoxes(boxColumns_[0]); }
-void TFormMain::set_checkbox_alignment_1() { alignBoxes(boxColumns_[1]); }
-void TFormMain::set_checkbox_alignment_2() { alignBoxes(boxColumns_[2]); }
+void TFormMain::AddCheckBoxes() {
+    addCheckBoxes(boxColumns_[0]);
+}
+void TFormMain::AddCheckBoxes_1() {
+    addCheckBoxes(boxColumns_[1]);
+}
+void TFormMain::AddCheckBoxes_2() {
+    addCheckBoxes(boxColumns_[2]);
+}
+void TFormMain::clean_previus_buffer() {
+    cleanBoxes(boxColumns_[0]);
+}
+void TFormMain::clean_previus_buffer_1() {
+    cleanBoxes(boxColumns_[1]);
+}
+void TFormMain::clean_previus_buffer_2() {
+    cleanBoxes(boxColumns_[2]);
+}
+void TFormMain::set_checkbox_alignment() {
+    alignBoxes(boxColumns_[0]);
+}
+void TFormMain::set_checkbox_alignment_1() {
+    alignBoxes(boxColumns_[1]);
+}
+void TFormMain::set_checkbox_alignment_2() {
+    alignBoxes(boxColumns_[2]);
+}
 
 void TFormMain::addCheckBoxes(BoxColumn& family) {
     cleanBoxes(family);
@@ -43,6 +61,7 @@ void TFormMain::addCheckBoxes(BoxColumn& family) {
             if (row <= static_cast<int>(state_.table.rows.size()))
                 flagOf(state_.table.rows[static_cast<std::size_t>(row - 1)], column) = ticked;
             planChanged();
+            recordPlanChange(QStringLiteral("флажок"));
         });
         family.boxes.emplace_back(box);
     }

@@ -8,9 +8,11 @@
 #include "programmer/plan/chirp_csv.h"
 #include "programmer/plan/csv_text.h"
 #include "programmer/plan/plan_csv.h"
+#include "programmer/windows/recent_plans.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -22,7 +24,7 @@ const QString kChirpFilter = QStringLiteral("CHIRP (*.csv)");
 
 FileDialogRequest csvRequest(QString* chosen) {
     FileDialogRequest request;
-    request.folder = QDir::homePath();
+    request.folder = lastPlanFolder();
     request.filter = kTableFilter + QStringLiteral(";;") + kChirpFilter;
     request.defaultSuffix = QStringLiteral("csv");
     request.chosenFilter = chosen;
@@ -43,8 +45,10 @@ void TFormMain::importCsvClick() {
     QString filter;
     FileDialogRequest request = csvRequest(&filter);
     request.title = QStringLiteral("Импорт таблицы каналов из CSV");
+    if (!mayReplacePlan()) return;
     const std::optional<QString> path = dialogs_.chooseOpenFile(request);
     if (!path) return;
+    rememberFolder(QFileInfo(*path).absolutePath());
     const Result<QByteArray> read = readCsvFile(*path);
     if (!read) {
         dialogs_.showMessage(read.error());
@@ -76,6 +80,7 @@ void TFormMain::importCsvClick() {
     Memo1->show();
     StringGrid1->show();
     showTableFromState();
+    recordPlanChange(QStringLiteral("импорт CSV"));
 }
 
 void TFormMain::exportCsvClick() {
@@ -86,6 +91,7 @@ void TFormMain::exportCsvClick() {
     request.confirmOverwrite = true;
     const std::optional<QString> path = dialogs_.chooseSaveFile(request);
     if (!path) return;
+    rememberFolder(QFileInfo(*path).absolutePath());
     takeViewIntoState();
     QStringList notes;
     const QByteArray bytes = filter == kChirpFilter

@@ -14,12 +14,14 @@
 namespace {
 
 constexpr std::array<int, kColumnCount> kColumnWidths = {40, 55, 55, 48, 47, 47, 46, 44, 42,
-                                                          33, 38, 35, 33, 34, 39, 40, 41, 32};
+                                                         33, 38, 35, 33, 34, 39, 40, 41, 32};
 constexpr int kRowHeight = 20;
-constexpr auto kTypingTriggers = QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                                 QAbstractItemView::EditKeyPressed;
+constexpr auto kTypingTriggers =
+    QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed;
 
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool isEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 // Paints the data cells in the colours of the channel table (the selected
 // row stands out, the current cell has purple text while the grid has the
@@ -27,7 +29,8 @@ bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 // editor on to the grid's Enter shortcut once the text is in the cell.
 class GridCellDelegate : public QStyledItemDelegate {
 public:
-    GridCellDelegate(TFormMain* form, QTableWidget* grid) : QStyledItemDelegate(grid), form_(form), grid_(grid) {}
+    GridCellDelegate(TFormMain* form, QTableWidget* grid)
+        : QStyledItemDelegate(grid), form_(form), grid_(grid) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
@@ -41,12 +44,22 @@ public:
         if (editor_) emit commitData(editor_);
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const bool current = index == grid_->currentIndex() && grid_->hasFocus();
         const bool inSelectedRow = index.row() + 1 == form_->selectedRow();
+        // A block of more than one cell shows as a selection, for the clipboard.
+        const QItemSelection selection = grid_->selectionModel()->selection();
+        const bool block = selection.size() > 1 ||
+                           (selection.size() == 1 && (selection[0].width() > 1 || selection[0].height() > 1));
+        const bool inBlock = block && (option.state & QStyle::State_Selected);
         painter->save();
-        painter->fillRect(option.rect, current || inSelectedRow ? kSelectedRowColour : kGridColour);
-        painter->setPen(current ? kPurple : kNavy);
+        painter->fillRect(option.rect, inBlock                    ? option.palette.color(QPalette::Highlight)
+                                       : current || inSelectedRow ? kSelectedRowColour
+                                                                  : kGridColour);
+        painter->setPen(inBlock   ? option.palette.color(QPalette::HighlightedText)
+                        : current ? kPurple
+                                  : kNavy);
         painter->setFont(option.font);
         painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                           index.data(Qt::DisplayRole).toString());
@@ -92,7 +105,8 @@ void TFormMain::buildGrid() {
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setHighlightSections(false);
     header->setSectionsClickable(false);
-    for (int c = 0; c < kColumnCount; ++c) StringGrid1->setColumnWidth(c, kColumnWidths[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < kColumnCount; ++c)
+        StringGrid1->setColumnWidth(c, kColumnWidths[static_cast<std::size_t>(c)]);
     StringGrid1->setShowGrid(true);
     StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -128,6 +142,7 @@ void TFormMain::buildGrid() {
         if (row < state_.table.rows.size())
             state_.table.rows[row].cells[static_cast<std::size_t>(item->column())] = item->text();
         planChanged();
+        recordPlanChange(QStringLiteral("ячейка"));
     });
 }
 
@@ -141,8 +156,10 @@ QString TFormMain::cellText(int row, int column) const {
 }
 
 void TFormMain::setCellText(int row, int column, const QString& text) {
-    if (QTableWidgetItem* item = StringGrid1->item(row - 1, column)) item->setText(text);
-    else StringGrid1->setItem(row - 1, column, new QTableWidgetItem(text));
+    if (QTableWidgetItem* item = StringGrid1->item(row - 1, column))
+        item->setText(text);
+    else
+        StringGrid1->setItem(row - 1, column, new QTableWidgetItem(text));
 }
 
 void TFormMain::StringGrid1SelectCell(int column, int row) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 void TFormMain::buildLayout() {
     setFont(windowFont());
@@ -50,4 +51,16 @@ void TFormMain::buildPanel2() {
     BitBtn1->setCursor(Qt::PointingHandCursor);
     setTextColour(BitBtn1, kNavy, true);
     connect(BitBtn1, &QPushButton::clicked, this, &TFormMain::BitBtn1Click);
+}
+
+void TFormMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (!Panel1 || !StringGrid1) return;
+    // The work area fills the client area; the grid takes what the window
+    // gained, the rest keeps its place.
+    const QSize client = centralWidget()->size();
+    Panel1->resize(client.width(), client.height() - 1);
+    StringGrid1->resize(client.width() - 10, client.height() - 162);
+    alignAllBoxes();
+    keepPickerOverItsCell();
 }

@@ -8,9 +8,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QTableWidget>
 
@@ -41,9 +43,10 @@ void TFormMain::buildPickers() {
         // A short scrolling list under the cell, not a menu as tall as the
         // screen; a slim arrow and little padding, so that the closed picker
         // over a narrow column shows its whole value ("12,5", "Норм").
-        combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; padding: 0px 0px 0px 1px; }"
-                                            "QComboBox::drop-down { width: 8px; }"
-                                            "QComboBox::down-arrow { width: 6px; height: 6px; }"));
+        combo->setStyleSheet(
+            QStringLiteral("QComboBox { combobox-popup: 0; padding: 0px 0px 0px 1px; }"
+                           "QComboBox::drop-down { width: 8px; }"
+                           "QComboBox::down-arrow { width: 6px; height: 6px; }"));
         combo->setMaxVisibleItems(16);
         // The list is wider than a narrow column, so that "100,0" is not cut to "1…0".
         const QFontMetrics metrics(combo->font());
@@ -68,7 +71,8 @@ void TFormMain::placePickerOver(QComboBox* combo, int column, int row) {
 void TFormMain::keepPickerOverItsCell() {
     if (openPicker_ == 0) return;
     QComboBox* combo = picker(openPicker_);
-    const QRect cell = StringGrid1->visualRect(StringGrid1->model()->index(selectedRow_ - 1, selectedColumn_));
+    const QRect cell =
+        StringGrid1->visualRect(StringGrid1->model()->index(selectedRow_ - 1, selectedColumn_));
     if (cell.intersects(StringGrid1->viewport()->rect())) {
         placePickerOver(combo, selectedColumn_, selectedRow_);
         return;
@@ -86,7 +90,8 @@ void TFormMain::openPickerOver(int column, int row) {
     QComboBox* combo = picker(number);
     placePickerOver(combo, column, row);
 
-    const Preselection pre = preselectItem(static_cast<Picker>(number), itemsOf(combo), cellText(row, column));
+    const Preselection pre =
+        preselectItem(static_cast<Picker>(number), itemsOf(combo), cellText(row, column));
     if (pre.kind == Preselection::Kind::ConversionError) {
         dialogs_.showMessage(pre.message);
         return;
@@ -99,9 +104,13 @@ void TFormMain::openPickerOver(int column, int row) {
     combo->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormMain::comboBoxChange(int number) { writeBackPicker(number); }
+void TFormMain::comboBoxChange(int number) {
+    writeBackPicker(number);
+}
 
-void TFormMain::comboBoxExit(int number) { writeBackPicker(number); }
+void TFormMain::comboBoxExit(int number) {
+    writeBackPicker(number);
+}
 
 void TFormMain::writeBackPicker(int number) {
     if (openPicker_ != number) return;
@@ -114,9 +123,52 @@ void TFormMain::writeBackPicker(int number) {
     StringGrid1->setFocus(Qt::OtherFocusReason);
 }
 
+void TFormMain::closePickerKeepingCell() {
+    if (openPicker_ == 0) return;
+    QComboBox* combo = picker(openPicker_);
+    openPicker_ = 0;  // first: the focus leaving the picker writes nothing now
+    combo->hidePopup();
+    combo->hide();
+    StringGrid1->setFocus(Qt::OtherFocusReason);
+}
+
+bool TFormMain::pickerKeyPress(QComboBox* combo, QKeyEvent* event) {
+    if (openPicker_ == 0 || combo != picker(openPicker_) || combo->view()->isVisible()) return false;
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (alt) return false;  // Alt+Down opens the list
+            [[fallthrough]];
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            // Moving through the grid passes over the cells and never changes one:
+            // the closed picker would take the key as a choice of its next item.
+            closePickerKeepingCell();
+            QKeyEvent moved(QEvent::KeyPress, event->key(), event->modifiers(), event->text());
+            QCoreApplication::sendEvent(StringGrid1, &moved);
+            return true;
+        }
+        case Qt::Key_Escape:
+            closePickerKeepingCell();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            writeBackPicker(openPicker_);
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool TFormMain::pickerFocusOut(QObject* watched, QFocusEvent* event) {
     // The open list of the picker and a switch to another window are no exit.
-    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return false;
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+        return false;
     for (int number = 1; number <= kPickerCount; ++number) {
         QComboBox* combo = picker(number);
         if (watched != combo) continue;

@@ -6,9 +6,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 
 void TFormMain::BitBtn1Click() {
+    // A new table replaces the plan, shown or hidden by a station type choice.
+    if (!state_.table.rows.empty() && !mayReplacePlan()) return;
     state_.DataChecked = false;
     OkResult result = BuildChannelTable(Edit1->text(), Edit2->text(), Edit3->text(), state_.profile);
     if (result.ok || result.workAreaShown) {
@@ -24,6 +27,7 @@ void TFormMain::BitBtn1Click() {
     state_.generalSettings = std::move(result.settings);
     showTableFromState();
     showSettingsFromState();
+    recordPlanChange(QStringLiteral("новая таблица"));
 }
 
 void TFormMain::showTableFromState() {
@@ -31,13 +35,15 @@ void TFormMain::showTableFromState() {
         picker(openPicker_)->hide();
         openPicker_ = 0;
     }
+    const QScopedValueRollback showing(showingPlan_, true);
     // Frequencies the repeater kept belong to the rows of the old table.
     repeaterMemory_.clear();
     fillingGrid_ = true;
     const int rows = static_cast<int>(state_.table.rows.size());
     StringGrid1->setRowCount(rows);
     for (int c = 0; c < kColumnCount; ++c)
-        StringGrid1->setHorizontalHeaderItem(c, new QTableWidgetItem(state_.table.headers[static_cast<std::size_t>(c)]));
+        StringGrid1->setHorizontalHeaderItem(
+            c, new QTableWidgetItem(state_.table.headers[static_cast<std::size_t>(c)]));
     fillingGrid_ = false;
     AddCheckBoxes();
     AddCheckBoxes_1();

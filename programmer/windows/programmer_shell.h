@@ -26,4 +26,10 @@ public:
     // While the station is being written or read the plan must stay as it is:
     // the main window takes no input (its menu and work area are disabled).
     virtual void setPlanInputEnabled(bool /*enabled*/) {}
+    // Before a read replaces the plan: false when the user keeps the plan
+    // with its changes (the question's "Отмена").
+    virtual bool mayReplacePlan() { return true; }
+    // A completed read has replaced the plan shown: one undo step, and the
+    // plan counts as saved.
+    virtual void planReadFromStation() {}
 };

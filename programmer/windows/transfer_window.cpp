@@ -250,7 +250,10 @@ TransferEvents TForm1::liveEvents() {
 void TForm1::setControlsEnabled(bool enabled) {
     for (QWidget* w :
          {static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(BitBtn2), static_cast<QWidget*>(BitBtn3),
-          static_cast<QWidget*>(Panel1), static_cast<QWidget*>(CompareButton)})
+          static_cast<QWidget*>(Panel1), static_cast<QWidget*>(CompareButton),
+          // a write goes on with the boxes it started with
+          static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2), static_cast<QWidget*>(Label1),
+          static_cast<QWidget*>(Label2)})
         w->setEnabled(enabled);
     shell_.setPlanInputEnabled(enabled);
 }
@@ -334,7 +337,7 @@ void TForm1::finishWrite(const SafeWriteReport& report) {
 }
 
 void TForm1::BitBtn3Click() {
-    if (busy()) return;
+    if (busy() || !shell_.mayReplacePlan()) return;
     StaticText1->setText(text(kIndicatorReading));
     QString why;
     const QString device = linkDeviceForPort(state_.PortNumber, &why);
@@ -379,6 +382,7 @@ void TForm1::finishRead(const ReadResult& result) {
     shell_.showSettingsFromState();
     shell_.setGridVisible(true);
     shell_.tickModuleItem(state_.ModuleType);
+    shell_.planReadFromStation();
     note(QStringLiteral("Прочитано каналов: %1").arg(state_.image.ChannelCount));
 }
 

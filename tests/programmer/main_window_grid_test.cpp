@@ -240,7 +240,9 @@ TEST(GridPickerChange, WritesTheChosenItemAndClosesAtOnce) {
     w.click(3, 10);  // "P_max" 4
     QComboBox* combo = w.picker(5);
     ASSERT_TRUE(combo->isVisible());
-    QTest::keyClick(combo, Qt::Key_Up);
+    QTest::keyClick(combo, Qt::Key_F4);
+    QTest::keyClick(combo->view(), Qt::Key_Up);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
     EXPECT_EQ(w.cell(3, 10), QStringLiteral("3"));
     EXPECT_FALSE(combo->isVisible());
     EXPECT_EQ(w.focus(), w.grid());

@@ -6,6 +6,7 @@
 #include "support/recording_dialogs.h"
 #include "support/test_env.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,9 +21,10 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -43,11 +45,15 @@ public:
         QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
     }
     QString cell(int row, int column) { return form.StringGrid1->item(row - 1, column)->text(); }
-    void setCell(int row, int column, const QString& text) { form.StringGrid1->item(row - 1, column)->setText(text); }
+    void setCell(int row, int column, const QString& text) {
+        form.StringGrid1->item(row - 1, column)->setText(text);
+    }
     QCheckBox* box(int column, int row) {
         return form.findChild<QCheckBox*>(QStringLiteral("CheckBox%1_%2").arg(column).arg(row));
     }
-    void clickBox(int column, int row) { QTest::mouseClick(box(column, row), Qt::LeftButton, {}, QPoint(6, 8)); }
+    void clickBox(int column, int row) {
+        QTest::mouseClick(box(column, row), Qt::LeftButton, {}, QPoint(6, 8));
+    }
     void check() {
         dialogs.clear();
         menu("N19");
@@ -82,14 +88,16 @@ TEST_P(MenuCheck, ShowsTheFirstFaultOrTheSuccess) {
 }
 
 void replaceInMemo(MenuWindow& w, const char* from, const char* to) {
-    w.form.Memo1->setPlainText(w.form.Memo1->toPlainText().replace(QString::fromUtf8(from), QString::fromUtf8(to)));
+    w.form.Memo1->setPlainText(
+        w.form.Memo1->toPlainText().replace(QString::fromUtf8(from), QString::fromUtf8(to)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MenuCheck,
     testing::Values(
         CheckCase{"NewTablePasses", [](MenuWindow&) {}, "Все данные введены верно.", false},
-        CheckCase{"MemoEditIsRead", [](MenuWindow& w) { replaceInMemo(w, "Яркость диодов=1", "Яркость диодов=9"); },
+        CheckCase{"MemoEditIsRead",
+                  [](MenuWindow& w) { replaceInMemo(w, "Яркость диодов=1", "Яркость диодов=9"); },
                   "Уровень яркости изм. 1-5", false},
         CheckCase{"TypedCellIsRead", [](MenuWindow& w) { w.setCell(2, 11, QStringLiteral("4")); },
                   "Не желательно использовать в минимальной мощности 4 уровень", false},
@@ -104,13 +112,15 @@ TEST(MenuCheckTyping, ACellStillBeingTypedIntoCountsWithItsText) {
     MenuWindow w;
     w.ok("3");
     QTableWidget* grid = w.form.StringGrid1;
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, 1)).center());
     // Each key goes to the widget that has the focus: the first one opens the cell editor.
     for (const char ch : std::string("139000")) QTest::keyClick(QApplication::focusWidget(), ch);  // no Enter
     ASSERT_NE(QApplication::focusWidget(), grid);  // the cell editor
     w.check();
     ASSERT_EQ(w.dialogs.messages.size(), 1);
-    EXPECT_TRUE(w.dialogs.messages[0].startsWith(QStringLiteral("Ошибка в канале №2 частотный диапазон 140-174")))
+    EXPECT_TRUE(
+        w.dialogs.messages[0].startsWith(QStringLiteral("Ошибка в канале №2 частотный диапазон 140-174")))
         << w.dialogs.messages[0].toStdString();
     EXPECT_FALSE(w.form.state().DataChecked);
 
@@ -127,8 +137,8 @@ TEST(MenuCheckTyping, ACellStillBeingTypedIntoCountsWithItsText) {
 TEST(MenuCheckImage, TakesBoxesAndTheTickedModuleIntoTheImage) {
     MenuWindow w;
     w.ok("2");
-    w.clickBox(17, 2);  // "Акт" of channel 2 off
-    w.clickBox(14, 1);  // "Id_Тон" of channel 1 on
+    w.clickBox(17, 2);         // "Акт" of channel 2 off
+    w.clickBox(14, 1);         // "Id_Тон" of channel 1 on
     w.form.tickModuleItem(4);  // ticked without ModuleType, as a read would leave it
     w.check();
     ASSERT_TRUE(w.form.state().DataChecked) << w.dialogs.lastMessage().toStdString();
@@ -197,7 +207,7 @@ TEST(MenuPlanFile, SaveAndLoadGiveThePlanBack) {
     EXPECT_EQ(s.profile.lowerLimit, 400000);
     EXPECT_TRUE(other.item("N3065")->isChecked());
     EXPECT_TRUE(other.item("N12")->isChecked());
-    EXPECT_EQ(other.form.windowTitle(), QStringLiteral("Сорвел ТМ-19"));
+    EXPECT_EQ(other.form.windowTitle(), QStringLiteral("Сорвел ТМ-19 — plan.ini"));
     EXPECT_TRUE(other.form.Panel1->isVisibleTo(&other.form));
     EXPECT_TRUE(other.form.StringGrid1->isVisibleTo(&other.form));
     EXPECT_TRUE(other.form.Memo1->isVisibleTo(&other.form));
@@ -207,7 +217,8 @@ TEST(MenuPlanFile, SaveAndLoadGiveThePlanBack) {
         for (int column = 0; column < kColumnCount; ++column)
             EXPECT_EQ(other.cell(row, column), w.cell(row, column)) << row << "," << column;
         for (int column : {12, 14, 17})
-            EXPECT_EQ(other.box(column, row)->isChecked(), w.box(column, row)->isChecked()) << row << "," << column;
+            EXPECT_EQ(other.box(column, row)->isChecked(), w.box(column, row)->isChecked())
+                << row << "," << column;
     }
     EXPECT_EQ(other.form.findChildren<QCheckBox*>().size(), 9);
     const QStringList memo = other.form.Memo1->toPlainText().split(QLatin1Char('\n'));
@@ -264,7 +275,8 @@ TEST(MenuRepeater, RefusedBeforeACheck) {
     w.ok("3");
     w.menu("N11");
     EXPECT_EQ(w.dialogs.messages,
-              QStringList{QStringLiteral("Прежде чем производить настройку рентраслятора проверьте введеные данные !!!")});
+              QStringList{QStringLiteral(
+                  "Прежде чем производить настройку рентраслятора проверьте введеные данные !!!")});
     EXPECT_FALSE(w.form.Panel3->isVisibleTo(w.form.Panel1));
 }
 
@@ -325,8 +337,8 @@ struct KeyCase {
     const char* edit;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
-    const char* after;   // the field's text afterwards (it starts as "12")
-    const char* message; // empty: admitted without a beep
+    const char* after;    // the field's text afterwards (it starts as "12")
+    const char* message;  // empty: admitted without a beep
 };
 
 class MenuKeys : public testing::TestWithParam<KeyCase> {};
@@ -361,7 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"Edit2", Qt::Key_Comma, kNone, "12,", ""},
                     KeyCase{"Edit2", Qt::Key_Period, kNone, "12", "Вводите только цифры от 0 до 9 и запятую"},
                     KeyCase{"Edit3", Qt::Key_A, kNone, "12", "Вводите только цифры от 0 до 9 и запятую"},
-                    KeyCase{"Edit3", Qt::Key_X, Qt::ControlModifier, "12", "Вводите только цифры от 0 до 9 и запятую"},
+                    KeyCase{"Edit3", Qt::Key_X, Qt::ControlModifier, "12",
+                            "Вводите только цифры от 0 до 9 и запятую"},
                     KeyCase{"Edit4", Qt::Key_5, kNone, "125", ""},
                     KeyCase{"Edit4", Qt::Key_Comma, kNone, "12", "Вводите только цифры от 0 до 9"}));
 

@@ -8,6 +8,7 @@
 #include "support/recording_dialogs.h"
 #include "support/test_env.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -19,13 +20,13 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 
 TEST(MainWindowScreenshot, TwelveChannelPlan) {
     const QString path = qEnvironmentVariable("T17K_SCREENSHOT");
-    if (path.isEmpty()) GTEST_SKIP() << "set T17K_SCREENSHOT=/path/picture.png (under xvfb-run for a screen shot)";
+    if (path.isEmpty())
+        GTEST_SKIP() << "set T17K_SCREENSHOT=/path/picture.png (under xvfb-run for a screen shot)";
     QApplication& app = testApplication();
     ScopedConfigFolder config;
     RecordingDialogs dialogs;
@@ -37,6 +38,9 @@ TEST(MainWindowScreenshot, TwelveChannelPlan) {
     form.Edit1->setText(QStringLiteral("12"));
     form.Edit3->setText(QStringLiteral("12,5"));
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    // Saved: the title names the plan file.
+    dialogs.fileAnswers.push_back(config.root() + QStringLiteral("/T17K_10.ini"));
+    form.N3Click();
     form.findChild<QAction*>(QStringLiteral("N19"))->trigger();
     ASSERT_TRUE(form.state().DataChecked) << dialogs.lastMessage().toStdString();
     form.findChild<QAction*>(QStringLiteral("N11"))->trigger();
@@ -47,21 +51,30 @@ TEST(MainWindowScreenshot, TwelveChannelPlan) {
     const QRect cell = grid->visualRect(grid->model()->index(1, 3));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::qWait(200);
+    // A block of frequencies selected for the clipboard.
+    grid->setRangeSelected(QTableWidgetSelectionRange(5, 1, 8, 2), true);
 
     // Every text of the window has its Cyrillic glyphs in the font used.
     for (const QLabel* label : form.findChildren<QLabel*>()) {
         const QFontMetrics metrics(label->font());
-        for (const QChar ch : label->text()) EXPECT_TRUE(metrics.inFont(ch)) << label->objectName().toStdString();
-        EXPECT_GE(label->width(), metrics.horizontalAdvance(label->text())) << label->objectName().toStdString();
+        for (const QChar ch : label->text())
+            EXPECT_TRUE(metrics.inFont(ch)) << label->objectName().toStdString();
+        EXPECT_GE(label->width(), metrics.horizontalAdvance(label->text()))
+            << label->objectName().toStdString();
     }
 
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         app.processEvents();
         QTest::qWait(300);
         const QRect frame = form.frameGeometry();
-        const QString crop = QStringLiteral("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
-        ASSERT_EQ(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                               QStringLiteral("-crop"), crop, QStringLiteral("+repage"), path}),
+        const QString crop = QStringLiteral("%1x%2+%3+%4")
+                                 .arg(frame.width())
+                                 .arg(frame.height())
+                                 .arg(frame.x())
+                                 .arg(frame.y());
+        ASSERT_EQ(QProcess::execute(QStringLiteral("import"),
+                                    {QStringLiteral("-window"), QStringLiteral("root"),
+                                     QStringLiteral("-crop"), crop, QStringLiteral("+repage"), path}),
                   0);
     } else {
         ASSERT_TRUE(form.grab().save(path));

@@ -4,20 +4,20 @@
 #include "support/recording_dialogs.h"
 #include "support/test_env.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
-#include <QRadioButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -43,8 +43,10 @@ protected:
 TEST_F(MainWindowStart, ShowsOnlyTheMenuBarWithTheDesignedDefaults) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Сорвел ТМ-17"));
     EXPECT_EQ(form.centralWidget()->size(), QSize(797, 397));
-    EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(form.minimumSize(), form.maximumSize());  // not resizable
+    // It starts at the designed size and may grow, never shrink.
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form.centralWidget()->minimumSize(), QSize(797, 397));
+    EXPECT_NE(form.minimumSize(), form.maximumSize());
     const QRect screen = form.screen()->availableGeometry();
     EXPECT_LE((form.frameGeometry().center() - screen.center()).manhattanLength(), 2);
     EXPECT_TRUE(form.menuBar()->isVisible());
@@ -64,9 +66,10 @@ TEST_F(MainWindowStart, ShowsOnlyTheMenuBarWithTheDesignedDefaults) {
     EXPECT_EQ(s.profile.dividerFactor, 32);
     EXPECT_EQ(s.profile.ifOffset, 45000);
     // Every component of the design is there under its own name.
-    for (const char* name : {"Panel1", "Panel2", "Label1", "Edit1", "Label2", "Edit2", "Label3", "Edit3", "BitBtn1",
-                             "Memo1", "Panel3", "Label4", "Label5", "Label6", "Edit4", "RadioButton1",
-                             "RadioButton2", "BitBtn2", "BitBtn3", "StringGrid1", "ComboBox1", "ComboBox8"})
+    for (const char* name : {"Panel1",  "Panel2",      "Label1",    "Edit1",        "Label2",       "Edit2",
+                             "Label3",  "Edit3",       "BitBtn1",   "Memo1",        "Panel3",       "Label4",
+                             "Label5",  "Label6",      "Edit4",     "RadioButton1", "RadioButton2", "BitBtn2",
+                             "BitBtn3", "StringGrid1", "ComboBox1", "ComboBox8"})
         EXPECT_NE(form.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
 }
 
@@ -113,9 +116,12 @@ TEST_F(MainWindowStart, ComponentsSitWhereTheDesignPutsThem) {
         }
         if (!p.text) continue;
         QString text;
-        if (const auto* label = qobject_cast<const QLabel*>(widget)) text = label->text();
-        else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) text = edit->text();
-        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) text = button->text();
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            text = label->text();
+        else if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+            text = edit->text();
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            text = button->text();
         EXPECT_EQ(text, QString::fromUtf8(p.text)) << p.name;
     }
     EXPECT_TRUE(form.findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->isChecked());
@@ -129,19 +135,23 @@ TEST_F(MainWindowStart, ComponentsSitWhereTheDesignPutsThem) {
 // The menu as the user sees it: captions in order, "-" for separators.
 QStringList menuCaptions(const QList<QAction*>& actions) {
     QStringList captions;
-    for (const QAction* a : actions) captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    // The captions as shown; the mnemonic's "&" underlines a letter.
+    for (const QAction* a : actions)
+        captions << (a->isSeparator() ? QStringLiteral("-") : QString(a->text()).remove(QLatin1Char('&')));
     return captions;
 }
 
 TEST_F(MainWindowStart, MenuHasItsCaptionsOrderHintsAndGroups) {
     EXPECT_EQ(menuCaptions(form.menuBar()->actions()),
               QStringList({"Каналы", "Доп. оборудование", "Ретранслятор", "Контроль", "Станция", "Выход"}));
-    EXPECT_EQ(menuCaptions(item("N1")->menu()->actions()),
-              QStringList({"Создать шаблон", "-", "Запись в файл", "Чтение файла", "-", "Импорт CSV…", "Экспорт CSV…"}));
+    // The editing items follow the design's.
+    EXPECT_EQ(menuCaptions(item("N1")->menu()->actions()).mid(0, 7),
+              QStringList({"Создать шаблон", "-", "Запись в файл", "Чтение файла", "-", "Импорт CSV…",
+                           "Экспорт CSV…"}));
     EXPECT_EQ(menuCaptions(item("N7")->menu()->actions()),
               QStringList({"Нет модуля", "Маскиратор КВ-310", "Модуль Ловис", "Маскиратор Ферон",
                            "Маскиратор типа \"Велар\"", "Маскиратор КВ-520"}));
-    EXPECT_EQ(item("N7")->text(), QStringLiteral("Модули "));
+    EXPECT_EQ(item("N7")->text().remove(QLatin1Char('&')), QStringLiteral("Модули "));
     EXPECT_EQ(menuCaptions(item("N8")->menu()->actions()),
               QStringList({"30-60 МГц", "144-174 МГц", "300-345 МГц", "400-486 Мгц"}));
     EXPECT_EQ(menuCaptions(item("N16")->menu()->actions()),
@@ -181,7 +191,7 @@ TEST_P(MainWindowProfile, HidesTheWorkAreaAndRemovesTheBoxes) {
     ASSERT_EQ(boxCount(), 9);
     form.state().DataChecked = true;
     item(c.item)->trigger();
-    EXPECT_EQ(form.windowTitle(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8(c.caption) + QLatin1Char('*'));  // the plan has changed
     EXPECT_TRUE(item(c.item)->isChecked());
     EXPECT_FALSE(form.Panel1->isVisibleTo(&form));
     EXPECT_FALSE(form.Memo1->isVisibleTo(form.Panel1));
@@ -203,7 +213,8 @@ TEST_P(MainWindowProfile, HidesTheWorkAreaAndRemovesTheBoxes) {
 INSTANTIATE_TEST_SUITE_P(Profiles, MainWindowProfile,
                          testing::Values(ProfileCase{"N3062", "Сорвел ТМ-16", 30000, 60000, 8, 10700, 1},
                                          ProfileCase{"N3063", "Сорвел ТМ-17", 140000, 174000, 32, 45000, 0},
-                                         ProfileCase{"N3065", "Сорвел ТМ-19", 400000, 486000, 32, -45000, 3}));
+                                         ProfileCase{"N3065", "Сорвел ТМ-19", 400000, 486000, 32, -45000,
+                                                     3}));
 
 TEST_F(MainWindowStart, CreateTemplateKeepsTheTableAndRewritesTheStartFrequency) {
     makeTable("2");
@@ -243,7 +254,8 @@ TEST(MainWindowProgram, StationMenuOpensTheTransferAndProtocolWindows) {
     form.show();
     form.findChild<QAction*>(QStringLiteral("N22"))->trigger();
     EXPECT_EQ(dialogs.messages,
-              QStringList{QStringLiteral("Пока не будет произведена проверка данных, протокол создаваться не будет!!!")});
+              QStringList{QStringLiteral(
+                  "Пока не будет произведена проверка данных, протокол создаваться не будет!!!")});
     EXPECT_FALSE(windows.formProtokol.isVisible());
     form.findChild<QAction*>(QStringLiteral("N17"))->trigger();
     EXPECT_TRUE(windows.form1.isVisible());

@@ -14,6 +14,19 @@ bool RecordingDialogs::askYesNo(const QString& text) {
     return answer;
 }
 
+bool RecordingDialogs::askYesNoDefaultNo(const QString& text) {
+    noByDefaultQuestions << text;
+    return askYesNo(text);
+}
+
+UserDialogs::SaveAnswer RecordingDialogs::askSaveChanges(const QString& text) {
+    saveQuestions << text;
+    if (saveAnswers.empty()) return SaveAnswer::Discard;
+    const SaveAnswer answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    return answer;
+}
+
 void RecordingDialogs::errorBeep() {
     events.push_back(Event::ErrorBeep);
     ++errorBeeps;
@@ -61,6 +74,8 @@ void RecordingDialogs::clear() {
     events.clear();
     messages.clear();
     fileRequests.clear();
+    saveQuestions.clear();
+    noByDefaultQuestions.clear();
     errorBeeps = 0;
     defaultBeeps = 0;
 }

@@ -16,6 +16,8 @@ public:
 
     void showMessage(const QString& text) override;
     bool askYesNo(const QString& text) override;
+    bool askYesNoDefaultNo(const QString& text) override;
+    SaveAnswer askSaveChanges(const QString& text) override;
     void errorBeep() override;
     void defaultBeep() override;
     std::optional<QString> chooseSaveFile(const FileDialogRequest& request) override;
@@ -23,13 +25,19 @@ public:
 
     // Answers, taken in order; an empty queue answers Yes / cancels a dialog.
     std::deque<bool> yesNoAnswers;
+    // The question before a plan with changes is replaced, kept apart from
+    // the messages; an empty queue answers "Не сохранять".
+    std::deque<SaveAnswer> saveAnswers;
+    QStringList saveQuestions;
+    // Questions asked with "Нет" as the default button.
+    QStringList noByDefaultQuestions;
     std::deque<std::optional<QString>> fileAnswers;
     // The filter "chosen" in a dialog with several; empty queue: the first.
     std::deque<QString> filterAnswers;
 
     // What happened, in order.
     std::vector<Event> events;
-    QStringList messages;   // message and question texts
+    QStringList messages;  // message and question texts
     std::vector<FileDialogRequest> fileRequests;
     int errorBeeps = 0;
     int defaultBeeps = 0;
