@@ -123,13 +123,19 @@ done
 # Targets that ended in a known, open finding count as skipped.
 echo "fuzz: $passed passed, $failed failed, $known_count skipped ($seconds s a target, $jobs at once)"
 
+# The committed corpus stays small: of what the runs added, only inputs up to
+# 4 KB that reach coverage the corpus lacks (the real-size seeds are there).
 if [ "${T17K_FUZZ_MERGE:-0}" = 1 ]; then
   for name in "${targets[@]}"; do
     mkdir -p "fuzz/corpus/$name"
     before=$(ls "fuzz/corpus/$name" | wc -l)
+    candidates=$(mktemp -d)
+    find "$build/fuzz-corpus/$name" -type f -size -4097c -exec cp {} "$candidates"/ \;
     "$build/fuzz/fuzz_$name" -merge=1 -max_len="${max_len[$name]}" "fuzz/corpus/$name" \
-      "$build/fuzz-corpus/$name" >"$build/fuzz-logs/$name.merge.log" 2>&1 || true
+      "$candidates" >"$build/fuzz-logs/$name.merge.log" 2>&1 || true
+    rm -rf "$candidates"
     echo "corpus $name: $before -> $(ls "fuzz/corpus/$name" | wc -l) inputs"
   done
+  du -sh fuzz/corpus
 fi
 [ "$failed" -eq 0 ]
