@@ -56,13 +56,16 @@ cleanup() {
 }
 close_root() {
   [ -n "$root" ] || return 0
-  for mount in "$root/var/cache/apt/archives" "$root/proc"; do
-    mountpoint -q "$mount" && umount "$mount"
+  for mount in "$root/tmp/.X11-unix" "$root/var/cache/apt/archives" "$root/proc"; do
+    mountpoint -q "$mount" && { umount "$mount" || umount -l "$mount"; }
+    # (never remove through a mount: the sockets, the downloads, /proc)
+    mountpoint -q "$mount" && { echo "still mounted: $mount; $root left as it is" >&2; root=""; return 1; }
   done
-  rm -rf "$root"
+  rm -rf --one-file-system "$root"
   root=""
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 # open_root: a fresh copy of the clean root, apt's downloads kept between runs.
 open_root() {
@@ -70,6 +73,9 @@ open_root() {
   tar -C "$root" -xf "$pristine"
   mount -t proc proc "$root/proc"
   mount --bind "$cache/apt-archives" "$root/var/cache/apt/archives"
+  # The X servers' sockets, for the windows started in the root.
+  mkdir -p -m 1777 /tmp/.X11-unix "$root/tmp/.X11-unix"
+  mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
   cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
   in_root apt-get update -qq >/dev/null
 }
@@ -93,7 +99,9 @@ purge_leaves_nothing() {
   local left=""
   while read -r path; do
     [ -e "$root$path" ] || [ -L "$root$path" ] || continue
+    # A folder stays where other files or another package keep it.
     [ -d "$root$path" ] && [ ! -L "$root$path" ] && [ -n "$(ls -A "$root$path")" ] && continue
+    [ -d "$root$path" ] && in_root dpkg-query -S "$path" >/dev/null 2>&1 && continue
     left="$left $path"
   done <"$cache/listed"
   left="$left $(cd "$root" && find . -xdev \( -path ./home -o -path ./tmp -o -path ./proc \
@@ -120,11 +128,14 @@ said="$(as_user t17k --version 2>&1)" || true
 [ "$said" = "t17k $version" ] || fail "t17k --version says $said"
 font="$(as_user fc-match -f '%{family}' 'Liberation Sans')" || true
 [ "$font" = "Liberation Sans" ] && pass "Liberation Sans is there" || fail "Liberation Sans falls back to $font"
+# Qt's own dialogs take the desktop's sans-serif font.
+font="$(as_user fc-match -f '%{family}' 'Sans Serif')" || true
+case "$font" in *Mono*) fail "the dialogs' sans-serif font is $font" ;; *) pass "the dialogs' font is $font" ;; esac
 [ -f "$root/usr/share/qt6/translations/qtbase_ru.qm" ] && pass "Qt's Russian catalog is there" ||
   fail "no qtbase_ru.qm: Qt's dialogs would be English"
 
 # The windows run from the root; Xvfb, xdotool and the screenshots run here
-# (the root reaches Xvfb through its abstract socket). -noreset: each program
+# (the root sees the servers' sockets). -noreset: each program
 # is the server's last client when it ends, and a server that resets refuses
 # the next one meanwhile.
 Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$cache/display" >/dev/null 2>&1 &
@@ -142,9 +153,30 @@ screenshot() {
   DISPLAY="$display" import -window root "$1"
 }
 # visible_windows PROGRAM: the program's windows on the screen.
-visible_windows() { DISPLAY="$display" xdotool search --onlyvisible --class "^$1\$" 2>/dev/null; }
+visible_windows() { DISPLAY="$display" xdotool search --onlyvisible --class "^$1\$" 2>/dev/null || true; }
+# new_window PROGRAM KNOWN: waits for a window of the program other than
+# the known ones, and prints it.
+new_window() {
+  local shown
+  for _ in $(seq 600); do
+    shown="$(visible_windows "$1" | grep -vxF "$2" | head -n1)" || true
+    [ -n "$shown" ] && { echo "$shown"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# only_window PROGRAM WINDOW: waits until the others are gone.
+only_window() {
+  for _ in $(seq 600); do
+    [ "$(visible_windows "$1")" = "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 for program in P_T17K P_T17K_Opt; do
-  as_user env DISPLAY="$display" QT_QPA_PLATFORM=xcb "$program" >"$cache/$program.log" 2>&1 &
+  # (chroot and env exec the program: $! is the program itself)
+  chroot --userspec=workshop:workshop "$root" env -i PATH=/usr/bin:/bin HOME=/home/workshop LANG=C.UTF-8 \
+    DISPLAY="$display" QT_QPA_PLATFORM=xcb "$program" >"$cache/$program.log" 2>&1 &
   pid=$!
   window=""
   for _ in $(seq 600); do
@@ -155,30 +187,44 @@ for program in P_T17K P_T17K_Opt; do
   done
   if [ -z "$window" ]; then
     fail "$program showed no window: $(cat "$cache/$program.log")"
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
     continue
   fi
   pass "$program shows its window \"$(DISPLAY="$display" xdotool getwindowname "$window")\""
   screenshot "$cache/screens/$program.png"
+  if [ "$program" = P_T17K ]; then
+    # Its menu with the icons, and Qt's own file dialog in Russian:
+    # "Каналы", then "Чтение файла" (the third item).
+    DISPLAY="$display" xdotool mousemove --window "$window" 25 8 click 1
+    if menu="$(new_window "$program" "$window")"; then
+      screenshot "$cache/screens/$program-menu.png"
+      DISPLAY="$display" xdotool key Down Down Down Return
+      for _ in $(seq 600); do visible_windows "$program" | grep -qxF "$menu" || break; sleep 0.1; done
+      if dialog="$(new_window "$program" "$window")"; then
+        screenshot "$cache/screens/$program-open-dialog.png"
+        pass "P_T17K's menu and file dialog (screens/$program-menu.png, $program-open-dialog.png)"
+        DISPLAY="$display" xdotool key --window "$dialog" Escape
+      else
+        fail "\"Чтение файла\" showed no file dialog"
+      fi
+    else
+      fail "P_T17K's menu \"Каналы\" did not open"
+    fi
+    only_window "$program" "$window" || fail "P_T17K's menu or dialog stayed open"
+  fi
   # No browser in this root: xdg-open ends with status 3, and F1 says so.
   DISPLAY="$display" xdotool windowfocus --sync "$window" key F1
-  shown=""
-  for _ in $(seq 600); do
-    shown="$(visible_windows "$program" | grep -vx "$window" | head -n1)"
-    [ -n "$shown" ] && break
-    sleep 0.1
-  done
-  if [ -n "$shown" ]; then
+  if new_window "$program" "$window" >/dev/null; then
     screenshot "$cache/screens/$program-F1.png"
     pass "F1 in $program shows a message (screens/$program-F1.png)"
   else
     fail "F1 in $program showed nothing: $(cat "$cache/$program.log")"
   fi
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
 done
-kill "$xvfb" 2>/dev/null
+kill "$xvfb" 2>/dev/null || true
 xvfb=""
 purge_leaves_nothing
 close_root

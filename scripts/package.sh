@@ -55,6 +55,9 @@ build_packages() {
     drop_top_entry "$tree/debian/changelog"
     version="$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Version)"
   fi
+  # Every file dated as the changelog entry, so that the source tarball does
+  # not depend on when the tree was checked out or copied.
+  find "$tree" -exec touch -h -d "@$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Timestamp)" {} +
   (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc >"$work/build.log" 2>&1) || {
     tail -n 40 "$work/build.log" >&2
     echo "dpkg-buildpackage failed; all of it in $work/build.log" >&2
@@ -101,7 +104,7 @@ done
 if [ "$mode" = --twice ]; then
   # Another folder, another time: the same bytes.
   build_packages "$build/package/work-again" "$build/package/again"
-  for file in "$build"/package/sorvel-t17k*_"$version"_"$arch".*deb; do
+  for file in "$build"/package/sorvel-t17k*_"$version"_"$arch".deb "$build/package/sorvel-t17k_$version.tar.xz"; do
     cmp "$file" "$build/package/again/$(basename "$file")" ||
       { echo "$(basename "$file") differs between two builds" >&2; exit 1; }
   done

@@ -94,6 +94,16 @@ done
 [ -s "$share/sorvel-t17k/guide/guide.html" ] || fail "the user guide is not installed"
 [ -s "$share/sorvel-t17k/samples/T17K_12.ini" ] || fail "the sample plan is not installed"
 
+# ---- what the windows need at run time is declared ------------------------
+# (the fonts the layout is measured in and Qt's dialogs use, Qt's Russian
+# catalogs, the icon theme the menus fall back to)
+depends="$(dpkg-deb -f "$deb" Depends)"
+for need in fonts-liberation2 fonts-dejavu-core qt6-translations-l10n adwaita-icon-theme xdg-utils libqt6sql6-sqlite; do
+  printf '%s\n' "$depends" | tr ',' '\n' | grep -qE "^ *$need( |$)" || fail "the package does not depend on $need"
+done
+dpkg-deb -f "$deb" Suggests | grep -qw libqt6sql6-psql || fail "the package does not suggest libqt6sql6-psql"
+dpkg-deb -f "$deb" Recommends | grep -qw libreoffice-calc-nogui || fail "the package does not recommend LibreOffice Calc"
+
 # ---- one version everywhere, no build folder in the programs ---------------
 for page in t17k t17k-station P_T17K P_T17K_Opt; do
   zcat "$share/man/man1/$page.1.gz" | grep -qE "^\.TH [^ ]+ 1 \"[0-9-]+\" \"sorvel-t17k $version\"" ||
