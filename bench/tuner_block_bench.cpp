@@ -3,6 +3,7 @@
 // 1200 baud, as ratios to what the line itself needs for those exchanges:
 // every byte sent and received takes 10 bits, plus the tool's own rests.
 
+#include "common/options_file.h"
 #include "tuner/calibration/block_write_header.h"
 #include "tuner/calibration/calibration_transfers.h"
 #include "tuner/link/tuner_link.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     }
     IniDocument ini;
     ini.writeString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(kPort), station.linkPath());
-    (void)saveIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)), ini);
+    (void)saveIniFile(OptionsFile().path(), ini);
 
     tuner::TunerLink link;
     int lost = 0;

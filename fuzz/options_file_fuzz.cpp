@@ -1,4 +1,4 @@
-// "V314Options.ini" on any bytes, read the ways the tuning tool reads it: the
+// The options file on any bytes, read the ways the tuning tool reads it: the
 // port, the model, a model's preset, the block write header, the port map.
 // What must hold: a setting the tool writes reads back as written.
 
@@ -13,14 +13,16 @@
 
 namespace {
 QString optionsPath() {
-    static const QString path = (fuzz::useScratchFolders(), configFilePath(QString::fromLatin1(kOptionsFileName)));
+    static const QString path =
+        (fuzz::useScratchFolders(), configFilePath(QString::fromLatin1(kOptionsFileName)));
     return path;
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString path = optionsPath();
-    if (!saveFileAtomically(path, fuzz::bytes(data, size)).ok()) fuzz::fail("the scratch options file is written");
+    if (!saveFileAtomically(path, fuzz::bytes(data, size)).ok())
+        fuzz::fail("the scratch options file is written");
 
     tuner::OptionsFile options(path);
     const int port = tuner::portNumberFromOptions(options);
@@ -34,10 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The port map, only where the file maps a port (else the system's ports
     // would be listed on every input).
     const IniDocument doc = options.document();
-    if (const auto mapped = doc.value(QStringLiteral("Ports"), QStringLiteral("COM3")); mapped && !mapped->isEmpty())
+    if (const auto mapped = doc.value(QStringLiteral("Ports"), QStringLiteral("COM3"));
+        mapped && !mapped->isEmpty())
         fuzz::require(devicePathForPort(3) == *mapped, "a mapped port gives its device", *mapped);
 
     const auto saved = options.writeString(tuner::kAllSection, tuner::kModelKey, QStringLiteral("3"));
-    if (saved.ok()) fuzz::require(tuner::stationModelFromOptions(options) == QStringLiteral("3"), "a written model reads back");
+    if (saved.ok())
+        fuzz::require(tuner::stationModelFromOptions(options) == QStringLiteral("3"),
+                      "a written model reads back");
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "programmer/link/link_doctor.h"
+#include "common/options_file.h"
 
 #include "common/config_folder.h"
 #include "common/ini_document.h"
@@ -17,6 +18,14 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+namespace {
+
+QString optionsName() {
+    return QString::fromLatin1(kOptionsFileName);
+}
+
+}  // namespace
 
 namespace {
 
@@ -127,15 +136,13 @@ UserFacts examineUser() {
 }
 
 std::vector<PortFacts> examinePorts() {
-    const auto options = loadIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)));
+    const IniDocument options = OptionsFile().document();
     std::vector<PortFacts> ports;
     for (int n = 1; n <= kSearchPortCount; ++n) {
         PortFacts p;
         p.number = n;
         p.device = devicePathForPort(n);
-        p.fromOptionsFile =
-            options &&
-            !options->readString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(n), {}).isEmpty();
+        p.fromOptionsFile = !mappedPortDevice(options, n).isEmpty();
         ports.push_back(p);
     }
     return ports;
@@ -187,7 +194,8 @@ void describeDevice(const SerialDeviceFacts& d, const UserFacts& u, DoctorReport
         ++r.problems;
     };
     if (!d.exists) {
-        problem(QStringLiteral("устройства нет: проверьте, подключён ли адаптер, и путь в V314Options.ini."));
+        problem(QStringLiteral("устройства нет: проверьте, подключён ли адаптер, и путь в %1.")
+                    .arg(optionsName()));
         return;
     }
     if (d.accessible)
@@ -305,8 +313,9 @@ DoctorReport describeLinks(const DoctorFacts& facts, const std::optional<ProbeFa
                        "а его не видно, проверьте кабель и посмотрите сообщения системы: sudo dmesg | tail.")
                 << QStringLiteral(
                        "Попробовать программы без станции можно с виртуальной станцией: "
-                       "t17k-station --link /tmp/t17k-com3, затем в V314Options.ini, раздел [Ports]: "
-                       "COM3=/tmp/t17k-com3.");
+                       "t17k-station --link /tmp/t17k-com3, затем в %1, раздел [Ports]: "
+                       "COM3=/tmp/t17k-com3.")
+                       .arg(optionsName());
         ++r.problems;
     } else {
         r.lines << QStringLiteral("Последовательные устройства:");
@@ -315,13 +324,14 @@ DoctorReport describeLinks(const DoctorFacts& facts, const std::optional<ProbeFa
 
     r.lines << QString()
             << QStringLiteral(
-                   "Номера портов (V314Options.ini, раздел \"Ports\", иначе n-е устройство системы, "
-                   "USB-адаптеры первыми):");
+                   "Номера портов (%1, раздел \"Ports\", иначе n-е устройство системы, "
+                   "USB-адаптеры первыми):")
+                   .arg(optionsName());
     for (const PortFacts& p : facts.ports)
         r.lines << QStringLiteral("  COM%1 -> %2%3")
                        .arg(p.number)
                        .arg(p.device.isEmpty() ? QStringLiteral("нет устройства") : p.device,
-                            p.fromOptionsFile ? QStringLiteral(" (из V314Options.ini)") : QString());
+                            p.fromOptionsFile ? QStringLiteral(" (из %1)").arg(optionsName()) : QString());
 
     if (probe) {
         r.lines << QString()

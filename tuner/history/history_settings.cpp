@@ -1,4 +1,5 @@
 #include "tuner/history/history_settings.h"
+#include "common/options_file.h"
 
 #include "common/config_folder.h"
 #include "common/ini_document.h"
@@ -20,11 +21,7 @@ HistorySettings readHistorySettings(const IniDocument& options) {
 }
 
 HistorySettings readHistorySettings() {
-    const QString path = configFilePath(QString::fromLatin1(kOptionsFileName));
-    IniDocument options;
-    if (QFileInfo::exists(path))
-        if (auto loaded = loadIniFile(path)) options = *loaded;
-    return readHistorySettings(options);
+    return readHistorySettings(OptionsFile().document());
 }
 
 }  // namespace tuner

@@ -5,13 +5,15 @@
 // "Host", "Port", "Database" and "User". The password is never in the options
 // file: the PostgreSQL client library takes it from the user's ~/.pgpass.
 
+#include "common/options_file.h"
+
 #include <QString>
 
 class IniDocument;
 
 namespace tuner {
 
-inline const QString kHistorySection = QStringLiteral("History");
+inline const QString kHistorySection = QString::fromLatin1(option::kHistorySection);
 inline const QString kLocalHistoryFileName = QStringLiteral("workshop.sqlite");
 inline constexpr int kDefaultPostgresPort = 5432;
 

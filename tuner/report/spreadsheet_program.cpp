@@ -1,4 +1,5 @@
 #include "tuner/report/spreadsheet_program.h"
+#include "common/options_file.h"
 
 #include "common/config_folder.h"
 #include "common/ini_document.h"
@@ -12,9 +13,9 @@
 #include <QUrl>
 
 #ifdef Q_OS_UNIX
-#include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
+#include <csignal>
 #endif
 
 namespace tuner {
@@ -22,7 +23,8 @@ namespace tuner {
 namespace {
 
 QString howToMend() {
-    return QStringLiteral("Установите LibreOffice (Calc) или укажите программу в файле %1, раздел [%2], ключ %3.")
+    return QStringLiteral(
+               "Установите LibreOffice (Calc) или укажите программу в файле %1, раздел [%2], ключ %3.")
         .arg(QString::fromLatin1(kOptionsFileName), QString::fromLatin1(kSpreadsheetSection),
              QString::fromLatin1(kSpreadsheetProgramKey));
 }
@@ -36,7 +38,8 @@ bool writeRecalculatingProfile(const QString& profileFolder) {
     if (!file.open(QIODevice::WriteOnly)) return false;
     const QByteArray xcu =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+        "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+        "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
         "<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\"><prop oor:name=\"OOXMLRecalcMode\" "
         "oor:op=\"fuse\"><value>0</value></prop></item>\n"
@@ -47,12 +50,7 @@ bool writeRecalculatingProfile(const QString& profileFolder) {
 }  // namespace
 
 QString spreadsheetProgramSetting() {
-    const QString path = QDir(configFolder()).filePath(QString::fromLatin1(kOptionsFileName));
-    if (!QFileInfo::exists(path)) return {};
-    const auto doc = loadIniFile(path);
-    if (!doc) return {};
-    return doc->readString(QString::fromLatin1(kSpreadsheetSection), QString::fromLatin1(kSpreadsheetProgramKey),
-                           QString()).trimmed();
+    return OptionsFile().readString(option::SpreadsheetProgram, QString()).trimmed();
 }
 
 ProgramLookup locateSpreadsheetProgram(const QString& setting) {
@@ -66,8 +64,10 @@ ProgramLookup locateSpreadsheetProgram(const QString& setting) {
             found = QStandardPaths::findExecutable(wanted);
         }
         if (found.isEmpty())
-            return {QString(), QStringLiteral("Не найдена программа электронных таблиц «%1», нужная для отчетов .xls. %2")
-                                   .arg(wanted, howToMend())};
+            return {
+                QString(),
+                QStringLiteral("Не найдена программа электронных таблиц «%1», нужная для отчетов .xls. %2")
+                    .arg(wanted, howToMend())};
         return {found, QString()};
     }
     for (const char* name : {"soffice", "libreoffice"}) {
@@ -75,7 +75,8 @@ ProgramLookup locateSpreadsheetProgram(const QString& setting) {
         if (!found.isEmpty()) return {found, QString()};
     }
     return {QString(),
-            QStringLiteral("Не найдена программа LibreOffice (soffice), нужная для отчетов .xls. %1").arg(howToMend())};
+            QStringLiteral("Не найдена программа LibreOffice (soffice), нужная для отчетов .xls. %1")
+                .arg(howToMend())};
 }
 
 Conversion convertWorkbook(const QString& program, const QString& input, const QString& target,
@@ -96,11 +97,12 @@ Conversion convertWorkbook(const QString& program, const QString& input, const Q
     // lets a hung run be ended whole instead of leaving soffice.bin behind.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
 #endif
-    process.start(program, {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
-                            QStringLiteral("--nolockcheck"),
-                            QStringLiteral("-env:UserInstallation=") +
-                                QUrl::fromLocalFile(profile.path()).toString(QUrl::FullyEncoded),
-                            QStringLiteral("--convert-to"), target, QStringLiteral("--outdir"), outputFolder, input});
+    process.start(program,
+                  {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                   QStringLiteral("--nolockcheck"),
+                   QStringLiteral("-env:UserInstallation=") +
+                       QUrl::fromLocalFile(profile.path()).toString(QUrl::FullyEncoded),
+                   QStringLiteral("--convert-to"), target, QStringLiteral("--outdir"), outputFolder, input});
     if (!process.waitForStarted()) {
         return {QString(), QStringLiteral("не удалось запустить программу электронных таблиц «%1»: %2. %3")
                                .arg(program, process.errorString(), howToMend())};
@@ -116,8 +118,8 @@ Conversion convertWorkbook(const QString& program, const QString& input, const Q
                                .arg(timeoutMs / 1000)};
     }
     const QString log = QString::fromLocal8Bit(process.readAll()).trimmed();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !QFileInfo(output).isFile() ||
-        QFileInfo(output).size() == 0) {
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
+        !QFileInfo(output).isFile() || QFileInfo(output).size() == 0) {
         QString message = QStringLiteral("программа электронных таблиц не смогла преобразовать «%1» в %2")
                               .arg(QFileInfo(input).fileName(), suffix);
         if (!log.isEmpty()) message += QStringLiteral(" (%1)").arg(log.left(300));

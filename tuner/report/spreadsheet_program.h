@@ -4,12 +4,14 @@
 // file V314Options.ini, section [All], key SpreadsheetProgram (a full path or a
 // program name), else "soffice" or "libreoffice" found on PATH.
 
+#include "common/options_file.h"
+
 #include <QString>
 
 namespace tuner {
 
-inline constexpr const char* kSpreadsheetSection = "All";
-inline constexpr const char* kSpreadsheetProgramKey = "SpreadsheetProgram";
+inline constexpr const char* kSpreadsheetSection = option::SpreadsheetProgram.section;
+inline constexpr const char* kSpreadsheetProgramKey = option::SpreadsheetProgram.key;
 // How long one conversion may take before it counts as hung.
 inline constexpr int kConversionTimeoutMs = 120000;
 
