@@ -222,7 +222,7 @@ std::optional<Stop> Check::setting(const SettingKey& key, int n, GeneralValues& 
 std::optional<Stop> Check::frequency(const QString& text, int r, bool beep, std::optional<double>& out) {
     const auto f = parseDecimal(text);
     if (!f) return Stop{invalidFloatMessage(text)};
-    const CurrentProfile& p = s_.profile;
+    const StationProfile& p = s_.profile;
     if (!inFrequencyRange(*f, p))
         return Stop{QStringLiteral("Ошибка в канале №") + QString::number(r) +
                     QStringLiteral(" частотный диапазон ") + mhz(p.lowerLimit) + QLatin1Char('-') +

@@ -69,11 +69,11 @@ bool onFrequencyRaster(double kHz) {
     return roundHalfEven(kHz * 100.0) % (kRasterHz / 10) == 0;
 }
 
-bool inFrequencyRange(std::int64_t hz, const CurrentProfile& profile) {
+bool inFrequencyRange(std::int64_t hz, const StationProfile& profile) {
     return hz >= std::int64_t{profile.lowerLimit} * 1000 && hz <= std::int64_t{profile.upperLimit} * 1000;
 }
 
-bool inFrequencyRange(double kHz, const CurrentProfile& profile) {
+bool inFrequencyRange(double kHz, const StationProfile& profile) {
     return kHz >= profile.lowerLimit && kHz <= profile.upperLimit;
 }
 
@@ -82,7 +82,7 @@ const NumberColumn& numberColumn(Column column) {
                          [column](const NumberColumn& c) { return c.column == column; });
 }
 
-std::optional<QString> columnTextFault(Column column, const QString& text, const CurrentProfile& profile) {
+std::optional<QString> columnTextFault(Column column, const QString& text, const StationProfile& profile) {
     const QString none = QStringLiteral("Нет");
     switch (column) {
         case Column::Number:

@@ -102,8 +102,8 @@ bool isSign(const QString& text);
 inline constexpr std::int64_t kRasterHz = 6250;
 bool onFrequencyRaster(std::int64_t hz);
 bool onFrequencyRaster(double kHz);  // the grid's texts: kHz to two places
-bool inFrequencyRange(std::int64_t hz, const CurrentProfile& profile);
-bool inFrequencyRange(double kHz, const CurrentProfile& profile);
+bool inFrequencyRange(std::int64_t hz, const StationProfile& profile);
+bool inFrequencyRange(double kHz, const StationProfile& profile);
 
 // Power levels the data check refuses although the lists offer them.
 inline constexpr int kRefusedPowerMax = 1;
@@ -125,4 +125,4 @@ const NumberColumn& numberColumn(Column column);
 // Why a cell's text is not one its column accepts, in words for a row note
 // ("\"7\" вне 1-6"); nothing when it is. Frequencies are checked against the
 // profile's range and raster; the boxes are not texts and pass.
-std::optional<QString> columnTextFault(Column column, const QString& text, const CurrentProfile& profile);
+std::optional<QString> columnTextFault(Column column, const QString& text, const StationProfile& profile);

@@ -53,7 +53,7 @@ void TFormMain::FormCreate() {
     state_.ModuleType = 0;
     for (QAction* item : stationTypeGroup->actions())
         if (item->objectName() == QLatin1String(kProfile144to174.menuItem)) item->setChecked(true);
-    state_.profile = CurrentProfile{};
+    state_.profile = kProfile144to174;
     Edit2->setText(QStringLiteral("140000"));
 }
 
@@ -76,9 +76,15 @@ void TFormMain::applyProfileWindowSteps(const StationProfile& profile) {
     clean_previus_buffer_2();
 }
 
-void TFormMain::N3062Click() { ApplyProfile(kProfile30to60); }
-void TFormMain::N3063Click() { ApplyProfile(kProfile144to174); }
-void TFormMain::N3065Click() { ApplyProfile(kProfile400to486); }
+void TFormMain::N3062Click() {
+    ApplyProfile(kProfile30to60);
+}
+void TFormMain::N3063Click() {
+    ApplyProfile(kProfile144to174);
+}
+void TFormMain::N3065Click() {
+    ApplyProfile(kProfile400to486);
+}
 
 void TFormMain::moduleItemClick(std::uint8_t moduleType) {
     planChanged();
@@ -102,9 +108,13 @@ void TFormMain::N2Click() {
     Edit2->setText(QString::number(state_.profile.lowerLimit));
 }
 
-void TFormMain::N20Click() { close(); }
+void TFormMain::N20Click() {
+    close();
+}
 
-void TFormMain::minimiseMain() { showMinimized(); }
+void TFormMain::minimiseMain() {
+    showMinimized();
+}
 
 void TFormMain::restoreMain() {
     showNormal();
@@ -131,7 +141,9 @@ void TFormMain::setGridVisible(bool visible) {
     if (visible) alignAllBoxes();
 }
 
-void TFormMain::showSettingsFromState() { Memo1->setPlainText(state_.generalSettings.join(QLatin1Char('\n'))); }
+void TFormMain::showSettingsFromState() {
+    Memo1->setPlainText(state_.generalSettings.join(QLatin1Char('\n')));
+}
 
 void TFormMain::takeViewIntoState() {
     commitCellEditor();

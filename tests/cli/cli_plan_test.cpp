@@ -2,15 +2,15 @@
 #include "cli/plan_session.h"
 #include "common/cp1251.h"
 #include "programmer/editor/data_check.h"
-#include "programmer/plan/general_settings.h"
 #include "programmer/editor/table_builder.h"
+#include "programmer/plan/general_settings.h"
 #include "programmer/plan/plan_file.h"
 #include "programmer/station/image_streams.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QFile>
 #include <QProcess>
-#include <unistd.h>
 #include <QTemporaryDir>
 
 namespace {
@@ -35,10 +35,8 @@ QString hexLine(const std::vector<std::uint8_t>& bytes) {
 
 // A plan of n channels made by "Ok" in the profile, with a module.
 QString makePlan(const QString& path, const StationProfile& profile, int n) {
-    const CurrentProfile current{profile.lowerLimit, profile.upperLimit, profile.dividerFactor,
-                                 profile.ifOffset};
     OkResult ok = BuildChannelTable(QString::number(n), QString::number(profile.lowerLimit),
-                                    QStringLiteral("%1").arg(6.25 * n).replace('.', ','), current);
+                                    QStringLiteral("%1").arg(6.25 * n).replace('.', ','), profile);
     if (!ok.ok) return ok.message;
     ok.table.rows[0][Column::DcsRx] = QStringLiteral("754");
     ok.table.rows[n - 1][Column::CtcTx] = QStringLiteral("254,1");
@@ -237,8 +235,8 @@ TEST_F(CliPlan, HexPairsAreTwoDigits) {
         const char* text;
         bool accepted;
     };
-    const Case cases[] = {{"+F", false}, {" f", false}, {"0f", true}, {"F", false}, {"-1", false}, {"0x1", false},
-                          {"1 2", false}, {"0G", false}, {"100", false}};
+    const Case cases[] = {{"+F", false},  {" f", false},  {"0f", true},  {"F", false},  {"-1", false},
+                          {"0x1", false}, {"1 2", false}, {"0G", false}, {"100", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         // One general block and one record, all but the tested first byte

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <functional>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace {
 
@@ -24,7 +24,8 @@ CliRun t17k(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral(T17K_PATH_T17K), args);
     EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 QJsonObject readDocx(const QString& path) {
@@ -38,7 +39,7 @@ QJsonObject readDocx(const QString& path) {
 // A plan of n channels from 145000 kHz in steps of 25 kHz; `edit` changes the settings.
 QString writePlan(const QTemporaryDir& dir, int n, const QString& name,
                   const std::function<void(QStringList&)>& edit = {}) {
-    OkResult made = BuildChannelTable(QString::number(n), "145000", "25", CurrentProfile{});
+    OkResult made = BuildChannelTable(QString::number(n), "145000", "25", kProfile144to174);
     EXPECT_TRUE(made.ok) << made.message.toStdString();
     if (edit) edit(made.settings);
     if (n > 0) made.table.rows[0].idTone = true;
@@ -73,7 +74,7 @@ TEST_F(CliProtocol, CheckedPlanGivesTheProtocol) {
     const QJsonArray rows = doc["tables"].toArray()[0].toObject()["rows"].toArray();
     ASSERT_EQ(rows.size(), 33);
     const QJsonArray first = rows[1].toObject()["texts"].toArray();
-    const QJsonArray expected{"1", "145000", "145000", "Нет", "Нет", "Нет", "Нет", "Нет", "Нет",
+    const QJsonArray expected{"1", "145000", "145000", "Нет", "Нет", "Нет", "Нет",  "Нет", "Нет",
                               "1", "1",      "4",      "+",   "25",  "+",   "Норм", "Нет", "+"};
     EXPECT_EQ(first, expected);
     EXPECT_EQ(rows[31].toObject()["texts"].toArray()[0].toString(), "№");
@@ -90,7 +91,11 @@ TEST_F(CliProtocol, RefusalsAndErrorsWriteNothing) {
         s.replaceInStrings(QStringLiteral("Громкость=8"), QStringLiteral("Громкость=17"));
     });
     const QString out = dir.filePath("out.docx");
-    struct Case { QStringList args; int code; QString err; };
+    struct Case {
+        QStringList args;
+        int code;
+        QString err;
+    };
     const Case cases[] = {
         {{"protocol", loud, "-o", out}, 1, "Уровень громкости изм. 1-16\n"},
         {{"protocol", good}, 2, ""},
@@ -127,7 +132,10 @@ TEST_F(CliProtocol, ExistingFilesAndThePlanItselfAreKept) {
     taken.close();
     const QString link = dir.filePath("plan-link.ini");
     ASSERT_TRUE(QFile::link(plan, link));
-    struct Case { QStringList args; QString err; };
+    struct Case {
+        QStringList args;
+        QString err;
+    };
     const Case cases[] = {
         {{"protocol", plan, "-o", plan}, "это сам план"},
         {{"protocol", plan, "-o", plan, "--force"}, "это сам план"},
