@@ -1,0 +1,239 @@
+#include "common/zip_package.h"
+
+#include <QFile>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <zip.h>
+
+namespace {
+
+QString zipErrorText(zip_error_t* error) {
+    return QString::fromLocal8Bit(zip_error_strerror(error));
+}
+
+struct SourceFree {
+    void operator()(zip_source_t* s) const { zip_source_free(s); }
+};
+
+constexpr std::size_t kReadChunk = 256 * 1024;
+
+QString megabytes(zip_uint64_t bytes) {
+    return QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1);
+}
+
+// Why a part of `inflated` bytes (declared or counted so far) out of `packed`
+// compressed ones is refused; nothing when it is within the bounds.
+std::optional<QString> inflationFault(const ZipReading& reading, const QString& name, zip_uint64_t inflated,
+                                      zip_uint64_t packed, bool declared) {
+    const ZipBounds& b = reading.bounds;
+    if (inflated > b.maxPartBytes) {
+        return reading.damaged(QStringLiteral("часть %1 %2 %3 МБ, допустимо не больше %4 МБ")
+                                   .arg(name,
+                                        declared ? QStringLiteral("объявлена размером")
+                                                 : QStringLiteral("распаковывается больше чем в"),
+                                        megabytes(inflated), megabytes(b.maxPartBytes)));
+    }
+    if (inflated > b.ratioGrace && inflated / std::max<zip_uint64_t>(packed, 1) > b.maxInflateRatio) {
+        return reading.damaged(
+            QStringLiteral("часть %1 распаковывается из %2 байт в %3 МБ (больше чем в %4 раз)")
+                .arg(name)
+                .arg(packed)
+                .arg(megabytes(inflated))
+                .arg(b.maxInflateRatio));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::unique_ptr<ZipPackage> ZipPackage::fromBytes(const QByteArray& bytes, ZipReading reading,
+                                                  QString* error) {
+    std::unique_ptr<ZipPackage> package(new ZipPackage);
+    package->reading_ = std::move(reading);
+    if (!package->folder_.isValid()) {
+        if (error) *error = QStringLiteral("не удалось создать временную папку");
+        return nullptr;
+    }
+    package->copyPath_ = package->folder_.filePath(QStringLiteral("book.zip"));
+    QFile copy(package->copyPath_);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush()) {
+        if (error) *error = copy.errorString();
+        return nullptr;
+    }
+    copy.close();
+    int code = 0;
+    package->archive_ = zip_open(QFile::encodeName(package->copyPath_).constData(), 0, &code);
+    if (!package->archive_) {
+        zip_error_t zerr;
+        zip_error_init_with_code(&zerr, code);
+        if (error) *error = package->reading_.notArchive.arg(zipErrorText(&zerr));
+        zip_error_fini(&zerr);
+        return nullptr;
+    }
+    return package;
+}
+
+ZipPackage::~ZipPackage() {
+    if (archive_) zip_discard(archive_);
+}
+
+QString ZipPackage::archiveError() const {
+    return QString::fromLocal8Bit(zip_strerror(archive_));
+}
+
+bool ZipPackage::hasEntry(const QString& name) const {
+    return archive_ && zip_name_locate(archive_, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+}
+
+std::optional<QByteArray> ZipPackage::entry(const QString& name, QString* error) const {
+    const zip_int64_t index = zip_name_locate(archive_, name.toUtf8().constData(), ZIP_FL_NOCASE);
+    if (index < 0) {
+        if (error) *error = reading_.noEntry.arg(name);
+        return std::nullopt;
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0 ||
+        !(st.valid & ZIP_STAT_SIZE)) {
+        if (error)
+            *error = reading_.damaged(QStringLiteral("часть %1 не читается (%2)").arg(name, archiveError()));
+        return std::nullopt;
+    }
+    // Nothing is allocated from a declared size before it is checked, and the
+    // inflated bytes are counted as they come: the declared size may lie.
+    const zip_uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    if (const auto why = inflationFault(reading_, name, st.size, packed, true)) {
+        if (error) *error = *why;
+        return std::nullopt;
+    }
+    zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+    if (!file) {
+        if (error)
+            *error = reading_.damaged(QStringLiteral("часть %1 не читается (%2)").arg(name, archiveError()));
+        return std::nullopt;
+    }
+    QByteArray data;
+    data.reserve(static_cast<qsizetype>(st.size));
+    std::vector<char> chunk(kReadChunk);
+    std::optional<QString> fault;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, chunk.data(), chunk.size());
+        if (got < 0) {
+            fault = reading_.damaged(
+                QStringLiteral("часть %1 не распаковывается (%2)")
+                    .arg(name, QString::fromLocal8Bit(zip_error_strerror(zip_file_get_error(file)))));
+            break;
+        }
+        if (got == 0) break;
+        fault = inflationFault(reading_, name,
+                               static_cast<zip_uint64_t>(data.size()) + static_cast<zip_uint64_t>(got),
+                               packed, false);
+        if (fault) break;
+        data.append(chunk.data(), static_cast<qsizetype>(got));
+    }
+    zip_fclose(file);
+    if (!fault && static_cast<zip_uint64_t>(data.size()) != st.size)
+        fault = reading_.damaged(
+            QStringLiteral("часть %1 короче или длиннее, чем записано в оглавлении архива").arg(name));
+    if (fault) {
+        if (error) *error = *fault;
+        return std::nullopt;
+    }
+    return data;
+}
+
+bool ZipPackage::replaceEntry(const QString& name, const QByteArray& data, QString* error) {
+    const zip_int64_t index = zip_name_locate(archive_, name.toUtf8().constData(), ZIP_FL_NOCASE);
+    replacements_.push_back(std::make_unique<QByteArray>(data));
+    const QByteArray& kept = *replacements_.back();
+    zip_source_t* source =
+        zip_source_buffer(archive_, kept.constData(), static_cast<zip_uint64_t>(kept.size()), 0);
+    if (!source) {
+        if (error) *error = archiveError();
+        return false;
+    }
+    const bool ok = index >= 0
+                        ? zip_file_replace(archive_, static_cast<zip_uint64_t>(index), source, 0) == 0
+                        : zip_file_add(archive_, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) >= 0;
+    if (!ok) {
+        zip_source_free(source);
+        if (error) *error = archiveError();
+        return false;
+    }
+    return true;
+}
+
+bool ZipPackage::removeEntry(const QString& name, QString* error) {
+    const zip_int64_t index = zip_name_locate(archive_, name.toUtf8().constData(), ZIP_FL_NOCASE);
+    if (index < 0) return true;
+    if (zip_delete(archive_, static_cast<zip_uint64_t>(index)) != 0) {
+        if (error) *error = archiveError();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> ZipPackage::finish(QString* error) {
+    if (!archive_) return std::nullopt;
+    if (zip_close(archive_) != 0) {
+        if (error) *error = archiveError();
+        return std::nullopt;
+    }
+    archive_ = nullptr;
+    QFile result(copyPath_);
+    if (!result.open(QIODevice::ReadOnly)) {
+        if (error) *error = result.errorString();
+        return std::nullopt;
+    }
+    return result.readAll();
+}
+
+ZipResult zipParts(const std::vector<std::pair<QString, QByteArray>>& parts) {
+    zip_error_t error;
+    zip_error_init(&error);
+    std::unique_ptr<zip_source_t, SourceFree> target(zip_source_buffer_create(nullptr, 0, 0, &error));
+    if (!target) {
+        ZipResult r{{}, zipErrorText(&error)};
+        zip_error_fini(&error);
+        return r;
+    }
+    zip_t* archive = zip_open_from_source(target.get(), ZIP_TRUNCATE, &error);
+    if (!archive) {
+        ZipResult r{{}, zipErrorText(&error)};
+        zip_error_fini(&error);
+        return r;
+    }
+    zip_error_fini(&error);
+    // The archive lets go of its source on close; the bytes are read from it afterwards.
+    zip_source_keep(target.get());
+
+    for (const auto& [name, data] : parts) {
+        // The part's bytes stay alive in `parts` until zip_close has read them.
+        zip_source_t* s =
+            zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
+        if (!s || zip_file_add(archive, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8) < 0) {
+            if (s) zip_source_free(s);
+            ZipResult r{{}, QString::fromLocal8Bit(zip_strerror(archive))};
+            zip_discard(archive);
+            return r;
+        }
+    }
+    if (zip_close(archive) < 0) {
+        ZipResult r{{}, QString::fromLocal8Bit(zip_strerror(archive))};
+        zip_discard(archive);
+        return r;
+    }
+
+    zip_source_t* s = target.get();
+    if (zip_source_open(s) < 0) return {{}, zipErrorText(zip_source_error(s))};
+    zip_source_seek(s, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(s);
+    zip_source_seek(s, 0, SEEK_SET);
+    QByteArray bytes(size > 0 ? static_cast<qsizetype>(size) : 0, Qt::Uninitialized);
+    const zip_int64_t got = size > 0 ? zip_source_read(s, bytes.data(), static_cast<zip_uint64_t>(size)) : 0;
+    zip_source_close(s);
+    if (got != size) return {{}, QStringLiteral("zip: short read of the archive")};
+    return {bytes, {}};
+}
