@@ -1,8 +1,9 @@
 // t17k export, import and diff as a user runs them.
 
-#include "cli/cli_run.h"
 #include "programmer/editor/table_builder.h"
 #include "programmer/plan/plan_file.h"
+#include "support/t17k_run.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -11,11 +12,6 @@
 namespace {
 
 const QString kChirpCases = QStringLiteral(T17K_TESTS_DIR "/programmer/csv/chirp_every_case.csv");
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class CliCsv : public ::testing::Test {
 protected:

@@ -1,4 +1,3 @@
-#include "cli/cli_run.h"
 #include "cli/plan_session.h"
 #include "common/cp1251.h"
 #include "programmer/editor/data_check.h"
@@ -6,6 +5,8 @@
 #include "programmer/plan/general_settings.h"
 #include "programmer/plan/plan_file.h"
 #include "programmer/station/image_streams.h"
+#include "support/t17k_run.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,11 +15,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool writeBytes(const QString& path, const std::vector<std::uint8_t>& bytes) {
     QFile f(path);

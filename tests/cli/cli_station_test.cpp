@@ -1,9 +1,9 @@
 // t17k write / t17k read against the virtual station, and t17k-station run as
 // a program.
 
-#include "cli/cli_run.h"
 #include "programmer/transfer_plans.h"
 #include "support/station_fixture.h"
+#include "support/t17k_run.h"
 #include "support/test_env.h"
 
 #include "common/ini_document.h"
@@ -11,16 +11,16 @@
 
 #include "common/serial_link.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <functional>
-#include <gtest/gtest.h>
 
 using namespace transfer_test;
 
@@ -160,7 +160,8 @@ TEST(CliStation, WriteKeepsTheStationsPlanWritesAndVerifies) {
     ASSERT_EQ(lines.size(), 3) << w.out.toStdString();
     ASSERT_TRUE(lines[0].startsWith(QStringLiteral("Копия станции: "))) << lines[0].toStdString();
     const QString backup = lines[0].mid(15);
-    EXPECT_EQ(QFileInfo(backup).dir().path(), QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("sorvel-t17k/backups"));
+    EXPECT_EQ(QFileInfo(backup).dir().path(),
+              QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("sorvel-t17k/backups"));
     EXPECT_TRUE(QFileInfo(backup).fileName().startsWith(QStringLiteral("170001 20")));
     QFile a(backup), e(b.file("before.ini"));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && e.open(QIODevice::ReadOnly));
@@ -179,8 +180,8 @@ TEST(CliStation, WriteWithoutBackupAndVerifyIsTheBareWrite) {
     CliBench b;
     ASSERT_TRUE(b.station.ok());
     const ProgrammerState plan = checkedPlan(5);
-    const CliRun w =
-        t17k({"write", savePlan(b.file("plan.ini"), plan), "--port", b.station.link(), "--no-backup", "--no-verify"});
+    const CliRun w = t17k({"write", savePlan(b.file("plan.ini"), plan), "--port", b.station.link(),
+                           "--no-backup", "--no-verify"});
     EXPECT_EQ(w.code, 0) << w.err.toStdString();
     EXPECT_EQ(w.out, QStringLiteral("Записано каналов: 5 (116 байт)\n"));
     EXPECT_EQ(b.station->received(), writeStream(plan.image));
@@ -210,7 +211,8 @@ TEST(CliStation, WriteFailuresStopWhereTheyShould) {
     b.station->setFaults(corrupt);
     run = t17k({"write", path, "--port", b.station.link(), "--no-backup"});
     EXPECT_EQ(run.code, 3) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("Канал 3, № кан.: записано 3, в станции 2"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Канал 3, № кан.: записано 3, в станции 2")))
+        << run.err.toStdString();
 }
 
 namespace {
@@ -259,13 +261,15 @@ TEST(CliStation, SignalsStopTheExchangeWithThePortClosed) {
         station->setMemory(stationOf(99));
         const QString out = dir.filePath(QStringLiteral("read.ini"));
         const QStringList args =
-            c.write ? QStringList{"write", savePlan(dir.filePath(QStringLiteral("plan.ini")), checkedPlan(99)), "--port",
-                                  station.link(), "--no-backup"}
-                    : QStringList{"read", "--port", station.link(), "-o", out};
+            c.write
+                ? QStringList{"write", savePlan(dir.filePath(QStringLiteral("plan.ini")), checkedPlan(99)),
+                              "--port", station.link(), "--no-backup"}
+                : QStringList{"read", "--port", station.link(), "-o", out};
         RunningT17k t(args);
         ASSERT_TRUE(t.process.waitForStarted(5000));
         // Well inside the exchange: some bytes of the write in, or the read's stream under way.
-        ASSERT_TRUE(waitFor([&] { return c.write ? station->received().size() > 40 : station->sent().size() > 40; }, 10000));
+        ASSERT_TRUE(waitFor(
+            [&] { return c.write ? station->received().size() > 40 : station->sent().size() > 40; }, 10000));
         QElapsedTimer stopping;
         stopping.start();
         ::kill(static_cast<pid_t>(t.process.processId()), c.signal);

@@ -7,6 +7,7 @@
 #include "tuner/history/calibration_history.h"
 
 #include "common/ini_document.h"
+#include "support/t17k_run.h"
 
 #include <gtest/gtest.h>
 #include <QProcess>
@@ -15,23 +16,6 @@ using namespace tuner;
 using namespace tuner_test;
 
 namespace {
-
-struct ProgramRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-ProgramRun t17k(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(T17K_PATH_T17K), args);
-    ProgramRun r;
-    if (!p.waitForFinished(30000)) return r;
-    r.status = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 // The CSV text as rows, read by Python's csv module.
 QList<QStringList> readCsv(const QString& text) {
@@ -64,8 +48,8 @@ TEST(HistoryCli, RecordsOfOneStationAsTableAndCsv) {
             ASSERT_TRUE(history.add(r));
     }
 
-    const ProgramRun table = t17k({QStringLiteral("history"), QStringLiteral("1234ab")});
-    ASSERT_EQ(table.status, 0) << table.err.toStdString();
+    const CliRun table = t17k({QStringLiteral("history"), QStringLiteral("1234ab")});
+    ASSERT_EQ(table.code, 0) << table.err.toStdString();
     const QStringList lines = table.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Время (UTC)"))) << lines[0].toStdString();
@@ -75,9 +59,8 @@ TEST(HistoryCli, RecordsOfOneStationAsTableAndCsv) {
     EXPECT_EQ(lines[1].indexOf(QStringLiteral("Запись")), lines[0].indexOf(QStringLiteral("Действие")))
         << "columns line up";
 
-    const ProgramRun csv =
-        t17k({QStringLiteral("history"), QStringLiteral("1234AB"), QStringLiteral("--csv")});
-    ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
+    const CliRun csv = t17k({QStringLiteral("history"), QStringLiteral("1234AB"), QStringLiteral("--csv")});
+    ASSERT_EQ(csv.code, 0) << csv.err.toStdString();
     const auto rows = readCsv(csv.out);
     ASSERT_EQ(rows.size(), 3);
     ASSERT_EQ(rows[0].size(), 6 + 34);
@@ -87,8 +70,8 @@ TEST(HistoryCli, RecordsOfOneStationAsTableAndCsv) {
     EXPECT_EQ(rows[2][4], QStringLiteral("1234AB"));
     for (int p = 1; p <= 34; ++p) EXPECT_EQ(rows[2][5 + p].toInt(), older.values[p]) << p;
 
-    const ProgramRun none = t17k({QStringLiteral("history"), QStringLiteral("ABCDEF")});
-    EXPECT_EQ(none.status, 0);
+    const CliRun none = t17k({QStringLiteral("history"), QStringLiteral("ABCDEF")});
+    EXPECT_EQ(none.code, 0);
     EXPECT_TRUE(none.err.contains(QStringLiteral("Записей о станции ABCDEF нет")));
 }
 
@@ -98,15 +81,15 @@ TEST(HistoryCli, UsageErrorsAndAServerThatIsAway) {
          {QStringList{QStringLiteral("history")},
           QStringList{QStringLiteral("history"), QStringLiteral("1"), QStringLiteral("2")},
           QStringList{QStringLiteral("history"), QStringLiteral("1"), QStringLiteral("--xls")}}) {
-        const ProgramRun r = t17k(args);
-        EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
+        const CliRun r = t17k(args);
+        EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("usage: t17k history SERIAL [--csv]")))
             << r.err.toStdString();
     }
     writeOptionsFile(QStringLiteral("[History]\r\nDriver=QPSQL\r\nHost=") + config.root() +
                      QStringLiteral("/no-server\r\nDatabase=workshop\r\nUser=tech\r\n"));
-    const ProgramRun away = t17k({QStringLiteral("history"), QStringLiteral("1234AB")});
-    EXPECT_EQ(away.status, 0) << "what this bench keeps is still shown";
+    const CliRun away = t17k({QStringLiteral("history"), QStringLiteral("1234AB")});
+    EXPECT_EQ(away.code, 0) << "what this bench keeps is still shown";
     EXPECT_TRUE(away.err.startsWith(QStringLiteral("История недоступна: "))) << away.err.toStdString();
     EXPECT_EQ(away.err.count(QStringLiteral("История недоступна")), 1);
 }

@@ -1,4 +1,4 @@
-#include "cli/cli_run.h"
+#include "t17k_run.h"
 
 #include <QProcess>
 
