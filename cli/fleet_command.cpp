@@ -76,6 +76,10 @@ public:
             update(
                 port, [&](Line& l) { l.indicator = t; }, t == QString::fromUtf8(kIndicatorTimeOut));
         };
+        e.notice = [this, port](const QString& t) {
+            update(
+                port, [&](Line& l) { l.state = t; }, true);
+        };
         return e;
     }
     void identifier(int port, const QString& id) {
