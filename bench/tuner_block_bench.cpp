@@ -5,6 +5,7 @@
 // Then the same two from the tuning window's buttons, with the longest time
 // its thread went without handling events while they ran (the window stall).
 
+#include "common/options_file.h"
 #include "tuner/calibration/block_write_header.h"
 #include "tuner/calibration/calibration_transfers.h"
 #include "tuner/link/tuner_link.h"
@@ -183,7 +184,7 @@ int main(int argc, char** argv) {
     }
     IniDocument ini;
     ini.writeString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(kPort), station.linkPath());
-    (void)saveIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)), ini);
+    (void)saveIniFile(OptionsFile().path(), ini);
 
     tuner::TunerLink link;
     int lost = 0;

@@ -4,6 +4,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "common/config_folder.h"
 #include "tuner/calibration/opros_file.h"
 #include "tuner/report/report_file.h"
 
@@ -43,8 +44,9 @@ int runReport(const QStringList& args) {
                        "\"Конец теста\" of column 1 of the report's active sheet: the 102 digits of the\n"
                        "two cells \"K\" + 51 digits. With --write, writes a series of 102 digits there as\n"
                        "\"Запись\" of P_T17K_Opt does; with --opros, the 34 values of an Opros.txt.\n"
-                       "A .xls report goes through LibreOffice (V314Options.ini [All]\n"
-                       "SpreadsheetProgram, else soffice on PATH)."));
+                       "A .xls report goes through LibreOffice (%1 [All]\n"
+                       "SpreadsheetProgram, else soffice on PATH).")
+            .arg(QString::fromLatin1(kOptionsFileName)));
     cl.addArgument(QStringLiteral("REPORT"), QStringLiteral("The report workbook (.xls or .xlsx)."));
     cl.addValue({QStringLiteral("write")}, QStringLiteral("DIGITS"),
                 QStringLiteral("The 102 digits to write."));

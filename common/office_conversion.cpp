@@ -1,4 +1,5 @@
 #include "common/office_conversion.h"
+#include "common/options_file.h"
 
 #include "common/config_folder.h"
 #include "common/ini_document.h"
@@ -60,14 +61,7 @@ bool writeConversionProfile(const QString& profileFolder) {
 }  // namespace
 
 QString spreadsheetProgramSetting() {
-    const QString path = QDir(configFolder()).filePath(QString::fromLatin1(kOptionsFileName));
-    if (!QFileInfo::exists(path)) return {};
-    const auto doc = loadIniFile(path);
-    if (!doc) return {};
-    return doc
-        ->readString(QString::fromLatin1(kSpreadsheetSection), QString::fromLatin1(kSpreadsheetProgramKey),
-                     QString())
-        .trimmed();
+    return OptionsFile().readString(option::SpreadsheetProgram, QString()).trimmed();
 }
 
 ProgramLookup locateSpreadsheetProgram(const QString& setting) {

@@ -5,10 +5,12 @@
 // SpreadsheetProgram (a full path or a program name), else "soffice" or
 // "libreoffice" found on PATH.
 
+#include "common/options_file.h"
+
 #include <QString>
 
-inline constexpr const char* kSpreadsheetSection = "All";
-inline constexpr const char* kSpreadsheetProgramKey = "SpreadsheetProgram";
+inline constexpr const char* kSpreadsheetSection = option::SpreadsheetProgram.section;
+inline constexpr const char* kSpreadsheetProgramKey = option::SpreadsheetProgram.key;
 // How long one conversion may take before it counts as hung: a report sheet
 // converts in a few seconds, the program's first start in a fresh profile
 // takes ten or so.

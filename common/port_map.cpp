@@ -1,5 +1,6 @@
 // Port numbers 1..7 ("COM1".."COM7") to device paths.
 
+#include "common/options_file.h"
 #include "common/serial_link.h"
 
 #include "common/config_folder.h"
@@ -34,16 +35,10 @@ QStringList systemPortsInOrder() {
 
 }  // namespace
 
-QString mappedDevicePath(const IniDocument& options, int portNumber) {
-    return options.readString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(portNumber), {});
-}
-
 QString devicePathForPort(int portNumber) {
     if (portNumber < 1) return {};
-    if (const auto options = loadIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)))) {
-        const QString mapped = mappedDevicePath(*options, portNumber);
-        if (!mapped.isEmpty()) return mapped;
-    }
+    if (const QString mapped = mappedPortDevice(OptionsFile().document(), portNumber); !mapped.isEmpty())
+        return mapped;
     const QStringList ports = systemPortsInOrder();
     return portNumber <= ports.size() ? ports.at(portNumber - 1) : QString();
 }

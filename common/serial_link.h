@@ -45,7 +45,3 @@ std::unique_ptr<SerialLink> makeSerialLink();
 // lists (USB adapters first, then built-in ports). Empty when there is none.
 QString devicePathForPort(int portNumber);
 
-class IniDocument;
-// The device the options file's section "Ports" maps port number n to; empty
-// when it maps none.
-QString mappedDevicePath(const IniDocument& options, int portNumber);

@@ -1,4 +1,5 @@
 #include "common/serial_trace.h"
+#include "common/options_file.h"
 
 #include "common/config_folder.h"
 #include "common/hex_byte.h"
@@ -21,7 +22,8 @@ QMutex& traceMutex() {
 
 class TracedLink final : public SerialLink {
 public:
-    TracedLink(std::unique_ptr<SerialLink> inner, const QString& path) : inner_(std::move(inner)), path_(path) {
+    TracedLink(std::unique_ptr<SerialLink> inner, const QString& path)
+        : inner_(std::move(inner)), path_(path) {
         clock_.start();
     }
 
@@ -60,17 +62,20 @@ public:
 
 private:
     std::optional<std::uint8_t> received(std::optional<std::uint8_t> byte, bool waited, int timeoutMs = 0) {
-        if (byte) note(QStringLiteral("RX %1").arg(HexByte(*byte)));
-        else if (waited) note(inner_->isOpen() ? QStringLiteral("RX none within %1 ms").arg(timeoutMs)
-                                               : QStringLiteral("RX line broken: %1").arg(inner_->error()));
+        if (byte)
+            note(QStringLiteral("RX %1").arg(HexByte(*byte)));
+        else if (waited)
+            note(inner_->isOpen() ? QStringLiteral("RX none within %1 ms").arg(timeoutMs)
+                                  : QStringLiteral("RX line broken: %1").arg(inner_->error()));
         return byte;
     }
 
     void note(const QString& what) {
-        const QString line = QStringLiteral("%1 %2 %3\r\n")
-                                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")))
-                                 .arg(clock_.nsecsElapsed() / 1e6, 10, 'f', 3)
-                                 .arg(what);
+        const QString line =
+            QStringLiteral("%1 %2 %3\r\n")
+                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")))
+                .arg(clock_.nsecsElapsed() / 1e6, 10, 'f', 3)
+                .arg(what);
         QMutexLocker lock(&traceMutex());
         QFile file(path_);
         if (file.open(QIODevice::Append)) file.write(line.toUtf8());
@@ -88,11 +93,12 @@ std::unique_ptr<SerialLink> makeTracedLink(std::unique_ptr<SerialLink> inner, co
 }
 
 bool traceEnabled() {
-    const auto doc = loadIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)));
-    return doc && doc->readInteger(QStringLiteral("All"), QStringLiteral("Trace"), 0) == 1;
+    return OptionsFile().readInteger(option::Trace, 0) == 1;
 }
 
-QString traceFilePath() { return configFilePath(QStringLiteral("trace.log")); }
+QString traceFilePath() {
+    return configFilePath(QStringLiteral("trace.log"));
+}
 
 std::unique_ptr<SerialLink> withTraceIfEnabled(std::unique_ptr<SerialLink> inner) {
     if (!traceEnabled()) return inner;

@@ -1,4 +1,4 @@
-// "V314Options.ini" on any bytes, read every way the programs read it: the
+// The options file on any bytes, read every way the programs read it: the
 // tuning tool's port and model, a model's preset, the block write header, the
 // port map for COM1..COM7, the calibration history's section [History] and
 // the spreadsheet program of [All]. All in memory, through the file layer's
@@ -27,7 +27,7 @@ void requireReadings(const IniDocument& doc) {
                   "the block write header reads back");
 
     for (int n = 1; n <= 7; ++n) {
-        const QString mapped = mappedDevicePath(doc, n);
+        const QString mapped = mappedPortDevice(doc, n);
         fuzz::require(mapped == mapped.trimmed(), "a mapped device has no blanks around it", mapped);
         fuzz::require(
             mapped == doc.value(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(n)).value_or(QString()),
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     doc.writeString(tuner::kHistorySection, QStringLiteral("Port"), QStringLiteral("5433"));
     auto requireWritten = [](const IniDocument& d) {
         fuzz::require(tuner::stationModelFromOptions(d) == u"3", "a written model reads back");
-        fuzz::require(mappedDevicePath(d, 3) == u"/dev/ttyUSB0", "a written port map reads back");
+        fuzz::require(mappedPortDevice(d, 3) == u"/dev/ttyUSB0", "a written port map reads back");
         const tuner::HistorySettings h = tuner::readHistorySettings(d);
         fuzz::require(h.server && h.port == 5433, "a written history server reads back");
     };

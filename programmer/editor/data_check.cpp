@@ -41,6 +41,11 @@ int symbolValue(QChar c) {
     return 0;
 }
 
+// The text is just this one-digit number.
+bool isNumber(const QString& text, int digit) {
+    return text.size() == 1 && text[0] == QLatin1Char(char('0' + digit));
+}
+
 // A picker column's value outside its list.
 Stop notInList(int r, Column column, const QString& text) {
     return Stop{QStringLiteral("В строчке №%1 в колонке \"%2\" введено \"%3\": такого значения нет в списке")
@@ -119,7 +124,7 @@ std::optional<Stop> Check::general(GeneralValues& g) {
 // One key of the settings table: its form first, then what the value means
 // for the image and the digit count.
 std::optional<Stop> Check::setting(const SettingKey& key, int n, GeneralValues& g) {
-    const Stop fault{settingMessage(key, n)};
+    const auto fault = [&] { return Stop{settingMessage(key, n)}; };
     int number = 0;
     bool plus = false;
     QString text;
@@ -127,11 +132,11 @@ std::optional<Stop> Check::setting(const SettingKey& key, int n, GeneralValues& 
         case SettingForm::Integer:
         case SettingForm::ChannelNumber:
             number = settingInteger(doc_, key, n);
-            if (key.form == SettingForm::Integer && !inSettingRange(key, number)) return fault;
+            if (key.form == SettingForm::Integer && !inSettingRange(key, number)) return fault();
             break;
         case SettingForm::Sign:
             text = settingText(doc_, key, n);
-            if (!isSign(text)) return fault;
+            if (!isSign(text)) return fault();
             plus = text == QLatin1String("+");
             break;
         case SettingForm::TwoDigitCode:
@@ -167,7 +172,7 @@ std::optional<Stop> Check::setting(const SettingKey& key, int n, GeneralValues& 
                 if (auto stop = cellInteger(rows[r][Column::Number], cell)) return stop;
                 if (cell == number) index = r;
             }
-            if (index < 0) return fault;
+            if (index < 0) return fault();
             s_.SettingsDigitCount += index >= 10 ? 2 : 1;
             g.specialChannelIndex = static_cast<std::uint8_t>(index);
             break;
@@ -181,7 +186,7 @@ std::optional<Stop> Check::setting(const SettingKey& key, int n, GeneralValues& 
                 std::find(std::begin(kFvHighDigits), std::end(kFvHighDigits), d1) != std::end(kFvHighDigits);
             const bool d2ok =
                 std::find(std::begin(kFvLowDigits), std::end(kFvLowDigits), d2) != std::end(kFvLowDigits);
-            if (!d1ok || !d2ok) return fault;
+            if (!d1ok || !d2ok) return fault();
             s_.SettingsDigitCount += 2;
             g.fvHigh = static_cast<std::uint8_t>(d1);
             g.fvLow = static_cast<std::uint8_t>(d2);
@@ -212,7 +217,7 @@ std::optional<Stop> Check::setting(const SettingKey& key, int n, GeneralValues& 
             g.tonesHz[n - 1] = number;
             break;
         case SettingField::IdNumber:
-            if (text.size() != kIdNumberLength) return fault;
+            if (text.size() != kIdNumberLength) return fault();
             g.idNumber = idNumberFromText(text);
             break;
     }
@@ -222,7 +227,7 @@ std::optional<Stop> Check::setting(const SettingKey& key, int n, GeneralValues& 
 std::optional<Stop> Check::frequency(const QString& text, int r, bool beep, std::optional<double>& out) {
     const auto f = parseDecimal(text);
     if (!f) return Stop{invalidFloatMessage(text)};
-    const CurrentProfile& p = s_.profile;
+    const StationProfile& p = s_.profile;
     if (!inFrequencyRange(*f, p))
         return Stop{QStringLiteral("Ошибка в канале №") + QString::number(r) +
                     QStringLiteral(" частотный диапазон ") + mhz(p.lowerLimit) + QLatin1Char('-') +
@@ -291,12 +296,12 @@ std::optional<Stop> Check::channel(int r, ChannelValues& v) {
 
     if (auto stop = listedNumber(row, r, Column::Squelch, v.squelchLevel)) return stop;
 
-    if (row[Column::PowerMin] == QString::number(kRefusedPowerMin))
+    if (isNumber(row[Column::PowerMin], kRefusedPowerMin))
         return Stop{QStringLiteral("Не желательно использовать в минимальной мощности %1 уровень")
                         .arg(kRefusedPowerMin)};
     if (auto stop = listedNumber(row, r, Column::PowerMin, v.powerMin)) return stop;
 
-    if (row[Column::PowerMax] == QString::number(kRefusedPowerMax))
+    if (isNumber(row[Column::PowerMax], kRefusedPowerMax))
         return Stop{QStringLiteral("Не желательно использовать в максимальной мощности %1 уровень")
                         .arg(kRefusedPowerMax)};
     if (auto stop = listedNumber(row, r, Column::PowerMax, v.powerMax)) return stop;

@@ -46,7 +46,7 @@ ChannelRow defaultChannelRow(int number, const QString& frequency) {
 }
 
 OkResult BuildChannelTable(const QString& countText, const QString& startText, const QString& stepText,
-                           const CurrentProfile& profile) {
+                           const StationProfile& profile) {
     const QString countMessage = QStringLiteral("Вы не ввели количество каналов или ввели слишком много");
     if (countText.isEmpty() || countText.size() > 2) return refused(countMessage, true);
 

@@ -21,7 +21,7 @@ struct OkResult {
 
 // Clearing DataChecked stays with the caller (it happens whatever the result).
 OkResult BuildChannelTable(const QString& countText, const QString& startText, const QString& stepText,
-                           const CurrentProfile& profile);
+                           const StationProfile& profile);
 
 // One channel row with the defaults of a new table and both frequencies.
 ChannelRow defaultChannelRow(int number, const QString& frequency);

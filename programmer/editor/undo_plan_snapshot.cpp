@@ -6,7 +6,7 @@ bool sameRow(const ChannelRow& a, const ChannelRow& b) {
     return a.cells == b.cells && a.scan == b.scan && a.idTone == b.idTone && a.active == b.active;
 }
 
-bool sameProfile(const CurrentProfile& a, const CurrentProfile& b) {
+bool sameProfile(const StationProfile& a, const StationProfile& b) {
     return a.lowerLimit == b.lowerLimit && a.upperLimit == b.upperLimit &&
            a.dividerFactor == b.dividerFactor && a.ifOffset == b.ifOffset;
 }

@@ -10,7 +10,7 @@ struct PlanSnapshot {
     QStringList generalSettings;
     std::uint8_t BandCode = 0;
     std::uint8_t ModuleType = 0;
-    CurrentProfile profile;
+    StationProfile profile = kProfile144to174;
     // Whether the memo and the grid were shown (a station type choice hides them).
     bool workAreaShown = false;
 

@@ -1,4 +1,5 @@
 #include "programmer/link/link_doctor.h"
+#include "common/options_file.h"
 
 #include "common/serial_link.h"
 #include "programmer/link/port_search.h"

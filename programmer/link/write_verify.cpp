@@ -86,7 +86,7 @@ QString boxText(bool on) {
 
 // The differences of one record, by column; by byte where the columns agree.
 QStringList recordDifferences(const ChannelRecord& written, const ChannelRecord& held,
-                              std::uint8_t dcsPolarity, const CurrentProfile& profile) {
+                              std::uint8_t dcsPolarity, const StationProfile& profile) {
     QStringList found;
     const ChannelRow w = channelRowOfRecord(written, dcsPolarity, profile);
     const ChannelRow h = channelRowOfRecord(held, dcsPolarity, profile);

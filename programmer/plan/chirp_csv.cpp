@@ -245,7 +245,7 @@ struct Parsed {
 
 class RowReader {
 public:
-    RowReader(const Fields& f, const CurrentProfile& profile, const std::array<double, 4>& watts)
+    RowReader(const Fields& f, const StationProfile& profile, const std::array<double, 4>& watts)
         : f_(f), profile_(profile), watts_(watts) {}
 
     // The channel, or why the row is skipped.
@@ -422,13 +422,13 @@ private:
     }
 
     const Fields& f_;
-    const CurrentProfile& profile_;
+    const StationProfile& profile_;
     const std::array<double, 4>& watts_;
 };
 
 }  // namespace
 
-Result<CsvImport> chirpTableFromCsv(const QByteArray& bytes, const CurrentProfile& profile,
+Result<CsvImport> chirpTableFromCsv(const QByteArray& bytes, const StationProfile& profile,
                                     const QStringList& settingsLines) {
     auto parsed = parseCsv(csvFileText(bytes), kSeparator);
     if (!parsed) return Failure{parsed.error()};

@@ -37,7 +37,7 @@ QByteArray chirpCsvBytes(const ChannelTable& table, const QStringList& settingsL
 // The table of a CHIRP CSV for the profile: what does not fit the station
 // is skipped or changed and noted row by row. A file without CHIRP's header
 // row is refused.
-Result<CsvImport> chirpTableFromCsv(const QByteArray& bytes, const CurrentProfile& profile,
+Result<CsvImport> chirpTableFromCsv(const QByteArray& bytes, const StationProfile& profile,
                                     const QStringList& settingsLines);
 
 // The watts of P_1..P_4 in the settings lines (5, 10, 25, 40 where a line is

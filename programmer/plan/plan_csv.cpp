@@ -77,7 +77,7 @@ QByteArray planCsvBytes(const ChannelTable& table) {
     return QByteArray("\xEF\xBB\xBF") + csvText(records, kSeparator).toUtf8();
 }
 
-Result<CsvImport> planTableFromCsv(const QByteArray& bytes, const CurrentProfile* columnRules) {
+Result<CsvImport> planTableFromCsv(const QByteArray& bytes, const StationProfile* columnRules) {
     auto parsed = parseCsv(csvFileText(bytes), kSeparator);
     if (!parsed) return Failure{parsed.error()};
     const CsvRecords& records = parsed.value();

@@ -16,4 +16,4 @@ QByteArray planCsvBytes(const ChannelTable& table);
 // the header row is refused. With columnRules every text must also be one
 // its column accepts in that profile (validation_table.h), else its row is
 // skipped and noted.
-Result<CsvImport> planTableFromCsv(const QByteArray& bytes, const CurrentProfile* columnRules = nullptr);
+Result<CsvImport> planTableFromCsv(const QByteArray& bytes, const StationProfile* columnRules = nullptr);

@@ -1,10 +1,7 @@
 #include "programmer/plan/programmer_state.h"
 
 void ApplyProfileState(ProgrammerState& state, const StationProfile& profile) {
-    state.profile.lowerLimit = profile.lowerLimit;
-    state.profile.upperLimit = profile.upperLimit;
-    state.profile.dividerFactor = profile.dividerFactor;
-    state.profile.ifOffset = profile.ifOffset;
+    state.profile = profile;
     state.BandCode = profile.bandCode;
 }
 

@@ -14,10 +14,10 @@ struct ProgrammerState {
     std::uint8_t PortNumber = 0;
     std::uint8_t BandCode = 0;
     std::uint8_t ModuleType = 0;
-    CurrentProfile profile;
+    StationProfile profile = kProfile144to174;  // the station type in force
     StationImage image;
     std::uint8_t SettingsDigitCount = 0;
-    ChannelTable table;            // what the grid shows
+    ChannelTable table;           // what the grid shows
     QStringList generalSettings;  // the lines of Memo1
 };
 

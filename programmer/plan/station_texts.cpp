@@ -23,7 +23,7 @@ QString frequencyText(const std::optional<double>& kHz, const char* marker) {
 
 }  // namespace
 
-ChannelRow channelRow(const ChannelValues& v, std::uint8_t dcsPolarity, const CurrentProfile&) {
+ChannelRow channelRow(const ChannelValues& v, std::uint8_t dcsPolarity, const StationProfile&) {
     const QString none = QStringLiteral("Нет");
     ChannelRow row;
     row[Column::Number] = QString::number(v.number);
@@ -51,7 +51,8 @@ ChannelRow channelRow(const ChannelValues& v, std::uint8_t dcsPolarity, const Cu
     return row;
 }
 
-ChannelRow channelRowOfRecord(const ChannelRecord& record, std::uint8_t dcsPolarity, const CurrentProfile& profile) {
+ChannelRow channelRowOfRecord(const ChannelRecord& record, std::uint8_t dcsPolarity,
+                              const StationProfile& profile) {
     return channelRow(decodeChannelRecord(record, profile), dcsPolarity, profile);
 }
 
@@ -106,4 +107,3 @@ QStringList readSettingsLines(const StationImage& image) {
     lines << settingsTailLines(image) << specialChannelLine(image);
     return lines;
 }
-

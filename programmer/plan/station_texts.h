@@ -13,8 +13,9 @@
 // A channel as its row: frequencies "%6.2f" with a comma or the repeater
 // marker, squelch codes of the channel's mode (the other mode "Нет"), "Нет"
 // for no tone and no time, "12,5"/"25", "Норм"/"RSSI"/"OFF".
-ChannelRow channelRow(const ChannelValues& values, std::uint8_t dcsPolarity, const CurrentProfile& profile);
-ChannelRow channelRowOfRecord(const ChannelRecord& record, std::uint8_t dcsPolarity, const CurrentProfile& profile);
+ChannelRow channelRow(const ChannelValues& values, std::uint8_t dcsPolarity, const StationProfile& profile);
+ChannelRow channelRowOfRecord(const ChannelRecord& record, std::uint8_t dcsPolarity,
+                              const StationProfile& profile);
 
 // The settings lines, in the order a read adds them.
 inline constexpr const char* kSettingsHeader = "[Общие установки]";

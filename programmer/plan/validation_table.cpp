@@ -6,11 +6,14 @@
 #include "programmer/station/frequency_code.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
 std::optional<QStringView> settingView(const IniDocument& settings, const SettingKey& key, int n) {
-    return settings.valueView(QString::fromUtf8(kGeneralSection), settingKeyName(key, n));
+    static const QString section = QString::fromUtf8(kGeneralSection);
+    if (key.count == 1) return settings.valueView(section, QStringView(key.key));
+    return settings.valueView(section, settingKeyName(key, n));
 }
 
 QString mhz(std::int32_t kHz) {
@@ -25,7 +28,7 @@ const SettingKey& settingKey(SettingField field) {
 }
 
 QString settingKeyName(const SettingKey& key, int n) {
-    const QString name = QString::fromUtf8(key.key);
+    const QString name = QString::fromUtf16(key.key);
     return key.count > 1 ? name.arg(n) : name;
 }
 
@@ -35,7 +38,7 @@ QString settingMessage(const SettingKey& key, int n) {
 }
 
 int settingInteger(const IniDocument& settings, const SettingKey& key, int n) {
-    const int def = QString::fromUtf8(key.defaultText).toInt();
+    const int def = std::atoi(key.defaultText);
     const auto text = settingView(settings, key, n);
     if (!text || text->isEmpty()) return def;
     const qsizetype digitsFrom = (text->front() == u'+' || text->front() == u'-') ? 1 : 0;
@@ -69,11 +72,11 @@ bool onFrequencyRaster(double kHz) {
     return roundHalfEven(kHz * 100.0) % (kRasterHz / 10) == 0;
 }
 
-bool inFrequencyRange(std::int64_t hz, const CurrentProfile& profile) {
+bool inFrequencyRange(std::int64_t hz, const StationProfile& profile) {
     return hz >= std::int64_t{profile.lowerLimit} * 1000 && hz <= std::int64_t{profile.upperLimit} * 1000;
 }
 
-bool inFrequencyRange(double kHz, const CurrentProfile& profile) {
+bool inFrequencyRange(double kHz, const StationProfile& profile) {
     return kHz >= profile.lowerLimit && kHz <= profile.upperLimit;
 }
 
@@ -82,7 +85,7 @@ const NumberColumn& numberColumn(Column column) {
                          [column](const NumberColumn& c) { return c.column == column; });
 }
 
-std::optional<QString> columnTextFault(Column column, const QString& text, const CurrentProfile& profile) {
+std::optional<QString> columnTextFault(Column column, const QString& text, const StationProfile& profile) {
     const QString none = QStringLiteral("Нет");
     switch (column) {
         case Column::Number:

@@ -41,7 +41,7 @@ enum class SettingForm {
 
 struct SettingKey {
     SettingField field;
-    const char* key;          // "%1" takes the number of a repeated key
+    const char16_t* key;      // "%1" takes the number of a repeated key
     int count;                // keys of this row: Тон1..Тон10 are one row
     const char* defaultText;  // what a missing key reads as (a missing Integer fails its range)
     SettingForm form;
@@ -53,29 +53,29 @@ struct SettingKey {
 
 // In the order "Контроль" checks them.
 inline constexpr SettingKey kSettingKeys[] = {
-    {SettingField::Brightness, "Яркость диодов", 1, "0", SettingForm::Integer, 1, 5,
+    {SettingField::Brightness, u"Яркость диодов", 1, "0", SettingForm::Integer, 1, 5,
      "Уровень яркости изм. 1-5", nullptr},
-    {SettingField::Volume, "Громкость", 1, "0", SettingForm::Integer, 1, 16, "Уровень громкости изм. 1-16",
+    {SettingField::Volume, u"Громкость", 1, "0", SettingForm::Integer, 1, 16, "Уровень громкости изм. 1-16",
      nullptr},
-    {SettingField::KeyBeep, "Пик_кнопок", 1, "+", SettingForm::Sign, 0, 0,
+    {SettingField::KeyBeep, u"Пик_кнопок", 1, "+", SettingForm::Sign, 0, 0,
      "Вводить в поле \"Пик_кнопок\" можно только + или -", nullptr},
-    {SettingField::SpecialChannel, "СК", 1, "200", SettingForm::ChannelNumber, 0, 0,
+    {SettingField::SpecialChannel, u"СК", 1, "200", SettingForm::ChannelNumber, 0, 0,
      "Ошибка в номере спец. канала!!! В радиостанции нет такого номера канала", nullptr},
-    {SettingField::FvCode, "ФВ", 1, "100", SettingForm::TwoDigitCode, 0, 0,
+    {SettingField::FvCode, u"ФВ", 1, "100", SettingForm::TwoDigitCode, 0, 0,
      "В поле \"ФВ\" введен неправильный код", "Код поля \"ФВ\" должен быть двузначным"},
-    {SettingField::MinVolume, "МинГромкость", 1, "10", SettingForm::Integer, 0, 8,
+    {SettingField::MinVolume, u"МинГромкость", 1, "10", SettingForm::Integer, 0, 8,
      "Минимальный уровень громкости изменякться от 0 до 8", nullptr},
-    {SettingField::DcsSign, "Код_DCS", 1, "+", SettingForm::Sign, 0, 0,
+    {SettingField::DcsSign, u"Код_DCS", 1, "+", SettingForm::Sign, 0, 0,
      "Вводить в поле \"Код_DCS\" можно только + или -", nullptr},
-    {SettingField::FeatureScan, "Ф_Скан", 1, "i", SettingForm::Sign, 0, 0,
+    {SettingField::FeatureScan, u"Ф_Скан", 1, "i", SettingForm::Sign, 0, 0,
      "Вы не заполнили поле \"Ф_Скан\" или ввели не тот символ. Вводимые символы  + или -", nullptr},
-    {SettingField::FeatureV, "Ф_V", 1, "i", SettingForm::Sign, 0, 0,
+    {SettingField::FeatureV, u"Ф_V", 1, "i", SettingForm::Sign, 0, 0,
      "Вы не заполнили поле \"Ф_V\" или ввели не тот символ. Вводимые символы  + или -", nullptr},
-    {SettingField::FeatureVu, "ВУ", 1, "i", SettingForm::Sign, 0, 0,
+    {SettingField::FeatureVu, u"ВУ", 1, "i", SettingForm::Sign, 0, 0,
      "Вы не заполнили поле \"ВУ\" или ввели не тот символ. Вводимые символы  + или -", nullptr},
-    {SettingField::Tone, "Тон%1", 10, "10000", SettingForm::Integer, 700, 2550,
+    {SettingField::Tone, u"Тон%1", 10, "10000", SettingForm::Integer, 700, 2550,
      "Ошибка в Тон%1 диапазон от 700Гц до 2550Гц", nullptr},
-    {SettingField::IdNumber, "Id_номер", 1, "0", SettingForm::FourSymbols, 0, 0,
+    {SettingField::IdNumber, u"Id_номер", 1, "0", SettingForm::FourSymbols, 0, 0,
      "Id_Tон должен быть четырехзначным. Например: 0001", nullptr},
 };
 
@@ -102,8 +102,8 @@ bool isSign(const QString& text);
 inline constexpr std::int64_t kRasterHz = 6250;
 bool onFrequencyRaster(std::int64_t hz);
 bool onFrequencyRaster(double kHz);  // the grid's texts: kHz to two places
-bool inFrequencyRange(std::int64_t hz, const CurrentProfile& profile);
-bool inFrequencyRange(double kHz, const CurrentProfile& profile);
+bool inFrequencyRange(std::int64_t hz, const StationProfile& profile);
+bool inFrequencyRange(double kHz, const StationProfile& profile);
 
 // Power levels the data check refuses although the lists offer them.
 inline constexpr int kRefusedPowerMax = 1;
@@ -125,4 +125,4 @@ const NumberColumn& numberColumn(Column column);
 // Why a cell's text is not one its column accepts, in words for a row note
 // ("\"7\" вне 1-6"); nothing when it is. Frequencies are checked against the
 // profile's range and raster; the boxes are not texts and pass.
-std::optional<QString> columnTextFault(Column column, const QString& text, const CurrentProfile& profile);
+std::optional<QString> columnTextFault(Column column, const QString& text, const StationProfile& profile);

@@ -7,12 +7,12 @@
 namespace {
 constexpr double kGridKHz = 6.25;
 
-std::int32_t offsetFor(Direction direction, const CurrentProfile& profile) {
+std::int32_t offsetFor(Direction direction, const StationProfile& profile) {
     return direction == Direction::Receive ? profile.ifOffset : 0;
 }
 }  // namespace
 
-FrequencyCode encodeFrequency(double kHz, Direction direction, const CurrentProfile& profile) {
+FrequencyCode encodeFrequency(double kHz, Direction direction, const StationProfile& profile) {
     const double n = (kHz + offsetFor(direction, profile)) / kGridKHz;
     const std::int32_t p = profile.dividerFactor > 0 ? profile.dividerFactor : 1;
     const auto s = static_cast<std::int64_t>(std::trunc(n / p));
@@ -24,7 +24,7 @@ FrequencyCode encodeFrequency(double kHz, Direction direction, const CurrentProf
 }
 
 std::optional<double> decodeFrequency(const FrequencyCode& code, Direction direction,
-                                      const CurrentProfile& profile) {
+                                      const StationProfile& profile) {
     if (code[0] == 0) return std::nullopt;
     const std::int64_t s = (code[0] & 0x0F) * 512 + 2 * code[1] + (code[2] >> 7);
     const std::int64_t v = roundHalfEven((code[2] & 0x7F) / 4.0);
@@ -32,7 +32,7 @@ std::optional<double> decodeFrequency(const FrequencyCode& code, Direction direc
     return kGridKHz * static_cast<double>(n) - offsetFor(direction, profile);
 }
 
-QString frequencyCellText(const FrequencyCode& code, Direction direction, const CurrentProfile& profile) {
+QString frequencyCellText(const FrequencyCode& code, Direction direction, const StationProfile& profile) {
     const auto kHz = decodeFrequency(code, direction, profile);
     if (!kHz)
         return QString::fromUtf8(direction == Direction::Receive ? kRepeaterRxMarker : kRepeaterTxMarker);

@@ -17,15 +17,15 @@ enum class Direction { Receive, Transmit };
 
 // Encodes a frequency in kHz as parsed from its cell; the IF offset is added
 // for a receive frequency.
-FrequencyCode encodeFrequency(double kHz, Direction direction, const CurrentProfile& profile);
+FrequencyCode encodeFrequency(double kHz, Direction direction, const StationProfile& profile);
 
 // The frequency in kHz; nothing for a marker (b0 = 0).
 std::optional<double> decodeFrequency(const FrequencyCode& code, Direction direction,
-                                      const CurrentProfile& profile);
+                                      const StationProfile& profile);
 
 // Decoded frequency as the table shows it after a read: "%6.2f" with a comma,
 // or the marker ("РЕТР_ПП" receive, "РЕТР_ПР" transmit) for b0 = 0.
-QString frequencyCellText(const FrequencyCode& code, Direction direction, const CurrentProfile& profile);
+QString frequencyCellText(const FrequencyCode& code, Direction direction, const StationProfile& profile);
 
 inline constexpr const char* kRepeaterRxMarker = "РЕТР_ПП";
 inline constexpr const char* kRepeaterTxMarker = "РЕТР_ПР";

@@ -7,8 +7,10 @@
 namespace {
 
 void setBit(std::uint8_t& byte, std::uint8_t bit, bool on) {
-    if (on) byte |= bit;
-    else byte &= static_cast<std::uint8_t>(~bit);
+    if (on)
+        byte |= bit;
+    else
+        byte &= static_cast<std::uint8_t>(~bit);
 }
 
 FrequencyCode codeAt(const ChannelRecord& r, int offset) {
@@ -16,7 +18,7 @@ FrequencyCode codeAt(const ChannelRecord& r, int offset) {
 }
 
 void putFrequency(ChannelRecord& r, int offset, const std::optional<double>& kHz, Direction dir,
-                  const CurrentProfile& profile) {
+                  const StationProfile& profile) {
     const FrequencyCode code = kHz ? encodeFrequency(*kHz, dir, profile) : FrequencyCode{};
     std::copy(code.begin(), code.end(), r.begin() + offset);
 }
@@ -35,7 +37,7 @@ std::optional<std::uint8_t> toneAt(const ChannelRecord& r, int offset) {
 
 }  // namespace
 
-ChannelRecord encodeChannelRecord(const ChannelValues& v, const CurrentProfile& profile) {
+ChannelRecord encodeChannelRecord(const ChannelValues& v, const StationProfile& profile) {
     ChannelRecord r{};
     std::uint8_t& flags = r[record::Flags];
     setBit(flags, recordflag::Active, v.active);
@@ -65,7 +67,7 @@ ChannelRecord encodeChannelRecord(const ChannelValues& v, const CurrentProfile& 
     return r;
 }
 
-ChannelValues decodeChannelRecord(const ChannelRecord& r, const CurrentProfile& profile) {
+ChannelValues decodeChannelRecord(const ChannelRecord& r, const StationProfile& profile) {
     ChannelValues v;
     const std::uint8_t flags = r[record::Flags];
     v.number = r[record::ChannelNumber];
@@ -84,7 +86,7 @@ ChannelValues decodeChannelRecord(const ChannelRecord& r, const CurrentProfile& 
     v.powerMin = r[record::PowerMin];
     v.powerMax = r[record::PowerMax];
     const std::uint8_t txOff = r[record::TxOffFlags];
-    v.txOff = !(txOff & txoffflag::Rssi) ? TxOffMode::Rssi
+    v.txOff = !(txOff & txoffflag::Rssi)  ? TxOffMode::Rssi
               : !(txOff & txoffflag::Off) ? TxOffMode::Off
                                           : TxOffMode::Normal;
     if (r[record::TimeValue] != 0) v.time = r[record::TimeValue];

@@ -17,10 +17,10 @@
 namespace recordflag {
 inline constexpr std::uint8_t Scan = 0x02;
 inline constexpr std::uint8_t Active = 0x04;
-inline constexpr std::uint8_t Ctcss = 0x08;     // squelch codes are CTCSS, else DCS
+inline constexpr std::uint8_t Ctcss = 0x08;  // squelch codes are CTCSS, else DCS
 inline constexpr std::uint8_t NoRxTone = 0x10;
 inline constexpr std::uint8_t NoTxTone = 0x20;
-inline constexpr std::uint8_t Narrow = 0x40;    // 12,5 kHz spacing, else 25
+inline constexpr std::uint8_t Narrow = 0x40;  // 12,5 kHz spacing, else 25
 inline constexpr std::uint8_t NoIdTone = 0x80;
 }  // namespace recordflag
 
@@ -50,9 +50,9 @@ enum class TxOffMode : std::uint8_t { Normal, Rssi, Off };
 // One channel in the station's own terms.
 struct ChannelValues {
     std::uint8_t number = 0;
-    std::optional<double> rxKHz;  // nothing: the repeater marker "РЕТР_ПП"
-    std::optional<double> txKHz;  // nothing: "РЕТР_ПР"
-    bool ctcss = true;            // squelch codes are CTCSS both ways, else DCS both ways
+    std::optional<double> rxKHz;              // nothing: the repeater marker "РЕТР_ПП"
+    std::optional<double> txKHz;              // nothing: "РЕТР_ПР"
+    bool ctcss = true;                        // squelch codes are CTCSS both ways, else DCS both ways
     std::uint8_t rxSquelch = kNoSquelchCode;  // CTCSS index or DCS byte
     std::uint8_t txSquelch = kNoSquelchCode;
     std::optional<std::uint8_t> rxTone;  // selective-call tone number 1..10
@@ -68,10 +68,10 @@ struct ChannelValues {
     std::optional<std::uint8_t> time;  // 1..15
 };
 
-ChannelRecord encodeChannelRecord(const ChannelValues& values, const CurrentProfile& profile);
+ChannelRecord encodeChannelRecord(const ChannelValues& values, const StationProfile& profile);
 // The inverse for a record of the station. A tone byte outside 1..10 and a
 // time of 0 read as none; TxOffMode RSSI wins over OFF.
-ChannelValues decodeChannelRecord(const ChannelRecord& record, const CurrentProfile& profile);
+ChannelValues decodeChannelRecord(const ChannelRecord& record, const StationProfile& profile);
 
 // The general block in the station's own terms (SerialNumber is only ever
 // received; ChannelCount, ModuleType and BandCode come from the table, the
@@ -101,4 +101,6 @@ void encodeGeneralBlock(const GeneralValues& values, StationImage& image);
 // A level that is no 5L - 4 reads back as its byte; tones read back as byte * 10.
 GeneralValues decodeGeneralBlock(const StationImage& image);
 
-inline std::uint8_t dcsPolarityByte(bool plus) { return plus ? kDcsPolarityPlus : kDcsPolarityMinus; }
+inline std::uint8_t dcsPolarityByte(bool plus) {
+    return plus ? kDcsPolarityPlus : kDcsPolarityMinus;
+}

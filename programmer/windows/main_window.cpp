@@ -76,7 +76,7 @@ void TFormMain::FormCreate() {
     state_.ModuleType = 0;
     for (QAction* item : stationTypeGroup->actions())
         if (item->objectName() == QLatin1String(kProfile144to174.menuItem)) item->setChecked(true);
-    state_.profile = CurrentProfile{};
+    state_.profile = kProfile144to174;
     Edit2->setText(QStringLiteral("140000"));
 }
 

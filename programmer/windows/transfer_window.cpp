@@ -2,6 +2,7 @@
 
 #include "common/config_folder.h"
 #include "common/ini_document.h"
+#include "common/options_file.h"
 #include "common/user_dialogs.h"
 #include "programmer/link/port_search.h"
 #include "programmer/plan/programmer_state.h"
@@ -26,9 +27,6 @@ QString text(const char* utf8) {
 }
 
 // The two boxes of a write, kept in the options file.
-constexpr const char* kOptionsSection = "All";
-constexpr const char* kBackupKey = "BackupBeforeWrite";
-constexpr const char* kVerifyKey = "VerifyAfterWrite";
 // A verify that found differences lists this many in the memo.
 constexpr int kDifferencesShown = 10;
 
@@ -144,29 +142,20 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::loadBoxes() {
-    const auto options = loadIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)));
-    auto ticked = [&](const char* key) {
-        return !options || options->readInteger(text(kOptionsSection), text(key), 1) != 0;
-    };
-    CheckBox1->setChecked(ticked(kBackupKey));
-    CheckBox2->setChecked(ticked(kVerifyKey));
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { saveBox(kBackupKey, on); });
-    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { saveBox(kVerifyKey, on); });
+    const OptionsFile options;
+    CheckBox1->setChecked(options.readInteger(option::BackupBeforeWrite, 1) != 0);
+    CheckBox2->setChecked(options.readInteger(option::VerifyAfterWrite, 1) != 0);
+    connect(CheckBox1, &QCheckBox::toggled, this,
+            [this](bool on) { saveBox(option::BackupBeforeWrite, on); });
+    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { saveBox(option::VerifyAfterWrite, on); });
 }
 
-void TForm1::saveBox(const char* key, bool ticked) {
-    // The options file is shared with the tuning tool: only this key changes.
-    const QString path = configFilePath(QString::fromLatin1(kOptionsFileName));
-    QString why;
-    std::optional<IniDocument> options = loadIniFile(path, &why);
-    if (!options && QFileInfo::exists(path)) {  // unreadable: never replace the tuning tool's settings
-        note(QStringLiteral("Настройка не сохранена: ") + why);
-        return;
-    }
-    if (!options) options = IniDocument();
-    options->writeString(text(kOptionsSection), text(key),
-                         ticked ? QStringLiteral("1") : QStringLiteral("0"));
-    if (const Result<> saved = saveIniFile(path, *options); !saved)
+void TForm1::saveBox(OptionKey key, bool ticked) {
+    // The options file is shared with the tuning tool: only this key changes
+    // (an unreadable file is never replaced).
+    OptionsFile options;
+    if (const Result<> saved = options.writeString(key, ticked ? QStringLiteral("1") : QStringLiteral("0"));
+        !saved)
         note(QStringLiteral("Настройка не сохранена: ") + saved.error());
 }
 
@@ -180,8 +169,7 @@ void TForm1::openFromMenu() {
     shell_.minimiseMain();
     // A search under way settles the port itself when it ends.
     if (state_.PortNumber != 0 || busy()) return;
-    const auto options = loadIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)));
-    const int port = options ? options->readInteger(QStringLiteral("All"), QStringLiteral("Port"), 2) : 2;
+    const int port = OptionsFile().readInteger(option::Port, 2);
     state_.PortNumber = static_cast<std::uint8_t>(port);
     if (port == 2) {
         tick(RadioButton2, true);

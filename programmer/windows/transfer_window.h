@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/options_file.h"
 #include "programmer/link/safe_write.h"
 
 class QCheckBox;
@@ -47,12 +48,12 @@ public:
     QWidget* Panel1;       // the port controls
     QRadioButton* RadioButton1;
     QRadioButton* RadioButton2;
-    QPushButton* BitBtn4;  // "USB"
-    QCheckBox* CheckBox1;  // "Сохранять копию станции перед записью"
-    QCheckBox* CheckBox2;  // "Проверять запись чтением"
-    QLabel* Label1;        // CheckBox1's text, wrapped to the window's width
-    QLabel* Label2;        // CheckBox2's text
-    QPlainTextEdit* Memo1; // how the exchanges ended
+    QPushButton* BitBtn4;        // "USB"
+    QCheckBox* CheckBox1;        // "Сохранять копию станции перед записью"
+    QCheckBox* CheckBox2;        // "Проверять запись чтением"
+    QLabel* Label1;              // CheckBox1's text, wrapped to the window's width
+    QLabel* Label2;              // CheckBox2's text
+    QPlainTextEdit* Memo1;       // how the exchanges ended
     QPushButton* CompareButton;  // "Сравнить со станцией"
 
     void BitBtn1Click();
@@ -84,7 +85,7 @@ private:
     void finishCompare(const struct StationComparison& comparison);
     void note(const QString& line);
     void loadBoxes();
-    void saveBox(const char* key, bool ticked);
+    void saveBox(OptionKey key, bool ticked);
     void tick(QRadioButton* button, bool ticked);
 
     ProgrammerState& state_;

@@ -1,8 +1,9 @@
 // t17k export, import and diff as a user runs them.
 
-#include "cli/cli_run.h"
 #include "programmer/editor/table_builder.h"
 #include "programmer/plan/plan_file.h"
+#include "support/t17k_run.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -12,18 +13,12 @@ namespace {
 
 const QString kChirpCases = QStringLiteral(T17K_TESTS_DIR "/programmer/csv/chirp_every_case.csv");
 
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class CliCsv : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.filePath(name); }
     void makePlan(const QString& name, int channels) {
-        OkResult ok = BuildChannelTable(QString::number(channels), "400000", "25",
-                                        CurrentProfile{400000, 486000, 32, -45000});
+        OkResult ok = BuildChannelTable(QString::number(channels), "400000", "25", kProfile400to486);
         ASSERT_TRUE(ok.ok);
         ASSERT_TRUE(savePlanFile(path(name), ok.table, ok.settings, kProfile400to486.bandCode, 2).ok());
     }

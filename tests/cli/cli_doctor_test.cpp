@@ -1,8 +1,8 @@
 // t17k doctor on pseudo-terminals: a station that answers, one that stays
 // silent, a device another program holds, one this user may not open.
 
-#include "cli/cli_run.h"
 #include "support/station_fixture.h"
+#include "support/t17k_run.h"
 #include "support/test_env.h"
 
 #include "common/serial_link.h"

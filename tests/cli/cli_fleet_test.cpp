@@ -1,9 +1,9 @@
 // t17k fleet against four virtual stations on four pseudo-terminals, each
 // with its own serial number and state file.
 
-#include "cli/cli_run.h"
 #include "programmer/transfer_plans.h"
 #include "support/station_fixture.h"
+#include "support/t17k_run.h"
 #include "support/test_env.h"
 
 #include "common/ini_document.h"

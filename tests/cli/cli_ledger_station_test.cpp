@@ -2,7 +2,7 @@
 // the ledger, newest first, as a table and as JSON; --plan [N] prints the plan
 // of a programming record as the plan file it was (Windows-1251, CR LF).
 
-#include "cli_run.h"
+#include "support/t17k_run.h"
 
 #include "common/cp1251.h"
 #include "ledger/ledger_sync.h"

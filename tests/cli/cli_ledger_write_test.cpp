@@ -4,7 +4,7 @@
 // plan of the record before a write, printed by t17k station --plan and
 // written back, leaves the station as it was before that write.
 
-#include "cli/cli_run.h"
+#include "support/t17k_run.h"
 #include "programmer/transfer_plans.h"
 #include "support/station_fixture.h"
 #include "support/test_env.h"

@@ -3,7 +3,7 @@
 // line, the exit statuses of t17k(1) are the table every --help prints, and
 // its JSON examples are JSON.
 
-#include "cli/cli_run.h"
+#include "support/t17k_run.h"
 #include "cli/exit_status.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // stay what they are (as root a rename over /dev/null would replace the
 // system's), a write-protected file is refused unless --force.
 
-#include "cli/cli_run.h"
+#include "support/t17k_run.h"
 #include "programmer/editor/table_builder.h"
 #include "programmer/plan/plan_file.h"
 
@@ -33,10 +33,8 @@ struct stat statOf(const QString& path) {
 
 QString makePlan(const QString& path) {
     const StationProfile& profile = kProfile144to174;
-    const CurrentProfile current{profile.lowerLimit, profile.upperLimit, profile.dividerFactor,
-                                 profile.ifOffset};
     OkResult ok = BuildChannelTable(QStringLiteral("3"), QString::number(profile.lowerLimit),
-                                    QStringLiteral("12,5"), current);
+                                    QStringLiteral("12,5"), profile);
     if (!ok.ok) return ok.message;
     const Result<> saved = savePlanFile(path, ok.table, ok.settings, profile.bandCode, 1);
     return saved.ok() ? QString() : saved.error();

@@ -1,11 +1,13 @@
-#include "cli/cli_run.h"
 #include "cli/plan_session.h"
 #include "common/cp1251.h"
 #include "programmer/editor/data_check.h"
 #include "programmer/editor/table_builder.h"
 #include "programmer/plan/general_settings.h"
 #include "programmer/plan/plan_file.h"
+#include "programmer/plan/station_read.h"
 #include "programmer/station/image_streams.h"
+#include "support/t17k_run.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,11 +16,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool writeBytes(const QString& path, const std::vector<std::uint8_t>& bytes) {
     QFile f(path);
@@ -35,10 +32,8 @@ QString hexLine(const std::vector<std::uint8_t>& bytes) {
 
 // A plan of n channels made by "Ok" in the profile, with a module.
 QString makePlan(const QString& path, const StationProfile& profile, int n) {
-    const CurrentProfile current{profile.lowerLimit, profile.upperLimit, profile.dividerFactor,
-                                 profile.ifOffset};
     OkResult ok = BuildChannelTable(QString::number(n), QString::number(profile.lowerLimit),
-                                    QStringLiteral("%1").arg(6.25 * n).replace('.', ','), current);
+                                    QStringLiteral("%1").arg(6.25 * n).replace('.', ','), profile);
     if (!ok.ok) return ok.message;
     ok.table.rows[0][Column::DcsRx] = QStringLiteral("754");
     ok.table.rows[n - 1][Column::CtcTx] = QStringLiteral("254,1");
@@ -55,7 +50,9 @@ protected:
 };
 
 // plan -> check, image -> what the station sends back -> decode -> plan -> image:
-// the same bytes, for every channel count in every profile.
+// the same bytes, for every channel count in every profile. In process, through
+// what the commands run ("check", "image" and "decode" are these calls and a
+// print); TheProgramRunsTheSameChain runs the program itself at the edges.
 TEST_F(CliPlan, EveryChannelCountInEveryProfileRoundTrips) {
     for (const StationProfile* profile : kProfiles) {
         for (int n = 1; n <= kMaxChannels; ++n) {
@@ -66,8 +63,33 @@ TEST_F(CliPlan, EveryChannelCountInEveryProfileRoundTrips) {
             ProgrammerState state;
             CheckOutcome outcome;
             ASSERT_EQ(loadAndCheckPlan(plan, state, outcome), 0);
+            ASSERT_EQ(outcome.message, QStringLiteral("Все данные введены верно."));
             const std::vector<std::uint8_t> image = writeStream(state.image);
             ASSERT_EQ(image.size(), static_cast<std::size_t>(26 + 18 * n));
+
+            state.image.SerialNumber = {0x12, 0x34, static_cast<std::uint8_t>(n)};
+            ProgrammerState decoded;
+            ASSERT_TRUE(decodeReadStream(readStream(state.image), decoded).ok());
+            const QString back = path(QStringLiteral("back.ini"));
+            ASSERT_EQ(writePlanOutput(decoded, back, false), 0);
+
+            ProgrammerState again;
+            ASSERT_EQ(loadAndCheckPlan(back, again, outcome), 0) << outcome.message.toStdString();
+            ASSERT_EQ(writeStream(again.image), image);
+        }
+    }
+}
+
+TEST_F(CliPlan, TheProgramRunsTheSameChain) {
+    for (const StationProfile* profile : kProfiles) {
+        for (const int n : {1, kMaxChannels}) {
+            SCOPED_TRACE(std::string(profile->caption) + " / " + std::to_string(n));
+            const QString plan = path(QStringLiteral("plan.ini"));
+            ASSERT_EQ(makePlan(plan, *profile, n), QString());
+            ProgrammerState state;
+            CheckOutcome outcome;
+            ASSERT_EQ(loadAndCheckPlan(plan, state, outcome), 0);
+            const std::vector<std::uint8_t> image = writeStream(state.image);
 
             const CliRun checked = t17k({QStringLiteral("check"), plan});
             ASSERT_EQ(checked.code, 0) << checked.out.toStdString();

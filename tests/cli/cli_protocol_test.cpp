@@ -2,6 +2,8 @@
 
 #include "programmer/editor/table_builder.h"
 #include "programmer/plan/plan_file.h"
+#include "support/t17k_run.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -15,31 +17,10 @@
 
 namespace {
 
-struct CliRun {
-    int code = -1;
-    QString out, err;
-};
-
-CliRun t17k(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(T17K_PATH_T17K), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-QJsonObject readDocx(const QString& path) {
-    QProcess p;
-    p.start("/usr/bin/python3", {QStringLiteral(T17K_TESTS_DIR "/programmer/protocol_read_docx.py"), path});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
-
 // A plan of n channels from 145000 kHz in steps of 25 kHz; `edit` changes the settings.
 QString writePlan(const QTemporaryDir& dir, int n, const QString& name,
                   const std::function<void(QStringList&)>& edit = {}) {
-    OkResult made = BuildChannelTable(QString::number(n), "145000", "25", CurrentProfile{});
+    OkResult made = BuildChannelTable(QString::number(n), "145000", "25", kProfile144to174);
     EXPECT_TRUE(made.ok) << made.message.toStdString();
     if (edit) edit(made.settings);
     if (n > 0) made.table.rows[0].idTone = true;

@@ -1,7 +1,7 @@
 // t17k report: a workshop fills reports from a script. Reads back what it
 // wrote, in both formats; refusals exit 1, bad values and usage 2.
 
-#include "cli/cli_run.h"
+#include "support/t17k_run.h"
 #include "cli/report_maker.h"
 #include "support/test_env.h"
 

@@ -3,7 +3,7 @@
 // protocol as PDF, control characters shown visibly, and every --json
 // document read back by Python's json module.
 
-#include "cli/cli_run.h"
+#include "support/t17k_run.h"
 #include "programmer/transfer_plans.h"
 #include "support/station_fixture.h"
 #include "support/test_env.h"

@@ -1,9 +1,9 @@
 // t17k write / t17k read against the virtual station, and t17k-station run as
 // a program.
 
-#include "cli/cli_run.h"
 #include "programmer/transfer_plans.h"
 #include "support/station_fixture.h"
+#include "support/t17k_run.h"
 #include "support/test_env.h"
 
 #include "common/ini_document.h"

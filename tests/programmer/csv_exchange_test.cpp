@@ -14,10 +14,6 @@
 
 namespace {
 
-CurrentProfile currentOf(const StationProfile& p) {
-    return {p.lowerLimit, p.upperLimit, p.dividerFactor, p.ifOffset};
-}
-
 QByteArray fixture(const char* name) {
     QFile f(QStringLiteral(T17K_TESTS_DIR "/programmer/csv/") + QString::fromLatin1(name));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
@@ -38,7 +34,7 @@ void expectSameRows(const ChannelTable& expected, const ChannelTable& actual, co
 }
 
 // Tables of at most 99 channels made by the station's own texts.
-std::vector<ChannelTable> tablesOf(const std::vector<ChannelValues>& values, const CurrentProfile& profile) {
+std::vector<ChannelTable> tablesOf(const std::vector<ChannelValues>& values, const StationProfile& profile) {
     std::vector<ChannelTable> tables;
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i % kMaxChannels == 0) {
@@ -87,7 +83,7 @@ TEST(CsvText, ReadsUtf8WithOrWithoutMarkAndWindows1251) {
 // station gets and one note for every row skipped or changed.
 TEST(ChirpCsv, EveryCaseOfTheHandMadeFileImportsAsExpected) {
     const auto imported =
-        chirpTableFromCsv(fixture("chirp_every_case.csv"), currentOf(kProfile144to174), settingsTemplate());
+        chirpTableFromCsv(fixture("chirp_every_case.csv"), kProfile144to174, settingsTemplate());
     ASSERT_TRUE(imported) << imported.error().toStdString();
     const QString d = QStringLiteral(";Нет;Нет;1;");  // Тон_Rx, Тон_Tx, ШП
     const QStringList expected{
@@ -134,13 +130,13 @@ TEST(ChirpCsv, EveryCaseOfTheHandMadeFileImportsAsExpected) {
 }
 
 TEST(ChirpCsv, RefusesAFileWithoutItsHeaderAndSkipsRowsPastNinetyNine) {
-    const auto none = chirpTableFromCsv("1,2,3\r\n", CurrentProfile{}, {});
+    const auto none = chirpTableFromCsv("1,2,3\r\n", kProfile144to174, {});
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error(), "В файле нет строки заголовков CHIRP (Location,Name,Frequency,Duplex,...)");
 
     QByteArray many = "Frequency\r\n";
     for (int i = 0; i < 101; ++i) many += QByteArray::number(150 + i * 0.0125, 'f', 6) + "\r\n";
-    const auto imported = chirpTableFromCsv(many, CurrentProfile{}, {});
+    const auto imported = chirpTableFromCsv(many, kProfile144to174, {});
     ASSERT_TRUE(imported);
     EXPECT_EQ(imported.value().table.rows.size(), 99u);
     EXPECT_EQ(imported.value().notes, (QStringList{"строка 101: больше 99 каналов — строка пропущена",
@@ -151,7 +147,7 @@ TEST(ChirpCsv, RefusesAFileWithoutItsHeaderAndSkipsRowsPastNinetyNine) {
 // and nothing noted on either way.
 TEST(ChirpCsv, ExportThenImportKeepsEveryValueItCarriesInEveryProfile) {
     for (const StationProfile* p : kProfiles) {
-        const CurrentProfile profile = currentOf(*p);
+        const StationProfile profile = *p;
         std::vector<ChannelValues> values;
         int step = 0;
         const auto add = [&](auto change) {
@@ -211,7 +207,7 @@ TEST(ChirpCsv, ExportNamesWhatCannotGoAndWritesItsColumns) {
     v.squelchLevel = 3;
     v.idTone = true;
     v.txOff = TxOffMode::Rssi;
-    ChannelTable table = tablesOf({v, plain(kProfile144to174, 1)}, CurrentProfile{})[0];
+    ChannelTable table = tablesOf({v, plain(kProfile144to174, 1)}, kProfile144to174)[0];
     table.rows[1][Column::Tx] = QStringLiteral("РЕТР_ПР");
     QStringList notes;
     const QString csv = QString::fromUtf8(chirpCsvBytes(table, settingsTemplate(), &notes));
@@ -228,7 +224,7 @@ TEST(ChirpCsv, ExportNamesWhatCannotGoAndWritesItsColumns) {
 // and fields that need quotes.
 TEST(PlanCsv, ExportThenImportKeepsEveryColumnValueInEveryProfile) {
     for (const StationProfile* p : kProfiles) {
-        const CurrentProfile profile = currentOf(*p);
+        const StationProfile profile = *p;
         std::vector<ChannelValues> values;
         for (int i = 0; i < 120; ++i) {
             ChannelValues v = plain(*p, i);
@@ -264,7 +260,7 @@ TEST(PlanCsv, ExportThenImportKeepsEveryColumnValueInEveryProfile) {
 }
 
 TEST(PlanCsv, WritesTheSpreadsheetFormAndSkipsRowsItCannotTake) {
-    ChannelTable table = tablesOf({plain(kProfile144to174, 0)}, CurrentProfile{})[0];
+    ChannelTable table = tablesOf({plain(kProfile144to174, 0)}, kProfile144to174)[0];
     table.headers = standardHeaders();
     const QByteArray bytes = planCsvBytes(table);
     EXPECT_EQ(bytes,
@@ -306,7 +302,7 @@ TEST(PlanDiff, EqualPlansHaveNoLinesAndChangesAreNamedOneByOne) {
     ChannelPlan a;
     a.settingsLines = settingsTemplate();
     a.table = tablesOf({plain(kProfile144to174, 0), plain(kProfile144to174, 1), plain(kProfile144to174, 2)},
-                       CurrentProfile{})[0];
+                       kProfile144to174)[0];
     EXPECT_TRUE(planDifferences(a, a).isEmpty());
     ChannelPlan b = a;
     b.table.headers = {};  // headers are not the plan
@@ -343,7 +339,7 @@ TEST(PlanCsv, FormulaLikeTextsAreMarkedForSpreadsheetsAndComeBackAsTheyWere) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.text);
-        ChannelTable table = tablesOf({plain(kProfile144to174, 0)}, CurrentProfile{})[0];
+        ChannelTable table = tablesOf({plain(kProfile144to174, 0)}, kProfile144to174)[0];
         table.rows[0][Column::Number] = QString::fromUtf8(c.text);
         table.rows[0][Column::TxOff] = QString::fromUtf8(c.text);
         const QStringList fields = rowLines(table).value(0).split(QLatin1Char(';'));

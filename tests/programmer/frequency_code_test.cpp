@@ -5,10 +5,6 @@
 
 namespace {
 
-CurrentProfile current(const StationProfile& p) {
-    return {p.lowerLimit, p.upperLimit, p.dividerFactor, p.ifOffset};
-}
-
 struct WorkedRow {
     double kHz;
     const StationProfile* profile;
@@ -26,21 +22,21 @@ const WorkedRow kWorked[] = {
 TEST(FrequencyCode, WorkedExamplesEncodeAndDecodeExactly) {
     for (const WorkedRow& row : kWorked) {
         SCOPED_TRACE(row.kHz);
-        const CurrentProfile p = current(*row.profile);
+        const StationProfile& p = *row.profile;
         EXPECT_EQ(encodeFrequency(row.kHz, row.direction, p), row.code);
         EXPECT_EQ(decodeFrequency(row.code, row.direction, p), row.kHz);
     }
 }
 
 TEST(FrequencyCode, CellTextsAfterARead) {
-    const CurrentProfile p = current(kProfile144to174);
+    const StationProfile& p = kProfile144to174;
     EXPECT_EQ(frequencyCellText({0x11, 0x77, 0x09}, Direction::Transmit, p), QStringLiteral("150012,50"));
     EXPECT_EQ(frequencyCellText({0, 0, 0}, Direction::Receive, p), QStringLiteral("РЕТР_ПП"));
     EXPECT_EQ(frequencyCellText({0, 0, 0}, Direction::Transmit, p), QStringLiteral("РЕТР_ПР"));
 }
 
 TEST(FrequencyCode, ParsedValuesNearTheGridAreTruncated) {
-    const CurrentProfile p = current(kProfile144to174);
+    const StationProfile& p = kProfile144to174;
     EXPECT_EQ(encodeFrequency(140006.246, Direction::Receive, p),
               encodeFrequency(140000.0, Direction::Receive, p));
     EXPECT_EQ(encodeFrequency(140006.254, Direction::Receive, p),
@@ -50,7 +46,7 @@ TEST(FrequencyCode, ParsedValuesNearTheGridAreTruncated) {
 TEST(FrequencyCode, EveryGridFrequencyOfEveryProfileDecodesBack) {
     for (const StationProfile* profile : kProfiles) {
         SCOPED_TRACE(profile->caption);
-        const CurrentProfile p = current(*profile);
+        const StationProfile& p = *profile;
         const int steps = static_cast<int>((profile->upperLimit - profile->lowerLimit) / 6.25);
         for (int i = 0; i <= steps; ++i) {
             const double f = profile->lowerLimit + 6.25 * i;

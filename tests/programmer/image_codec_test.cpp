@@ -1,7 +1,7 @@
 #include "programmer/plan/programmer_state.h"
-#include "programmer/station/code_tables.h"
 #include "programmer/plan/station_read.h"
 #include "programmer/plan/station_texts.h"
+#include "programmer/station/code_tables.h"
 #include "programmer/station/image_checks.h"
 #include "programmer/station/image_streams.h"
 
@@ -160,7 +160,7 @@ TEST(ImageDecode, SettingsLines) {
 }
 
 TEST(ImageDecode, ChannelRecordToRow) {
-    const CurrentProfile tm17;  // start values: 144-174
+    const StationProfile& tm17 = kProfile144to174;
     // DCS mode, polarity "+": Rx byte 8 is "023", Tx byte 200 "Нет"; tones 3 and
     // none; 12,5 kHz; scan off, active on, Id tone on; "RSSI" wins over "OFF".
     const ChannelRecord rec = {
@@ -244,7 +244,8 @@ TEST(ImageDecode, ImagesOutsideTheDataModelAreRefused) {
         const ProgrammerState before = state;
         const auto decoded = decodeReadStream(stream, state);
         ASSERT_FALSE(decoded.ok());
-        EXPECT_TRUE(decoded.error().startsWith(QStringLiteral("Станция передала данные вне допустимых значений")));
+        EXPECT_TRUE(
+            decoded.error().startsWith(QStringLiteral("Станция передала данные вне допустимых значений")));
         EXPECT_EQ(state.generalSettings, before.generalSettings);
         EXPECT_TRUE(state.table.rows.empty());
         EXPECT_EQ(state.BandCode, before.BandCode);

@@ -2,6 +2,7 @@
 // file back, LibreOffice lays it out and prints it.
 
 #include "programmer/protocol/protocol_document.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +18,38 @@
 
 namespace {
 
-const QString kPython = QStringLiteral("/usr/bin/python3");
-const QString kReader = QStringLiteral(T17K_TESTS_DIR "/programmer/protocol_read_docx.py");
-
-const QStringList kHeaders = {"№",     "Прием", "Передача", "CTCSS_Rx", "CTCSS_Tx", "DCS_Rx",
-                              "DCS_Tx", "Tон_Rx", "Tон_Tx",  "ШП",       "Pmin",     "Pmax",
-                              "Скан",  "Sw",    "Id",       "Tx_Off",   "Time",     "Акт"};
+const QStringList kHeaders = {"№",      "Прием",  "Передача", "CTCSS_Rx", "CTCSS_Tx", "DCS_Rx",
+                              "DCS_Tx", "Tон_Rx", "Tон_Tx",   "ШП",       "Pmin",     "Pmax",
+                              "Скан",   "Sw",     "Id",       "Tx_Off",   "Time",     "Акт"};
 const std::vector<double> kWidths = {23, 62, 62, 69, 69, 54, 54, 51, 49, 32, 37, 38, 37, 33, 24, 46, 36, 31};
 
 QStringList templateLines() {
-    return {"[Общие установки]", "Id_номер=0001", "Тон1=700",  "Тон2=750",  "Тон3=1000", "Тон4=1200",
-            "Тон5=1400",         "Тон6=1550",     "Тон7=1700", "Тон8=1989", "Тон9=2100", "Тон10=2400",
-            "P_1=5",             "P_2=10",        "P_3=25",    "P_4=40",    "Яркость диодов=1",
-            "Громкость=8",       "МинГромкость=0", "Пик_кнопок=+", "ФВ=00", "Код_DCS=+", "Ф_Скан=+",
-            "Ф_V=+",             "ВУ=-",          "СК=1"};
+    return {"[Общие установки]",
+            "Id_номер=0001",
+            "Тон1=700",
+            "Тон2=750",
+            "Тон3=1000",
+            "Тон4=1200",
+            "Тон5=1400",
+            "Тон6=1550",
+            "Тон7=1700",
+            "Тон8=1989",
+            "Тон9=2100",
+            "Тон10=2400",
+            "P_1=5",
+            "P_2=10",
+            "P_3=25",
+            "P_4=40",
+            "Яркость диодов=1",
+            "Громкость=8",
+            "МинГромкость=0",
+            "Пик_кнопок=+",
+            "ФВ=00",
+            "Код_DCS=+",
+            "Ф_Скан=+",
+            "Ф_V=+",
+            "ВУ=-",
+            "СК=1"};
 }
 
 // Every column of a channel holds a text of its own, so a swapped column shows.
@@ -76,17 +95,6 @@ QString writeDocx(const QTemporaryDir& dir, const ProtocolInput& in, const QStri
     return path;
 }
 
-QJsonObject readDocx(const QString& path) {
-    QProcess p;
-    p.start(kPython, {kReader, path});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(p.readAllStandardOutput(), &err);
-    EXPECT_EQ(err.error, QJsonParseError::NoError) << err.errorString().toStdString();
-    return doc.object();
-}
-
 QStringList texts(const QJsonValue& v) {
     QStringList out;
     for (const QJsonValue& t : v.toArray()) out << t.toString();
@@ -96,16 +104,18 @@ QStringList texts(const QJsonValue& v) {
 QStringList expectedChannelTexts(int k) {
     const ChannelRow r = channel(k);
     auto box = [](bool b) { return b ? QStringLiteral("+") : QStringLiteral("-"); };
-    return {r[Column::Number],  r[Column::Rx],      r[Column::Tx],      r[Column::CtcRx],  r[Column::CtcTx],
-            r[Column::DcsRx],   r[Column::DcsTx],   r[Column::ToneRx],  r[Column::ToneTx], r[Column::Squelch],
-            r[Column::PowerMin], r[Column::PowerMax], box(r.scan),      r[Column::Spacing], box(r.idTone),
-            r[Column::TxOff],   r[Column::Time],    box(r.active)};
+    return {r[Column::Number], r[Column::Rx],      r[Column::Tx],       r[Column::CtcRx],
+            r[Column::CtcTx],  r[Column::DcsRx],   r[Column::DcsTx],    r[Column::ToneRx],
+            r[Column::ToneTx], r[Column::Squelch], r[Column::PowerMin], r[Column::PowerMax],
+            box(r.scan),       r[Column::Spacing], box(r.idTone),       r[Column::TxOff],
+            r[Column::Time],   box(r.active)};
 }
 
 class ProtocolDocument : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QFile::exists(kPython)) GTEST_SKIP() << "needs /usr/bin/python3 with python-docx (scripts/setup.sh)";
+        if (!QFile::exists(kDocxPython))
+            GTEST_SKIP() << "needs /usr/bin/python3 with python-docx (scripts/setup.sh)";
         ASSERT_TRUE(dir.isValid());
     }
     QTemporaryDir dir;
@@ -126,7 +136,13 @@ TEST_F(ProtocolDocument, PageTitleAndSettingsReadBackLineForLine) {
     const QStringList settings = templateLines();
     // title, serial, empty, 26 settings lines, the extra paragraph end, the closing paragraph
     ASSERT_EQ(paras.size(), 3 + settings.size() + 2);
-    struct Expect { int index; QString text; QString align; bool bold; double size; };
+    struct Expect {
+        int index;
+        QString text;
+        QString align;
+        bool bold;
+        double size;
+    };
     const Expect heads[] = {{0, "Радиостанция серии \"Сорвел\"", "centre", true, 20},
                             {1, "Т17К-12345", "centre", true, 20},
                             {2, "", "left", false, 0}};
@@ -154,16 +170,17 @@ TEST_F(ProtocolDocument, PageTitleAndSettingsReadBackLineForLine) {
 }
 
 TEST_F(ProtocolDocument, RowCountsAndRepeatedHeaders) {
-    struct Case { int channels; int channelCount; int rows; std::vector<int> headerRows; };
+    struct Case {
+        int channels;
+        int channelCount;
+        int rows;
+        std::vector<int> headerRows;
+    };
     const Case cases[] = {
-        {0, 0, 1, {1}},
-        {30, 30, 31, {1}},
-        {31, 31, 33, {1, 32}},
-        {60, 60, 62, {1, 32}},
-        {61, 61, 64, {1, 32, 63}},
-        {99, 99, 103, {1, 32, 63, 94}},
-        {10, 4, 5, {1}},    // the count the check stored decides, not the grid's length
-        {3, 5, 4, {1}},     // never past the rows the table holds
+        {0, 0, 1, {1}},        {30, 30, 31, {1}},         {31, 31, 33, {1, 32}},
+        {60, 60, 62, {1, 32}}, {61, 61, 64, {1, 32, 63}}, {99, 99, 103, {1, 32, 63, 94}},
+        {10, 4, 5, {1}},  // the count the check stored decides, not the grid's length
+        {3, 5, 4, {1}},   // never past the rows the table holds
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "channels " << c.channels << ", count " << c.channelCount);
@@ -209,7 +226,8 @@ TEST_F(ProtocolDocument, BoxColumnsShowPlusAndMinus) {
     in.table.rows[0].active = true;
     in.table.rows[0].idTone = false;
     const QJsonObject doc = readDocx(writeDocx(dir, in));
-    const QStringList row = texts(doc["tables"].toArray()[0].toObject()["rows"].toArray()[1].toObject()["texts"]);
+    const QStringList row =
+        texts(doc["tables"].toArray()[0].toObject()["rows"].toArray()[1].toObject()["texts"]);
     ASSERT_EQ(row.size(), 18);
     EXPECT_EQ(row[12], "+");  // Скан
     EXPECT_EQ(row[14], "-");  // Id
@@ -234,7 +252,8 @@ TEST_F(ProtocolDocument, TextsTheUserTypedStayReadable) {
     EXPECT_EQ(paras[4].toObject()["text"].toString(), "Ключ=знач\tение");
     EXPECT_EQ(paras[5].toObject()["text"].toString(), "  два пробела  ");
     EXPECT_EQ(paras[6].toObject()["text"].toString(), "");
-    const QStringList row = texts(doc["tables"].toArray()[0].toObject()["rows"].toArray()[1].toObject()["texts"]);
+    const QStringList row =
+        texts(doc["tables"].toArray()[0].toObject()["rows"].toArray()[1].toObject()["texts"]);
     EXPECT_EQ(row[1], "РЕТР_ПП");
 }
 
@@ -246,9 +265,9 @@ TEST_F(ProtocolDocument, LibreOfficePrintsNinetyNineChannelsOnLandscapePages) {
     const QString docx = writeDocx(dir, input(99, 99), "protocol99.docx");
     QProcess office;
     office.start("/usr/bin/soffice",
-                 {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("lo-profile")).toString(QUrl::FullyEncoded),
-                  "--headless", "--convert-to", "pdf",
-                  "--outdir", dir.path(), docx});
+                 {"-env:UserInstallation=" +
+                      QUrl::fromLocalFile(dir.filePath("lo-profile")).toString(QUrl::FullyEncoded),
+                  "--headless", "--convert-to", "pdf", "--outdir", dir.path(), docx});
     ASSERT_TRUE(office.waitForFinished(240000));
     const QString pdf = dir.filePath("protocol99.pdf");
     ASSERT_TRUE(QFile::exists(pdf)) << office.readAllStandardError().toStdString();
@@ -269,7 +288,8 @@ TEST_F(ProtocolDocument, LibreOfficePrintsNinetyNineChannelsOnLandscapePages) {
     words.start("/usr/bin/pdftotext", {"-bbox", pdf, "-"});
     ASSERT_TRUE(words.waitForFinished(60000));
     const QString html = QString::fromUtf8(words.readAllStandardOutput());
-    const QRegularExpression word(R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)"[^>]*>([^<]*)</word>)re");
+    const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)"[^>]*>([^<]*)</word>)re");
     int count = 0;
     QStringList all;
     for (auto it = word.globalMatch(html); it.hasNext();) {
@@ -315,8 +335,10 @@ TEST_F(ProtocolDocument, NoBlankLastPageAfterAFullTablePage) {
     for (int n : counts) docs << writeDocx(dir, input(n, n), QStringLiteral("protocol%1.docx").arg(n));
     QProcess office;
     office.start("/usr/bin/soffice",
-                 QStringList{"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("lo-profile")).toString(QUrl::FullyEncoded),
-                             "--headless", "--convert-to", "pdf", "--outdir", dir.path()} + docs);
+                 QStringList{"-env:UserInstallation=" +
+                                 QUrl::fromLocalFile(dir.filePath("lo-profile")).toString(QUrl::FullyEncoded),
+                             "--headless", "--convert-to", "pdf", "--outdir", dir.path()} +
+                     docs);
     ASSERT_TRUE(office.waitForFinished(240000));
     for (int n : counts) {
         const QString pdf = dir.filePath(QStringLiteral("protocol%1.pdf").arg(n));
@@ -325,7 +347,8 @@ TEST_F(ProtocolDocument, NoBlankLastPageAfterAFullTablePage) {
         text.start("/usr/bin/pdftotext", {"-layout", pdf, "-"});
         ASSERT_TRUE(text.waitForFinished(60000));
         QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QChar(u'\f'));
-        if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();  // after the last page's feed
+        if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+            pages.removeLast();  // after the last page's feed
         std::printf("%d channels: %lld pages\n", n, static_cast<long long>(pages.size()));
         for (qsizetype pg = 0; pg < pages.size(); ++pg)
             EXPECT_FALSE(pages[pg].trimmed().isEmpty()) << n << " channels, page " << pg + 1 << " is blank";

@@ -1,11 +1,12 @@
 // "Создание протокола" driven like a user: the two refusals, a protocol
 // written into a test folder, and the way back to the main window.
 
-#include "programmer/windows/programmer_shell.h"
-#include "programmer/plan/programmer_state.h"
 #include "programmer/windows/protocol_window.h"
+#include "programmer/plan/programmer_state.h"
+#include "programmer/windows/programmer_shell.h"
 #include "support/recording_dialogs.h"
 #include "support/test_env.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,8 @@ struct FakeShell : ProgrammerShell {
     void restoreMain() override { calls << "restore"; }
     void takeViewIntoState() override {
         calls << "takeView";
-        if (state && !state->table.rows.empty() && !viewRx.isEmpty()) state->table.rows[0][Column::Rx] = viewRx;
+        if (state && !state->table.rows.empty() && !viewRx.isEmpty())
+            state->table.rows[0][Column::Rx] = viewRx;
     }
     void showTableFromState() override {}
     void showSettingsFromState() override {}
@@ -66,14 +68,8 @@ void typeText(QWidget* w, const QString& text) {
 }
 
 // A label's text without the break chances put in for wrapping.
-QString shownText(const QLabel* label) { return label->text().remove(QChar(0x200B)); }
-
-QJsonObject readDocx(const QString& path) {
-    QProcess p;
-    p.start("/usr/bin/python3", {QStringLiteral(T17K_TESTS_DIR "/programmer/protocol_read_docx.py"), path});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+QString shownText(const QLabel* label) {
+    return label->text().remove(QChar(0x200B));
 }
 
 class ProtocolWindow : public ::testing::Test {
@@ -112,8 +108,9 @@ TEST_F(ProtocolWindow, LooksAsDesigned) {
     EXPECT_EQ(form.BitBtn2->text(), "Выход");
     EXPECT_EQ(form.Label2->text(), "");
     EXPECT_FALSE(form.Label2->isVisibleTo(&form)) << "until a protocol is written";
-    for (QObject* o : {static_cast<QObject*>(form.Label1), static_cast<QObject*>(form.Label2), static_cast<QObject*>(form.Edit1),
-                       static_cast<QObject*>(form.BitBtn1), static_cast<QObject*>(form.BitBtn2)})
+    for (QObject* o : {static_cast<QObject*>(form.Label1), static_cast<QObject*>(form.Label2),
+                       static_cast<QObject*>(form.Edit1), static_cast<QObject*>(form.BitBtn1),
+                       static_cast<QObject*>(form.BitBtn2)})
         EXPECT_EQ(form.findChild<QObject*>(o->objectName()), o);
     EXPECT_FALSE(form.isVisible());
 }
@@ -122,7 +119,8 @@ TEST_F(ProtocolWindow, LooksAsDesigned) {
 TEST_F(ProtocolWindow, RefusalsWithoutCheckedData) {
     state.DataChecked = false;
     form.openFromMenu();
-    EXPECT_EQ(dialogs.messages, QStringList{"Пока не будет произведена проверка данных, протокол создаваться не будет!!!"});
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"Пока не будет произведена проверка данных, протокол создаваться не будет!!!"});
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(shell.calls.isEmpty());
 
@@ -135,7 +133,8 @@ TEST_F(ProtocolWindow, RefusalsWithoutCheckedData) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
     state.DataChecked = false;
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-    EXPECT_EQ(dialogs.messages, QStringList{"Пока не будет произведена проверка данных, протокол создаваться не будет"});
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"Пока не будет произведена проверка данных, протокол создаваться не будет"});
     EXPECT_TRUE(files().isEmpty());
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(shell.calls, QStringList{"minimise"});
@@ -198,17 +197,20 @@ TEST_F(ProtocolWindow, ALauncherThatFailsIsReportedWithThePath) {
     EXPECT_TRUE(dialogs.lastMessage().startsWith("Протокол сохранен: " + path + "\nОткрыть его не удалось: "))
         << dialogs.lastMessage().toStdString();
     EXPECT_TRUE(dialogs.lastMessage().contains("(код 3)")) << dialogs.lastMessage().toStdString();
-    EXPECT_TRUE(shownText(form.Label2).startsWith("Протокол сохранен: " + path)) << shownText(form.Label2).toStdString();
+    EXPECT_TRUE(shownText(form.Label2).startsWith("Протокол сохранен: " + path))
+        << shownText(form.Label2).toStdString();
     QFile launched(docs.filePath("launched"));
     ASSERT_TRUE(launched.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(launched.readAll()).trimmed(), path);
 
     // A launcher that opens the document says nothing more than where it is.
     dialogs.clear();
-    form.setDocumentOpener([](const QString& path) { return openWithLauncher(path, QStringLiteral("/bin/true")); });
+    form.setDocumentOpener(
+        [](const QString& path) { return openWithLauncher(path, QStringLiteral("/bin/true")); });
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastMessage().toStdString();
-    EXPECT_EQ(shownText(form.Label2), "Протокол сохранен: " + QDir(docs.path()).filePath("Протокол Т17К-12345 (2).docx"));
+    EXPECT_EQ(shownText(form.Label2),
+              "Протокол сохранен: " + QDir(docs.path()).filePath("Протокол Т17К-12345 (2).docx"));
 }
 
 // A serial of 300 characters: the file name is cut to fit, the document keeps

@@ -18,7 +18,7 @@ struct Refusal {
 };
 
 TEST(TableBuilder, RefusalsInRuleOrder) {
-    const CurrentProfile tm17;
+    const StationProfile& tm17 = kProfile144to174;
     const Refusal cases[] = {
         {"", "140000", "12,5", kCountMessage, true},
         {"100", "140000", "12,5", kCountMessage, true},
@@ -58,8 +58,7 @@ TEST(TableBuilder, LimitsMessageOfEveryProfile) {
     const std::pair<const StationProfile*, const char*> cases[] = {
         {&kProfile30to60, "30-60"}, {&kProfile144to174, "140-174"}, {&kProfile400to486, "400-486"}};
     for (const auto& [profile, range] : cases) {
-        const CurrentProfile p{profile->lowerLimit, profile->upperLimit, profile->dividerFactor,
-                               profile->ifOffset};
+        const StationProfile& p = *profile;
         const OkResult r = BuildChannelTable("1", "1000", "0", p);
         EXPECT_TRUE(r.message.endsWith(QStringLiteral("диапазон %1 МГц").arg(QLatin1String(range))))
             << r.message.toStdString();
@@ -74,7 +73,7 @@ struct Grid {
 };
 
 TEST(TableBuilder, FrequenciesAndDefaults) {
-    const CurrentProfile tm17;
+    const StationProfile& tm17 = kProfile144to174;
     const Grid cases[] = {
         {"3", "140000", "12,5", {"140000", "140012,5", "140025"}},
         {"4", "173000", "500", {"173000", "173500", "174000", "174000"}},
@@ -121,7 +120,7 @@ TEST(TableBuilder, FrequenciesAndDefaults) {
 }
 
 TEST(TableBuilder, NinetyNineChannelsStopAtTheUpperLimit) {
-    const CurrentProfile tm17;
+    const StationProfile& tm17 = kProfile144to174;
     const OkResult r = BuildChannelTable("99", "173800", "6,25", tm17);
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(r.table.rows.size(), 99u);

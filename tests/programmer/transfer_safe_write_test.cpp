@@ -10,6 +10,7 @@
 #include "programmer/link/station_backup.h"
 #include "programmer/link/write_verify.h"
 #include "programmer/plan/plan_file.h"
+#include "support/test_files.h"
 #include "tools/virtual-station/station_faults.h"
 
 #include <gtest/gtest.h>
@@ -49,11 +50,6 @@ struct PhaseRecorder {
         return e;
     }
 };
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // What a whole read of these bytes hands back.
 ReadResult completeRead(const std::vector<std::uint8_t>& stream) {

@@ -8,6 +8,7 @@
 #include "support/postgres_server.h"
 
 #include "common/ini_document.h"
+#include "support/t17k_run.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -18,25 +19,6 @@ using namespace tuner;
 using namespace tuner_test;
 
 namespace {
-
-struct ProgramRun {
-    int status = -1;
-    QString out;
-    QString err;
-    QByteArray rawOut;
-};
-
-ProgramRun t17k(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(T17K_PATH_T17K), args);
-    ProgramRun r;
-    if (!p.waitForFinished(30000)) return r;
-    r.status = p.exitCode();
-    r.rawOut = p.readAllStandardOutput();
-    r.out = QString::fromUtf8(r.rawOut);
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 // The CSV text as rows, read by Python's csv module.
 QList<QStringList> readCsv(const QString& text) {
@@ -69,8 +51,8 @@ TEST(HistoryCli, RecordsOfOneStationAsTableAndCsv) {
             ASSERT_TRUE(sync.store(r));
     }
 
-    const ProgramRun table = t17k({QStringLiteral("history"), QStringLiteral("1234ab")});
-    ASSERT_EQ(table.status, 0) << table.err.toStdString();
+    const CliRun table = t17k({QStringLiteral("history"), QStringLiteral("1234ab")});
+    ASSERT_EQ(table.code, 0) << table.err.toStdString();
     const QStringList lines = table.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Время (UTC)"))) << lines[0].toStdString();
@@ -80,9 +62,9 @@ TEST(HistoryCli, RecordsOfOneStationAsTableAndCsv) {
     EXPECT_EQ(lines[1].indexOf(QStringLiteral("Запись")), lines[0].indexOf(QStringLiteral("Действие")))
         << "columns line up";
 
-    const ProgramRun csv =
+    const CliRun csv =
         t17k({QStringLiteral("history"), QStringLiteral("1234AB"), QStringLiteral("--csv-comma")});
-    ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
+    ASSERT_EQ(csv.code, 0) << csv.err.toStdString();
     const auto rows = readCsv(csv.out);
     ASSERT_EQ(rows.size(), 3);
     ASSERT_EQ(rows[0].size(), 6 + 34);
@@ -92,8 +74,8 @@ TEST(HistoryCli, RecordsOfOneStationAsTableAndCsv) {
     EXPECT_EQ(rows[2][4], QStringLiteral("1234AB"));
     for (int p = 1; p <= 34; ++p) EXPECT_EQ(rows[2][5 + p].toInt(), parameterBlockOf(older)[p]) << p;
 
-    const ProgramRun none = t17k({QStringLiteral("history"), QStringLiteral("ABCDEF")});
-    EXPECT_EQ(none.status, 0);
+    const CliRun none = t17k({QStringLiteral("history"), QStringLiteral("ABCDEF")});
+    EXPECT_EQ(none.code, 0);
     EXPECT_TRUE(none.err.contains(QStringLiteral("Записей о станции ABCDEF нет")));
 }
 
@@ -103,15 +85,15 @@ TEST(HistoryCli, UsageErrorsAndAServerThatIsAway) {
          {QStringList{QStringLiteral("history")},
           QStringList{QStringLiteral("history"), QStringLiteral("1"), QStringLiteral("2")},
           QStringList{QStringLiteral("history"), QStringLiteral("1"), QStringLiteral("--xls")}}) {
-        const ProgramRun r = t17k(args);
-        EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
+        const CliRun r = t17k(args);
+        EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("usage: t17k history SERIAL [--csv|--csv-comma|--json]")))
             << r.err.toStdString();
     }
     writeOptionsFile(QStringLiteral("[History]\r\nDriver=QPSQL\r\nHost=") + config.root() +
                      QStringLiteral("/no-server\r\nDatabase=workshop\r\nUser=tech\r\n"));
-    const ProgramRun away = t17k({QStringLiteral("history"), QStringLiteral("1234AB")});
-    EXPECT_EQ(away.status, 0) << "what this bench keeps is still shown";
+    const CliRun away = t17k({QStringLiteral("history"), QStringLiteral("1234AB")});
+    EXPECT_EQ(away.code, 0) << "what this bench keeps is still shown";
     EXPECT_TRUE(away.err.startsWith(QStringLiteral("История недоступна: "))) << away.err.toStdString();
     EXPECT_EQ(away.err.count(QStringLiteral("История недоступна")), 1);
 }
@@ -123,18 +105,18 @@ TEST(HistoryCli, SemicolonsWithAByteOrderMarkAndJson) {
         ledger::LedgerSync sync(ledger::readLedgerSettings());
         ASSERT_TRUE(sync.store(record));
     }
-    const ProgramRun csv =
+    const CliRun csv =
         t17k({QStringLiteral("history"), QStringLiteral("1234AB"), QStringLiteral("--csv")});
-    ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
+    ASSERT_EQ(csv.code, 0) << csv.err.toStdString();
     ASSERT_TRUE(csv.rawOut.startsWith("\xEF\xBB\xBF")) << "a byte order mark for a Russian spreadsheet";
     const QStringList lines = csv.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Время (UTC);Стенд;Действие;"))) << lines[0].toStdString();
     EXPECT_EQ(lines[1].split(QLatin1Char(';')).size(), 6 + 34);
 
-    const ProgramRun json =
+    const CliRun json =
         t17k({QStringLiteral("history"), QStringLiteral("1234AB"), QStringLiteral("--json")});
-    ASSERT_EQ(json.status, 0) << json.err.toStdString();
+    ASSERT_EQ(json.code, 0) << json.err.toStdString();
     QProcess py;
     py.start(QStringLiteral("/usr/bin/python3"),
              {QStringLiteral("-c"), QStringLiteral("import json,sys\nr=json.load(sys.stdin)\n"
@@ -152,8 +134,8 @@ TEST(HistoryCli, ServerThatRefusesTheLoginIsStatusOneWithItsReason) {
     if (!server.ok()) GTEST_SKIP() << server.whyNot().toStdString();
     writeOptionsFile(QString(server.optionsSection())
                          .replace(QStringLiteral("User=workshop"), QStringLiteral("User=nobody")));
-    const ProgramRun refused = t17k({QStringLiteral("history"), QStringLiteral("1234AB")});
-    EXPECT_EQ(refused.status, 1);
+    const CliRun refused = t17k({QStringLiteral("history"), QStringLiteral("1234AB")});
+    EXPECT_EQ(refused.code, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("role \"nobody\" does not exist")))
         << refused.err.toStdString();
     EXPECT_FALSE(refused.err.contains(QStringLiteral("Записей о станции"))) << "no records is not what it is";

@@ -8,7 +8,8 @@
 #include "tuner/report/legacy_workbook.h"
 #include "tuner/report/report_file.h"
 #include "tuner/report/report_limits.h"
-#include "tuner/report/zip_package.h"
+#include "common/zip_package.h"
+#include "tuner/report/report_limits.h"
 #include "tuner/report_fixture.h"
 
 #include <gtest/gtest.h>
@@ -167,14 +168,14 @@ TEST(ReportWorkCopy, AKilledSavesFolderGoesWithTheNextOpen) {
     const QByteArray bytes = fileBytes(path);
     const ChildRun killed = runInChild([&] {
         QString why;
-        auto package = ZipPackage::fromBytes(bytes, &why);
+        auto package = ZipPackage::fromBytes(bytes, reportZipReading(), &why);
         if (package) ::raise(SIGKILL);
         return 1;
     });
     EXPECT_EQ(killed.status, -1);
     const QStringList left = QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(left.size(), 1);
-    EXPECT_TRUE(left[0].startsWith(QStringLiteral("t17k-report-"))) << left[0].toStdString();
+    EXPECT_TRUE(left[0].startsWith(QStringLiteral("t17k-zip-"))) << left[0].toStdString();
     // Someone else's folder with a live process id stays: this process's parent's.
     const QString live = QStringLiteral("t17k-report-%1-abcdef").arg(::getppid());
     ASSERT_TRUE(QDir(temp).mkdir(live));

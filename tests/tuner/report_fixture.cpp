@@ -11,34 +11,40 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace report_test {
 
 namespace {
 
 QString cell(const QString& text, const char* style = nullptr) {
-    const QString styleAttr = style ? QStringLiteral(" table:style-name=\"%1\"").arg(QLatin1String(style)) : QString();
-    return QStringLiteral("<table:table-cell office:value-type=\"string\"%1><text:p>%2</text:p></table:table-cell>")
+    const QString styleAttr =
+        style ? QStringLiteral(" table:style-name=\"%1\"").arg(QLatin1String(style)) : QString();
+    return QStringLiteral(
+               "<table:table-cell office:value-type=\"string\"%1><text:p>%2</text:p></table:table-cell>")
         .arg(styleAttr, text);
 }
 
 QString number(int value) {
-    return QStringLiteral("<table:table-cell office:value-type=\"float\" office:value=\"%1\"><text:p>%1</text:p>"
-                          "</table:table-cell>")
+    return QStringLiteral(
+               "<table:table-cell office:value-type=\"float\" office:value=\"%1\"><text:p>%1</text:p>"
+               "</table:table-cell>")
         .arg(value);
 }
 
 QString formula(const QString& expression, int value) {
-    return QStringLiteral("<table:table-cell table:formula=\"of:=%1\" office:value-type=\"float\" "
-                          "office:value=\"%2\"><text:p>%2</text:p></table:table-cell>")
+    return QStringLiteral(
+               "<table:table-cell table:formula=\"of:=%1\" office:value-type=\"float\" "
+               "office:value=\"%2\"><text:p>%2</text:p></table:table-cell>")
         .arg(expression)
         .arg(value);
 }
 
-QString row(const QString& cells) { return QStringLiteral("<table:table-row>") + cells + QStringLiteral("</table:table-row>"); }
+QString row(const QString& cells) {
+    return QStringLiteral("<table:table-row>") + cells + QStringLiteral("</table:table-row>");
+}
 
 }  // namespace
 
@@ -56,7 +62,8 @@ QByteArray fixtureFods(bool withEndOfTest) {
                   formula(QStringLiteral("[.B1]*2"), 6));
     for (int r = 2; r < kEndOfTestRow; ++r)
         report += row(cell(QStringLiteral("Пункт %1").arg(r)) + number(r * 10));
-    report += row(withEndOfTest ? cell(QStringLiteral("Конец теста"), "head") : cell(QStringLiteral("Конец")));
+    report +=
+        row(withEndOfTest ? cell(QStringLiteral("Конец теста"), "head") : cell(QStringLiteral("Конец")));
     report += row(cell(QStringLiteral("старое 21"), "mark") + cell(QStringLiteral("b21")));
     report += row(cell(QStringLiteral("старое 22")) + number(22));
     report += row(cell(QStringLiteral("Подпись"), "mark"));
@@ -65,27 +72,29 @@ QByteArray fixtureFods(bool withEndOfTest) {
     other += row(cell(QStringLiteral("Конец теста")) + formula(QStringLiteral("[$'Отчет'.B1]+1"), 4));
     other += row(cell(QStringLiteral("второй лист")));
 
-    const QString doc = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-        "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-        "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.2\" "
-        "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
-        "<office:automatic-styles>"
-        "<style:style style:name=\"head\" style:family=\"table-cell\"><style:table-cell-properties "
-        "fo:background-color=\"#ffff00\"/><style:text-properties fo:font-weight=\"bold\" fo:color=\"#c00000\"/>"
-        "</style:style>"
-        "<style:style style:name=\"mark\" style:family=\"table-cell\"><style:text-properties "
-        "fo:font-style=\"italic\"/></style:style>"
-        "</office:automatic-styles>"
-        "<office:body><office:spreadsheet>"
-        "<table:table table:name=\"Отчет\">%1</table:table>"
-        "<table:table table:name=\"Данные\">%2</table:table>"
-        "</office:spreadsheet></office:body></office:document>\n")
-                            .arg(report, other);
+    const QString doc =
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+            "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+            "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+            "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+            "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.2\" "
+            "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+            "<office:automatic-styles>"
+            "<style:style style:name=\"head\" style:family=\"table-cell\"><style:table-cell-properties "
+            "fo:background-color=\"#ffff00\"/><style:text-properties fo:font-weight=\"bold\" "
+            "fo:color=\"#c00000\"/>"
+            "</style:style>"
+            "<style:style style:name=\"mark\" style:family=\"table-cell\"><style:text-properties "
+            "fo:font-style=\"italic\"/></style:style>"
+            "</office:automatic-styles>"
+            "<office:body><office:spreadsheet>"
+            "<table:table table:name=\"Отчет\">%1</table:table>"
+            "<table:table table:name=\"Данные\">%2</table:table>"
+            "</office:spreadsheet></office:body></office:document>\n")
+            .arg(report, other);
     return doc.toUtf8();
 }
 
@@ -101,15 +110,18 @@ QString convertWith(const QString& input, const QString& target, const QString& 
     p.setProcessEnvironment(env);
     // A group of its own, so that a run that hangs is ended with its soffice.bin.
     p.setChildProcessModifier([] { ::setpgid(0, 0); });
-    p.start(officeProgram(), {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                              QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(QUrl::FullyEncoded),
-                              QStringLiteral("--convert-to"), target, QStringLiteral("--outdir"), outFolder, input});
+    p.start(officeProgram(),
+            {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+             QStringLiteral("-env:UserInstallation=") +
+                 QUrl::fromLocalFile(profile.path()).toString(QUrl::FullyEncoded),
+             QStringLiteral("--convert-to"), target, QStringLiteral("--outdir"), outFolder, input});
     if (!p.waitForStarted()) return {};
     if (!p.waitForFinished(180000)) {
         if (p.processId() > 0) ::kill(-static_cast<pid_t>(p.processId()), SIGKILL);
         return {};
     }
-    const QString out = QDir(outFolder).filePath(QFileInfo(input).completeBaseName() + u'.' + target.section(u':', 0, 0));
+    const QString out =
+        QDir(outFolder).filePath(QFileInfo(input).completeBaseName() + u'.' + target.section(u':', 0, 0));
     return QFileInfo::exists(out) ? out : QString();
 }
 
@@ -127,8 +139,10 @@ QString makeReport(const QString& folder, const QString& suffix, bool withEndOfT
 std::map<QString, QStringList> sheetsAsCsv(const QString& workbook, const QString& scratchFolder) {
     QTemporaryDir out(QDir(scratchFolder).filePath(QStringLiteral("csv-XXXXXX")));
     // Filter options: comma, quote, UTF-8, from line 1; token 12 = -1: every sheet to its own file.
-    convertWith(workbook, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
-                out.path());
+    convertWith(
+        workbook,
+        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
+        out.path());
     std::map<QString, QStringList> sheets;
     const QString prefix = QFileInfo(workbook).completeBaseName() + u'-';
     for (const QFileInfo& info : QDir(out.path()).entryInfoList({QStringLiteral("*.csv")}, QDir::Files)) {
@@ -159,11 +173,12 @@ QByteArray runPython(const QString& script, const QStringList& args, QString* er
 }
 
 std::map<QString, QByteArray> zipEntries(const QString& path) {
-    const QByteArray json = runPython(QStringLiteral(
-                                          "import sys, zipfile, json, base64\n"
-                                          "z = zipfile.ZipFile(sys.argv[1])\n"
-                                          "print(json.dumps({n: base64.b64encode(z.read(n)).decode() for n in z.namelist()}))\n"),
-                                      {path});
+    const QByteArray json =
+        runPython(QStringLiteral(
+                      "import sys, zipfile, json, base64\n"
+                      "z = zipfile.ZipFile(sys.argv[1])\n"
+                      "print(json.dumps({n: base64.b64encode(z.read(n)).decode() for n in z.namelist()}))\n"),
+                  {path});
     std::map<QString, QByteArray> entries;
     const QJsonObject obj = QJsonDocument::fromJson(json).object();
     for (auto it = obj.begin(); it != obj.end(); ++it)
@@ -207,11 +222,6 @@ QByteArray textRow(int row, const QString& text) {
         .arg(row)
         .arg(text.toHtmlEscaped())
         .toUtf8();
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace report_test

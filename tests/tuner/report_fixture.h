@@ -9,9 +9,12 @@
 #include <QStringList>
 #include <map>
 #include <ostream>
+#include "support/test_files.h"
 
 // Readable QStrings in test failures.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace report_test {
 
@@ -45,8 +48,6 @@ QByteArray runPython(const QString& script, const QStringList& args, QString* er
 
 // Uncompressed content of every zip entry by name, read with Python's zipfile.
 std::map<QString, QByteArray> zipEntries(const QString& path);
-
-QByteArray fileBytes(const QString& path);
 
 // A one-sheet .xlsx written by Python's zipfile around the given <sheetData>
 // content; the workbook part may get extra XML (e.g. a <calcPr/>) after <sheets>.

@@ -11,7 +11,8 @@
 #include "tuner/report/report_session.h"
 #include "tuner/report/report_workbook.h"
 #include "tuner/report/xlsx_workbook.h"
-#include "tuner/report/zip_package.h"
+#include "common/zip_package.h"
+#include "tuner/report/report_limits.h"
 #include "tuner/report_fixture.h"
 
 #include <gtest/gtest.h>
@@ -262,7 +263,7 @@ namespace {
 bool makeXlsxWithSheet(const QString& path, const QByteArray& sheetXml) {
     if (!makeSheetXlsx(path, textRow(1, kMarker))) return false;
     QString why;
-    auto package = ZipPackage::fromBytes(fileBytes(path), &why);
+    auto package = ZipPackage::fromBytes(fileBytes(path), reportZipReading(), &why);
     if (!package || !package->replaceEntry(QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml, &why))
         return false;
     const auto bytes = package->finish(&why);

@@ -1,4 +1,5 @@
 #include "tuner_responder.h"
+#include "common/options_file.h"
 
 #include "station_memory.h"
 
@@ -85,9 +86,9 @@ TunerState defaultTunerState() {
 }
 
 TunerHeader readTunerHeader() {
-    const auto options = loadIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)));
-    if (!options) return kDefaultTunerHeader;
-    const auto text = options->value(QStringLiteral("All"), QStringLiteral("BlockWriteHeader"));
+    const IniDocument options = OptionsFile().document();
+    const auto text = options.value(QString::fromLatin1(option::BlockWriteHeader.section),
+                                    QString::fromLatin1(option::BlockWriteHeader.key));
     if (!text) return kDefaultTunerHeader;
     return parseBytes<kTunerHeaderSize>(*text).value_or(kDefaultTunerHeader);
 }

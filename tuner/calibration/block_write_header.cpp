@@ -1,4 +1,5 @@
 #include "tuner/calibration/block_write_header.h"
+#include "common/options_file.h"
 
 #include "common/config_folder.h"
 #include "common/ini_document.h"
@@ -39,9 +40,7 @@ BlockWriteHeader readBlockWriteHeader(const IniDocument& options) {
 }
 
 BlockWriteHeader readBlockWriteHeader() {
-    const auto options = loadIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)));
-    if (!options) return kDefaultBlockWriteHeader;
-    return readBlockWriteHeader(*options);
+    return readBlockWriteHeader(OptionsFile().document());
 }
 
 }  // namespace tuner

@@ -3,6 +3,8 @@
 // options file, section "All", key "BlockWriteHeader", as eight decimal bytes
 // separated by commas; a missing or malformed setting means the default.
 
+#include "common/options_file.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -15,8 +17,8 @@ namespace tuner {
 using BlockWriteHeader = std::array<std::uint8_t, 8>;
 
 inline constexpr BlockWriteHeader kDefaultBlockWriteHeader = {66, 77, 67, 75, 87, 82, 73, 84};
-inline constexpr const char* kBlockWriteHeaderSection = "All";
-inline constexpr const char* kBlockWriteHeaderKey = "BlockWriteHeader";
+inline constexpr const char* kBlockWriteHeaderSection = option::BlockWriteHeader.section;
+inline constexpr const char* kBlockWriteHeaderKey = option::BlockWriteHeader.key;
 
 // Exactly eight decimal numbers 0..255 separated by commas, blanks around each
 // allowed; anything else gives nothing.

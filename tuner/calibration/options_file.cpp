@@ -7,41 +7,18 @@
 
 namespace tuner {
 
-OptionsFile::OptionsFile(QString path) : path_(std::move(path)) {}
-
-IniDocument OptionsFile::document() const {
-    if (!QFileInfo::exists(path_)) return {};
-    return loadIniFile(path_).value_or(IniDocument{});
+int portNumberFromOptions(const OptionsFile& options) {
+    return portNumberFromOptions(options.document());
 }
-
-QString OptionsFile::readString(const QString& section, const QString& key, const QString& def) const {
-    return document().readString(section, key, def);
-}
-
-int OptionsFile::readInteger(const QString& section, const QString& key, int def) const {
-    return document().readInteger(section, key, def);
-}
-
-Result<> OptionsFile::writeString(const QString& section, const QString& key, const QString& value) {
-    IniDocument doc;
-    if (QFileInfo::exists(path_)) {
-        QString error;
-        auto loaded = loadIniFile(path_, &error);
-        if (!loaded) return Failure{error};
-        doc = *loaded;
-    }
-    doc.writeString(section, key, value);
-    return saveIniFile(path_, doc);
-}
-
-int portNumberFromOptions(const OptionsFile& options) { return portNumberFromOptions(options.document()); }
 
 int portNumberFromOptions(const IniDocument& options) {
     const int port = options.readInteger(kAllSection, kPortKey, kDefaultPort);
     return (port & 0xFF) == 2 ? 2 : 1;
 }
 
-QString stationModelFromOptions(const OptionsFile& options) { return stationModelFromOptions(options.document()); }
+QString stationModelFromOptions(const OptionsFile& options) {
+    return stationModelFromOptions(options.document());
+}
 
 QString stationModelFromOptions(const IniDocument& options) {
     return options.readString(kAllSection, kModelKey, kDefaultModel);

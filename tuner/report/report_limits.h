@@ -4,6 +4,8 @@
 // its compressed size, is a damaged or hostile file and is refused before it
 // can take the memory of the tool.
 
+#include "common/zip_package.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -29,6 +31,14 @@ inline constexpr const char* kDamagedReportText = "Отчет поврежден
 
 inline QString damagedReport(const QString& detail) {
     return QString::fromUtf8(kDamagedReportText) + detail;
+}
+
+// The bounds and words of the workbook's zip container.
+inline ZipReading reportZipReading() {
+    return {{kMaxPartBytes, kMaxInflateRatio, kInflateRatioGrace},
+            QStringLiteral("файл не является книгой Excel (.xlsx): %1"),
+            QStringLiteral("в книге нет части %1"),
+            damagedReport};
 }
 
 }  // namespace tuner

@@ -1,9 +1,10 @@
 #include "tuner/report/xlsx_workbook.h"
 
 #include "common/atomic_file.h"
+#include "common/zip_package.h"
+#include "tuner/report/report_limits.h"
 #include "tuner/report/workbook_recalc.h"
 #include "tuner/report/xml_copier.h"
-#include "tuner/report/zip_package.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,16 +31,17 @@ std::vector<Relationship> readRelationships(const QByteArray& xml) {
         if (r.isStartElement() && r.name() == u"Relationship") {
             const auto a = r.attributes();
             if (a.value(QLatin1String("TargetMode")) == u"External") continue;
-            rels.push_back({a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Type")).toString(), a.value(QLatin1String("Target")).toString()});
+            rels.push_back({a.value(QLatin1String("Id")).toString(),
+                            a.value(QLatin1String("Type")).toString(),
+                            a.value(QLatin1String("Target")).toString()});
         }
     }
     return rels;
 }
 
 const Relationship* findByType(const std::vector<Relationship>& rels, QStringView typeEnd) {
-    const auto it = std::find_if(rels.begin(), rels.end(), [&](const Relationship& rel) {
-        return rel.type.endsWith(typeEnd);
-    });
+    const auto it = std::find_if(rels.begin(), rels.end(),
+                                 [&](const Relationship& rel) { return rel.type.endsWith(typeEnd); });
     return it == rels.end() ? nullptr : &*it;
 }
 
@@ -73,7 +75,8 @@ WorkbookSheets readWorkbookSheets(const QByteArray& xml) {
             sheets.activeTab = r.attributes().value(QLatin1String("activeTab")).toInt();
         } else if (r.name() == u"sheet") {
             for (const auto& attr : r.attributes())
-                if (attr.name() == u"id" && !attr.namespaceUri().isEmpty()) sheets.relationIds << attr.value().toString();
+                if (attr.name() == u"id" && !attr.namespaceUri().isEmpty())
+                    sheets.relationIds << attr.value().toString();
         }
     }
     return sheets;
@@ -112,7 +115,8 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::open(const QString& path, QString* e
         return nullptr;
     };
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return fail(failedToRead(QStringLiteral("файл"), file.errorString()));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(failedToRead(QStringLiteral("файл"), file.errorString()));
     if (file.size() > kMaxReportFileBytes)
         return fail(damagedReport(QStringLiteral("файл занимает %1 МБ, допустимо не больше %2 МБ")
                                       .arg(file.size() / (1024 * 1024))
@@ -130,13 +134,14 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::fromBytes(const QString& path, const
     book->fileBytes_ = bytes;
 
     QString why;
-    auto package = ZipPackage::fromBytes(book->fileBytes_, &why);
+    auto package = ZipPackage::fromBytes(book->fileBytes_, reportZipReading(), &why);
     if (!package) return fail(why);
 
     QString workbookPart = QStringLiteral("xl/workbook.xml");
     if (const auto rootRels = package->entry(QStringLiteral("_rels/.rels"), nullptr)) {
         const auto rels = readRelationships(*rootRels);
-        if (const auto* doc = findByType(rels, u"/officeDocument")) workbookPart = resolvePart(QString(), doc->target);
+        if (const auto* doc = findByType(rels, u"/officeDocument"))
+            workbookPart = resolvePart(QString(), doc->target);
     }
     const auto workbookXml = package->entry(workbookPart, &why);
     if (!workbookXml) return fail(why);
@@ -149,9 +154,10 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::fromBytes(const QString& path, const
     if (!relsXml) return fail(why);
     const auto rels = readRelationships(*relsXml);
 
-    const int tab = sheets.activeTab >= 0 && sheets.activeTab < sheets.relationIds.size() ? sheets.activeTab : 0;
-    const auto sheetRel = std::find_if(rels.begin(), rels.end(),
-                                       [&](const Relationship& rel) { return rel.id == sheets.relationIds[tab]; });
+    const int tab =
+        sheets.activeTab >= 0 && sheets.activeTab < sheets.relationIds.size() ? sheets.activeTab : 0;
+    const auto sheetRel = std::find_if(
+        rels.begin(), rels.end(), [&](const Relationship& rel) { return rel.id == sheets.relationIds[tab]; });
     if (sheetRel == rels.end()) return fail(QStringLiteral("в книге не найден активный лист"));
     book->sheetPart_ = resolvePart(workbookPart, sheetRel->target);
 
@@ -160,7 +166,8 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::fromBytes(const QString& path, const
         const auto sstXml = package->entry(resolvePart(workbookPart, sst->target), &why);
         if (!sstXml) return fail(why);
         auto strings = readSharedStrings(*sstXml, &why);
-        if (!strings && !isWholeRefusal(why)) why = damagedReport(QStringLiteral("общие строки книги не читаются: ") + why);
+        if (!strings && !isWholeRefusal(why))
+            why = damagedReport(QStringLiteral("общие строки книги не читаются: ") + why);
         if (!strings) return fail(why);
         sharedStrings = *strings;
     }
@@ -172,7 +179,8 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::fromBytes(const QString& path, const
     const auto sheetXml = package->entry(book->sheetPart_, &why);
     if (!sheetXml) return fail(why);
     auto column = readSheetColumn1(*sheetXml, sharedStrings, &why);
-    if (!column) return fail(damagedReport(QStringLiteral("лист %1 не читается: %2").arg(book->sheetPart_, why)));
+    if (!column)
+        return fail(damagedReport(QStringLiteral("лист %1 не читается: %2").arg(book->sheetPart_, why)));
     book->sheetXml_ = *sheetXml;
     book->sharedStrings_ = std::move(sharedStrings);
     book->column_ = std::move(*column);
@@ -213,7 +221,8 @@ WorkbookResult XlsxWorkbook::save() {
     if (!open_) return WorkbookResult::failure(QStringLiteral("книга уже закрыта"));
     if (edits_.empty()) return WorkbookResult::success();
     for (const auto& edit : edits_)
-        if (const auto blocked = formulaBlockInTheWay(column_, edit.first)) return WorkbookResult::failure(*blocked);
+        if (const auto blocked = formulaBlockInTheWay(column_, edit.first))
+            return WorkbookResult::failure(*blocked);
     if (const auto locked = reportLockRefusal(path_)) return WorkbookResult::failure(*locked);
     auto fail = [](const QString& why) {
         return WorkbookResult::failure(QStringLiteral("не удалось сохранить книгу: %1").arg(why));
@@ -243,7 +252,7 @@ std::optional<XlsxWorkbook::EditedPackage> XlsxWorkbook::editedPackage(QString* 
     if (!sheet) return fail(why);
     if (const QString fault = rewriteFault(sheet->xml, sharedStrings_, column_, edits_); !fault.isEmpty())
         return fail(fault);
-    auto package = ZipPackage::fromBytes(fileBytes_, &why);
+    auto package = ZipPackage::fromBytes(fileBytes_, reportZipReading(), &why);
     if (!package || !package->replaceEntry(sheetPart_, sheet->xml, &why)) return fail(why);
     const auto workbookXml = package->entry(workbookPart_, &why);
     if (!workbookXml) return fail(why);
@@ -256,10 +265,10 @@ std::optional<XlsxWorkbook::EditedPackage> XlsxWorkbook::editedPackage(QString* 
         const auto rels = package->entry(relsPart_, &why);
         const auto types = package->entry(QStringLiteral("[Content_Types].xml"), &why);
         if (!rels || !types) return fail(why);
-        const QByteArray newRels = withoutElements(*rels, QStringLiteral("Relationship"), QStringLiteral("Target"),
-                                                   calcChainRelTarget_, &why);
-        const QByteArray newTypes = withoutElements(*types, QStringLiteral("Override"), QStringLiteral("PartName"),
-                                                    u'/' + calcChainPart_, &why);
+        const QByteArray newRels = withoutElements(*rels, QStringLiteral("Relationship"),
+                                                   QStringLiteral("Target"), calcChainRelTarget_, &why);
+        const QByteArray newTypes = withoutElements(*types, QStringLiteral("Override"),
+                                                    QStringLiteral("PartName"), u'/' + calcChainPart_, &why);
         if (newRels.isEmpty() || newTypes.isEmpty() || !package->removeEntry(calcChainPart_, &why) ||
             !package->replaceEntry(relsPart_, newRels, &why) ||
             !package->replaceEntry(QStringLiteral("[Content_Types].xml"), newTypes, &why))

@@ -37,7 +37,7 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       dialogs_(dialogs),
-      options_(configFilePath(QString::fromLatin1(kOptionsFileName))),
+      options_(),
       line_(std::make_unique<TunerLineWorker>(this)),
       timer_([this] { Timer1Timer(); }),
       report_(std::make_unique<ReportSession>(dialogs)),

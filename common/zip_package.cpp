@@ -1,22 +1,24 @@
-#include "tuner/report/zip_package.h"
+#include "common/zip_package.h"
 
 #include "common/work_folder.h"
-#include "tuner/report/report_limits.h"
 
 #include <QFile>
 #include <QSet>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <zip.h>
-
-namespace tuner {
 
 namespace {
 
 QString zipErrorText(zip_error_t* error) {
     return QString::fromLocal8Bit(zip_error_strerror(error));
 }
+
+struct SourceFree {
+    void operator()(zip_source_t* s) const { zip_source_free(s); }
+};
 
 constexpr std::size_t kReadChunk = 256 * 1024;
 
@@ -26,19 +28,20 @@ QString megabytes(zip_uint64_t bytes) {
 
 // Why a part of `inflated` bytes (declared or counted so far) out of `packed`
 // compressed ones is refused; nothing when it is within the bounds.
-std::optional<QString> inflationFault(const QString& name, zip_uint64_t inflated, zip_uint64_t packed,
-                                      bool declared) {
-    if (inflated > kMaxPartBytes) {
-        return damagedReport(QStringLiteral("часть %1 %2 %3 МБ, допустимо не больше %4 МБ")
-                                 .arg(name,
-                                      declared ? QStringLiteral("объявлена размером")
-                                               : QStringLiteral("распаковывается больше чем в"),
-                                      megabytes(inflated), megabytes(kMaxPartBytes)));
+std::optional<QString> inflationFault(const ZipReading& reading, const QString& name, zip_uint64_t inflated,
+                                      zip_uint64_t packed, bool declared) {
+    const ZipBounds& b = reading.bounds;
+    if (inflated > b.maxPartBytes) {
+        return reading.damaged(QStringLiteral("часть %1 %2 %3 МБ, допустимо не больше %4 МБ")
+                                   .arg(name,
+                                        declared ? QStringLiteral("объявлена размером")
+                                                 : QStringLiteral("распаковывается больше чем в"),
+                                        megabytes(inflated), megabytes(b.maxPartBytes)));
     }
-    if (inflated > kInflateRatioGrace && inflated / std::max<zip_uint64_t>(packed, 1) > kMaxInflateRatio) {
-        return damagedReport(
+    if (inflated > b.ratioGrace && inflated / std::max<zip_uint64_t>(packed, 1) > b.maxInflateRatio) {
+        return reading.damaged(
             QStringLiteral("часть %1 распаковывается из %2 байт в %3 МБ (больше чем в %4 раз)")
-                .arg(name, QString::number(packed), megabytes(inflated), QString::number(kMaxInflateRatio)));
+                .arg(name, QString::number(packed), megabytes(inflated), QString::number(b.maxInflateRatio)));
     }
     return std::nullopt;
 }
@@ -61,9 +64,11 @@ std::optional<QString> repeatedEntryName(zip_t* archive) {
 
 }  // namespace
 
-std::unique_ptr<ZipPackage> ZipPackage::fromBytes(const QByteArray& bytes, QString* error) {
+std::unique_ptr<ZipPackage> ZipPackage::fromBytes(const QByteArray& bytes, ZipReading reading,
+                                                  QString* error) {
     std::unique_ptr<ZipPackage> package(new ZipPackage);
-    package->folder_ = makeWorkFolder(QStringLiteral("report"));
+    package->reading_ = std::move(reading);
+    package->folder_ = makeWorkFolder(QStringLiteral("zip"));
     if (!package->folder_->isValid()) {
         if (error) *error = QStringLiteral("не удалось создать временную папку");
         return nullptr;
@@ -80,14 +85,13 @@ std::unique_ptr<ZipPackage> ZipPackage::fromBytes(const QByteArray& bytes, QStri
     if (!package->archive_) {
         zip_error_t zerr;
         zip_error_init_with_code(&zerr, code);
-        if (error)
-            *error = QStringLiteral("файл не является книгой Excel (.xlsx): %1").arg(zipErrorText(&zerr));
+        if (error) *error = package->reading_.notArchive.arg(zipErrorText(&zerr));
         zip_error_fini(&zerr);
         return nullptr;
     }
     if (const auto twice = repeatedEntryName(package->archive_)) {
         if (error)
-            *error = damagedReport(
+            *error = package->reading_.damaged(
                 QStringLiteral("часть %1 записана в архиве дважды, программы прочли бы разное").arg(*twice));
         return nullptr;
     }
@@ -109,7 +113,7 @@ bool ZipPackage::hasEntry(const QString& name) const {
 std::optional<QByteArray> ZipPackage::entry(const QString& name, QString* error) const {
     const zip_int64_t index = zip_name_locate(archive_, name.toUtf8().constData(), ZIP_FL_NOCASE);
     if (index < 0) {
-        if (error) *error = QStringLiteral("в книге нет части %1").arg(name);
+        if (error) *error = reading_.noEntry.arg(name);
         return std::nullopt;
     }
     zip_stat_t st;
@@ -117,20 +121,20 @@ std::optional<QByteArray> ZipPackage::entry(const QString& name, QString* error)
     if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0 ||
         !(st.valid & ZIP_STAT_SIZE)) {
         if (error)
-            *error = damagedReport(QStringLiteral("часть %1 не читается (%2)").arg(name, archiveError()));
+            *error = reading_.damaged(QStringLiteral("часть %1 не читается (%2)").arg(name, archiveError()));
         return std::nullopt;
     }
     // Nothing is allocated from a declared size before it is checked, and the
     // inflated bytes are counted as they come: the declared size may lie.
     const zip_uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
-    if (const auto why = inflationFault(name, st.size, packed, true)) {
+    if (const auto why = inflationFault(reading_, name, st.size, packed, true)) {
         if (error) *error = *why;
         return std::nullopt;
     }
     zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
     if (!file) {
         if (error)
-            *error = damagedReport(QStringLiteral("часть %1 не читается (%2)").arg(name, archiveError()));
+            *error = reading_.damaged(QStringLiteral("часть %1 не читается (%2)").arg(name, archiveError()));
         return std::nullopt;
     }
     QByteArray data;
@@ -140,20 +144,21 @@ std::optional<QByteArray> ZipPackage::entry(const QString& name, QString* error)
     for (;;) {
         const zip_int64_t got = zip_fread(file, chunk.data(), chunk.size());
         if (got < 0) {
-            fault = damagedReport(
+            fault = reading_.damaged(
                 QStringLiteral("часть %1 не распаковывается (%2)")
                     .arg(name, QString::fromLocal8Bit(zip_error_strerror(zip_file_get_error(file)))));
             break;
         }
         if (got == 0) break;
-        fault = inflationFault(name, static_cast<zip_uint64_t>(data.size()) + static_cast<zip_uint64_t>(got),
+        fault = inflationFault(reading_, name,
+                               static_cast<zip_uint64_t>(data.size()) + static_cast<zip_uint64_t>(got),
                                packed, false);
         if (fault) break;
         data.append(chunk.data(), static_cast<qsizetype>(got));
     }
     zip_fclose(file);
     if (!fault && static_cast<zip_uint64_t>(data.size()) != st.size)
-        fault = damagedReport(
+        fault = reading_.damaged(
             QStringLiteral("часть %1 короче или длиннее, чем записано в оглавлении архива").arg(name));
     if (fault) {
         if (error) *error = *fault;
@@ -208,4 +213,50 @@ std::optional<QByteArray> ZipPackage::finish(QString* error) {
     return result.readAll();
 }
 
-}  // namespace tuner
+ZipResult zipParts(const std::vector<std::pair<QString, QByteArray>>& parts) {
+    zip_error_t error;
+    zip_error_init(&error);
+    std::unique_ptr<zip_source_t, SourceFree> target(zip_source_buffer_create(nullptr, 0, 0, &error));
+    if (!target) {
+        ZipResult r{{}, zipErrorText(&error)};
+        zip_error_fini(&error);
+        return r;
+    }
+    zip_t* archive = zip_open_from_source(target.get(), ZIP_TRUNCATE, &error);
+    if (!archive) {
+        ZipResult r{{}, zipErrorText(&error)};
+        zip_error_fini(&error);
+        return r;
+    }
+    zip_error_fini(&error);
+    // The archive lets go of its source on close; the bytes are read from it afterwards.
+    zip_source_keep(target.get());
+
+    for (const auto& [name, data] : parts) {
+        // The part's bytes stay alive in `parts` until zip_close has read them.
+        zip_source_t* s =
+            zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
+        if (!s || zip_file_add(archive, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8) < 0) {
+            if (s) zip_source_free(s);
+            ZipResult r{{}, QString::fromLocal8Bit(zip_strerror(archive))};
+            zip_discard(archive);
+            return r;
+        }
+    }
+    if (zip_close(archive) < 0) {
+        ZipResult r{{}, QString::fromLocal8Bit(zip_strerror(archive))};
+        zip_discard(archive);
+        return r;
+    }
+
+    zip_source_t* s = target.get();
+    if (zip_source_open(s) < 0) return {{}, zipErrorText(zip_source_error(s))};
+    zip_source_seek(s, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(s);
+    zip_source_seek(s, 0, SEEK_SET);
+    QByteArray bytes(size > 0 ? static_cast<qsizetype>(size) : 0, Qt::Uninitialized);
+    const zip_int64_t got = size > 0 ? zip_source_read(s, bytes.data(), static_cast<zip_uint64_t>(size)) : 0;
+    zip_source_close(s);
+    if (got != size) return {{}, QStringLiteral("zip: short read of the archive")};
+    return {bytes, {}};
+}

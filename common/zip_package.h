@@ -1,0 +1,71 @@
+#pragma once
+// Zip containers through libzip, the one wrapper: a new archive of named parts
+// (the protocol's .docx), and an archive worked on as a private copy in a
+// temporary folder (the report workbook's .xlsx): entries read by name within
+// bounds, some replaced or removed, and the new archive returned as bytes (the
+// caller decides where they go). Entries that are not touched keep their
+// compressed data as it was.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+struct zip;
+
+struct ZipResult {
+    QByteArray bytes;
+    QString error;  // empty on success
+    bool ok() const { return error.isEmpty(); }
+};
+
+// A zip archive in memory of the named parts, in the given order.
+ZipResult zipParts(const std::vector<std::pair<QString, QByteArray>>& parts);
+
+// How much a part may inflate: a part larger than maxPartBytes, or one past
+// ratioGrace bytes that inflates more than maxInflateRatio times its
+// compressed size, is refused before it takes the memory.
+struct ZipBounds {
+    std::uint64_t maxPartBytes;
+    std::uint64_t maxInflateRatio;
+    std::uint64_t ratioGrace;
+};
+
+// The bounds, and the caller's words for its file.
+struct ZipReading {
+    ZipBounds bounds;
+    QString notArchive;                                     // "%1": libzip's reason
+    QString noEntry;                                        // "%1": the entry's name
+    std::function<QString(const QString& detail)> damaged;  // a damaged or oversized part
+};
+
+class ZipPackage {
+public:
+    static std::unique_ptr<ZipPackage> fromBytes(const QByteArray& bytes, ZipReading reading, QString* error);
+    ~ZipPackage();
+    ZipPackage(const ZipPackage&) = delete;
+    ZipPackage& operator=(const ZipPackage&) = delete;
+
+    // Entry names match without regard to letter case, as package part names do.
+    bool hasEntry(const QString& name) const;
+    std::optional<QByteArray> entry(const QString& name, QString* error) const;
+    bool replaceEntry(const QString& name, const QByteArray& data, QString* error);
+    bool removeEntry(const QString& name, QString* error);
+    // The archive with the changes; the package cannot be used afterwards.
+    std::optional<QByteArray> finish(QString* error);
+
+private:
+    ZipPackage() = default;
+    QString archiveError() const;
+
+    ZipReading reading_;
+    std::unique_ptr<QTemporaryDir> folder_;  // named with the process id, swept after a kill
+    QString copyPath_;
+    std::vector<std::unique_ptr<QByteArray>> replacements_;  // read by libzip at finish
+    zip* archive_ = nullptr;
+};
