@@ -37,10 +37,16 @@ stage "build" bash scripts/build.sh
 stage "package" bash scripts/package.sh
 stage "tests" ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
-# Further stages of CI: the whole suite again under ASan + UBSan, and every
-# fuzz target on its corpus, as many at once as there are cores, within four
-# minutes in all. T17K_QUICK=1 leaves them out.
+# Further stages of CI: the whole suite again under ASan + UBSan, every fuzz
+# target on its corpus (as many at once as there are cores, within four
+# minutes in all), and the package on a clean Debian root (root only).
+# T17K_QUICK=1 leaves them out.
 if [ "${T17K_QUICK:-0}" != 1 ]; then
   stage "sanitizer suite" bash scripts/sanitize.sh
   stage "fuzz" bash scripts/fuzz.sh --budget 240
+  if [ "$(id -u)" -eq 0 ]; then
+    stage "package check" bash scripts/package-check.sh
+  else
+    echo "package check left out: scripts/package-check.sh needs root"
+  fi
 fi
