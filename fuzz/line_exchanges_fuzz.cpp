@@ -88,18 +88,14 @@ void read(FakeSerialLink& line, const std::optional<QByteArray>& came) {
     requireClosed(line);
     fuzz::require(line.sent().size() <= 1 && (line.sent().empty() || line.sent()[0] == kReadCommand),
                   "a read sends 30 alone");
-    fuzz::require(
-        r.general.size() <= kReadGeneralSize && r.recordBytes.size() <= std::size_t{kRecordSize} * 99,
-        "a read takes 28 general bytes and 99 records at most");
-    std::vector<std::uint8_t> taken = r.general;
-    taken.insert(taken.end(), r.recordBytes.begin(), r.recordBytes.end());
-    if (came)
-        fuzz::require(taken.size() <= static_cast<std::size_t>(came->size()) &&
-                          std::equal(taken.begin(), taken.end(),
-                                     reinterpret_cast<const std::uint8_t*>(came->constData())),
-                      "a read takes the bytes as they came");
+    fuzz::require(r.received >= 0 && r.received <= kReadGeneralSize + kRecordSize * 99,
+                  "a read takes 28 general bytes and 99 records at most");
+    if (came) fuzz::require(r.received <= came->size(), "a read takes no byte that did not come");
+    if (r.complete)
+        fuzz::require(r.received == readStreamSize(r.image.ChannelCount),
+                      "a whole read is the general block and every record the station holds");
     fuzz::require(r.complete == (r.end == TransferEnd::Done), "only a finished read is complete");
-    fuzz::require(!r.sized || r.general.size() == kReadGeneralSize, "a sized read has its general block");
+    fuzz::require(!r.sized || r.received >= kReadGeneralSize, "a sized read has its general block");
     if (r.end == TransferEnd::Refused) fuzz::require(!r.message.isEmpty(), "a refused read says why");
 
     ProgrammerState state;

@@ -6,10 +6,10 @@
 // setting the programs write reads back as written, also after the file is
 // written out and read again.
 
+#include "common/office_conversion.h"
+#include "ledger/ledger_settings.h"
 #include "tuner/calibration/block_write_header.h"
 #include "tuner/calibration/options_file.h"
-#include "tuner/history/history_settings.h"
-#include "tuner/report/spreadsheet_program.h"
 
 #include "common/serial_link.h"
 
@@ -34,8 +34,9 @@ void requireReadings(const IniDocument& doc) {
             "a port maps to the value of its key");
     }
 
-    const tuner::HistorySettings history = tuner::readHistorySettings(doc);
-    const QString driver = doc.readString(tuner::kHistorySection, QStringLiteral("Driver"), {}).trimmed();
+    const ledger::LedgerSettings history = ledger::readLedgerSettings(doc);
+    const QString driver =
+        doc.readString(QString::fromLatin1(option::kHistorySection), QStringLiteral("Driver"), {}).trimmed();
     fuzz::require(history.server == (driver == u"QPSQL"), "only the driver QPSQL names a server", driver);
     fuzz::require(history.host == history.host.trimmed() && history.database == history.database.trimmed() &&
                       history.user == history.user.trimmed(),
@@ -49,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IniDocument doc = iniDocumentFromFileBytes(fuzz::bytes(data, size));
     requireReadings(doc);
 
-    const QString program = doc.readString(QString::fromLatin1(tuner::kSpreadsheetSection),
-                                           QString::fromLatin1(tuner::kSpreadsheetProgramKey), {})
+    const QString program = doc.readString(QString::fromLatin1(kSpreadsheetSection),
+                                           QString::fromLatin1(kSpreadsheetProgramKey), {})
                                 .trimmed();
     if (!program.isEmpty() && !program.contains(QChar(0))) {
-        const tuner::ProgramLookup found = tuner::locateSpreadsheetProgram(program);
+        const ProgramLookup found = locateSpreadsheetProgram(program);
         fuzz::require(found.program.isEmpty() != found.error.isEmpty(),
                       "a program is found or the error says why");
         if (!found.error.isEmpty())
@@ -63,12 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the programs write: the model, a port map, the history's server.
     doc.writeString(tuner::kAllSection, tuner::kModelKey, QStringLiteral("3"));
     doc.writeString(QStringLiteral("Ports"), QStringLiteral("COM3"), QStringLiteral("/dev/ttyUSB0"));
-    doc.writeString(tuner::kHistorySection, QStringLiteral("Driver"), QStringLiteral("QPSQL"));
-    doc.writeString(tuner::kHistorySection, QStringLiteral("Port"), QStringLiteral("5433"));
+    doc.writeString(QString::fromLatin1(option::kHistorySection), QStringLiteral("Driver"),
+                    QStringLiteral("QPSQL"));
+    doc.writeString(QString::fromLatin1(option::kHistorySection), QStringLiteral("Port"),
+                    QStringLiteral("5433"));
     auto requireWritten = [](const IniDocument& d) {
         fuzz::require(tuner::stationModelFromOptions(d) == u"3", "a written model reads back");
         fuzz::require(mappedPortDevice(d, 3) == u"/dev/ttyUSB0", "a written port map reads back");
-        const tuner::HistorySettings h = tuner::readHistorySettings(d);
+        const ledger::LedgerSettings h = ledger::readLedgerSettings(d);
         fuzz::require(h.server && h.port == 5433, "a written history server reads back");
     };
     requireWritten(doc);
