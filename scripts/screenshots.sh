@@ -29,9 +29,9 @@ printf '[All]\r\nPort=2\r\n[Ports]\r\nCOM1=%s\r\nCOM2=%s\r\n' /dev/ttyUSB7 "$lin
 pids+=($!)
 
 # Xvfb picks a free display itself (the machine may run others).
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && [ -e "$link" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -s "$work/display" ] && [ -e "$link" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb
 
 # ---- helpers ----------------------------------------------------------------

@@ -100,7 +100,7 @@ TEST(PlanOpening, ThePlanNamedOnTheCommandLineIsShown) {
     QProcess xvfb;
     xvfb.setProcessChannelMode(QProcess::SeparateChannels);
     xvfb.start(QStringLiteral("/usr/bin/Xvfb"),
-               {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+               {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
     ASSERT_TRUE(xvfb.waitForReadyRead(30000));
     const QString display = QLatin1Char(':') + QString::fromLatin1(xvfb.readLine()).trimmed();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
