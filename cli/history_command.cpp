@@ -47,13 +47,8 @@ int runHistory(const QStringList& args) {
     if (auto status = cl.parse(args, 1, 1)) return *status;
     const QString serial = cl.argument(0).trimmed().toUpper();
 
-    ledger::LedgerSync sync(ledger::readLedgerSettings());
-    const auto reading = sync.readStation(serial);
-    if (!reading) {
-        printErr(ledger::kHistoryUnavailablePrefix + reading.error());
-        return 1;
-    }
-    if (!reading->notice.isEmpty()) printErr(ledger::kHistoryUnavailablePrefix + reading->notice);
+    const auto reading = readStationRecords(serial);
+    if (!reading) return 1;
     const auto& records = reading->records.calibration;
     if (records.empty()) printErr(QStringLiteral("Записей о станции %1 нет").arg(serial));
 

@@ -70,3 +70,14 @@ void printRows(const RecordRows& rows, RowFormat format) {
             return;
     }
 }
+
+std::optional<ledger::StationReading> readStationRecords(const QString& serialNumber) {
+    ledger::LedgerSync sync(ledger::readLedgerSettings());
+    auto reading = sync.readStation(serialNumber);
+    if (!reading) {
+        printErr(ledger::kHistoryUnavailablePrefix + reading.error());
+        return std::nullopt;
+    }
+    if (!reading->notice.isEmpty()) printErr(ledger::kHistoryUnavailablePrefix + reading->notice);
+    return std::move(*reading);
+}

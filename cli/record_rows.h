@@ -5,6 +5,7 @@
 // header).
 
 #include "cli/command_line.h"
+#include "ledger/ledger_sync.h"
 
 #include <QStringList>
 #include <vector>
@@ -17,3 +18,8 @@ enum class RowFormat { Table, Csv, CsvComma, Json };
 void addRowFormatOptions(CommandLine& cl);
 RowFormat rowFormat(const CommandLine& cl);
 void printRows(const RecordRows& rows, RowFormat format);
+
+// The station's records as t17k reads them: the ledger's notice (a server
+// away) on stderr; nothing, with the reason on stderr, when the ledger cannot
+// be read (status 1).
+std::optional<ledger::StationReading> readStationRecords(const QString& serialNumber);

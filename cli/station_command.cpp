@@ -101,13 +101,8 @@ int runStation(const QStringList& args) {
     }
     const QString serial = cl.argument(0).trimmed().toUpper();
 
-    ledger::LedgerSync sync(ledger::readLedgerSettings());
-    const auto reading = sync.readStation(serial);
-    if (!reading) {
-        printErr(ledger::kHistoryUnavailablePrefix + reading.error());
-        return 1;
-    }
-    if (!reading->notice.isEmpty()) printErr(ledger::kHistoryUnavailablePrefix + reading->notice);
+    const auto reading = readStationRecords(serial);
+    if (!reading) return 1;
     if (plan) return printPlan(reading->records, serial, n);
 
     const auto rows = stationRows(reading->records);

@@ -53,26 +53,29 @@ WorkshopLedger::~WorkshopLedger() {
 
 // The local store takes calls in the order they were made; what goes on to
 // the hand-over goes after the records posted before it are in the file.
-void WorkshopLedger::post(const CalibrationRecord& record) {
+namespace {
+
+// Into the local file on its thread, then the hand-over is woken.
+template <class Record>
+void storeThenHandOver(LocalStore* local, ServerHandover* server, const Record& record) {
     QMetaObject::invokeMethod(
-        local_,
-        [l = local_, s = server_, record] {
-            l->store(record);
+        local,
+        [local, server, record] {
+            local->store(record);
             QMetaObject::invokeMethod(
-                s, [s] { s->wake(); }, Qt::QueuedConnection);
+                server, [server] { server->wake(); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }
 
+}  // namespace
+
+void WorkshopLedger::post(const CalibrationRecord& record) {
+    storeThenHandOver(local_, server_, record);
+}
+
 void WorkshopLedger::post(const ProgrammingRecord& record) {
-    QMetaObject::invokeMethod(
-        local_,
-        [l = local_, s = server_, record] {
-            l->store(record);
-            QMetaObject::invokeMethod(
-                s, [s] { s->wake(); }, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    storeThenHandOver(local_, server_, record);
 }
 
 void WorkshopLedger::requestStation(const QString& serialNumber) {
