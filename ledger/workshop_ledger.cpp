@@ -1,5 +1,7 @@
 #include "ledger/workshop_ledger.h"
 
+#include <vector>
+
 #include "ledger/ledger_workers.h"
 
 #include <QThread>
@@ -46,9 +48,14 @@ WorkshopLedger::~WorkshopLedger() {
     if (serverThread_->wait(kServerThreadEndMs)) {
         delete server_;
         delete serverThread_;
+        return;
     }
-    // else: the thread is inside a server call that has not timed out; it
-    // and its worker stay until the program ends.
+    // The thread is inside a server call that has not timed out: it and its
+    // worker stay, held here, until the program ends.
+    // (never destroyed: the pointers must outlive the static destructors)
+    static auto* keptUntilTheEnd = new std::vector<QObject*>;
+    keptUntilTheEnd->push_back(server_);
+    keptUntilTheEnd->push_back(serverThread_);
 }
 
 // The local store takes calls in the order they were made; what goes on to

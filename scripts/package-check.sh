@@ -38,7 +38,7 @@ pristine="$cache/bookworm-minbase.tar"
 if [ ! -f "$pristine" ]; then
   mirror="${T17K_DEBIAN_MIRROR:-$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
     /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -E '^(deb |URIs:)' |
-    grep -oE 'https?://[^ ]+/debian/?( |$)' | grep -v security | head -n1 | tr -d ' ')}"
+    grep -oE 'https?://[^ ]+/debian/?( |$)' | grep -v security | head -n1 | tr -d ' ' || true)}"
   [ -n "$mirror" ] || { echo "no Debian mirror in /etc/apt/sources.list*; set T17K_DEBIAN_MIRROR" >&2; exit 1; }
   echo "making a minimal Debian 12 root from $mirror"
   made="$(mktemp -d "$cache/debootstrap.XXXXXX")"

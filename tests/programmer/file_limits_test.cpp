@@ -63,6 +63,14 @@ const Oversized kOversized[] = {
      }},
 };
 
+// A refused file is never read whole: far below its size (AddressSanitizer's
+// shadow memory and quarantine take more of their own).
+#ifdef __SANITIZE_ADDRESS__
+constexpr long kPeakLimitKb = 256 * 1024;
+#else
+constexpr long kPeakLimitKb = 48 * 1024;
+#endif
+
 class OversizedFile : public ::testing::TestWithParam<Oversized> {};
 
 TEST_P(OversizedFile, IsRefusedWithoutBeingReadWhole) {
@@ -76,7 +84,7 @@ TEST_P(OversizedFile, IsRefusedWithoutBeingReadWhole) {
         return why.contains(QString::fromUtf8(GetParam().refusal)) && why.contains(path) ? 0 : 2;
     });
     EXPECT_EQ(run.status, 0) << "1: read, 2: another message";
-    EXPECT_LT(run.peakMemoryKb, 48 * 1024) << "the file is " << (GetParam().bytes >> 20) << " MiB";
+    EXPECT_LT(run.peakMemoryKb, kPeakLimitKb) << "the file is " << (GetParam().bytes >> 20) << " MiB";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, OversizedFile, ::testing::ValuesIn(kOversized),
