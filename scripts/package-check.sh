@@ -42,6 +42,7 @@ if [ ! -f "$pristine" ]; then
   [ -n "$mirror" ] || { echo "no Debian mirror in /etc/apt/sources.list*; set T17K_DEBIAN_MIRROR" >&2; exit 1; }
   echo "making a minimal Debian 12 root from $mirror"
   made="$(mktemp -d "$cache/debootstrap.XXXXXX")"
+  chmod 755 "$made"  # the root folder of the system, which every user walks through
   debootstrap --variant=minbase bookworm "$made" "$mirror" >"$cache/debootstrap.log" 2>&1 ||
     { tail -n 20 "$cache/debootstrap.log" >&2; exit 1; }
   tar -C "$made" -cf "$pristine.part" . && mv "$pristine.part" "$pristine"
@@ -71,6 +72,7 @@ trap 'exit 1' INT TERM
 open_root() {
   root="$(mktemp -d "$cache/root.XXXXXX")"
   tar -C "$root" -xf "$pristine"
+  chmod 755 "$root"
   mount -t proc proc "$root/proc"
   mount --bind "$cache/apt-archives" "$root/var/cache/apt/archives"
   # The X servers' sockets, for the windows started in the root.
