@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "ledger/ledger_records.h"
 #include "programmer/link/safe_write.h"
 
 class QCheckBox;
@@ -21,6 +22,9 @@ class QPushButton;
 class QRadioButton;
 class QThread;
 class ProgrammerShell;
+namespace ledger {
+class WorkshopLedger;
+}
 class UserDialogs;
 struct ProgrammerState;
 
@@ -34,6 +38,11 @@ public:
     void openFromMenu();
     // The station's protocol on a device (the serial line by default).
     void setProtocolFactory(StationProtocolFactory factory) { protocolFactory_ = std::move(factory); }
+    // Where every backup, write, verify, read and comparison is recorded;
+    // none without one.
+    void setLedger(ledger::WorkshopLedger* ledger) { ledger_ = ledger; }
+    // The serial number of the station last written or read here; empty before.
+    QString stationSerial() const { return stationSerial_; }
     // True while a transfer or a port search runs.
     bool busy() const { return worker_ != nullptr; }
     // Ends a running exchange within a byte, with the port closed.
@@ -47,12 +56,12 @@ public:
     QWidget* Panel1;       // the port controls
     QRadioButton* RadioButton1;
     QRadioButton* RadioButton2;
-    QPushButton* BitBtn4;  // "USB"
-    QCheckBox* CheckBox1;  // "Сохранять копию станции перед записью"
-    QCheckBox* CheckBox2;  // "Проверять запись чтением"
-    QLabel* Label1;        // CheckBox1's text, wrapped to the window's width
-    QLabel* Label2;        // CheckBox2's text
-    QPlainTextEdit* Memo1; // how the exchanges ended
+    QPushButton* BitBtn4;        // "USB"
+    QCheckBox* CheckBox1;        // "Сохранять копию станции перед записью"
+    QCheckBox* CheckBox2;        // "Проверять запись чтением"
+    QLabel* Label1;              // CheckBox1's text, wrapped to the window's width
+    QLabel* Label2;              // CheckBox2's text
+    QPlainTextEdit* Memo1;       // how the exchanges ended
     QPushButton* CompareButton;  // "Сравнить со станцией"
 
     void BitBtn1Click();
@@ -82,6 +91,7 @@ private:
     void finishRead(const ReadResult& result);
     void finishWrite(const SafeWriteReport& report);
     void finishCompare(const struct StationComparison& comparison);
+    void record(const std::vector<ledger::ProgrammingRecord>& records);
     void note(const QString& line);
     void loadBoxes();
     void saveBox(const char* key, bool ticked);
@@ -93,4 +103,6 @@ private:
     QThread* worker_ = nullptr;
     std::atomic<bool> cancel_{false};
     StationProtocolFactory protocolFactory_ = openStationProtocol;
+    ledger::WorkshopLedger* ledger_ = nullptr;
+    QString stationSerial_;
 };
