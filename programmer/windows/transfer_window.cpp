@@ -316,6 +316,8 @@ void TForm1::BitBtn2Click() {
     auto report = std::make_shared<SafeWriteReport>();
     const StationImage image = state_.image;
     const TransferEvents events = liveEvents();
+    // The record keeps the plan as "Запись в файл" would save it.
+    shell_.takeViewIntoState();
     const QString planName = shell_.planFileName();
     const QString planText = planFileText(state_);
     runInBackground(
