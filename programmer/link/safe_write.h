@@ -1,8 +1,10 @@
 #pragma once
 // A write a technician can trust: the station's plan is read and kept as a
-// backup file first (the raw bytes when the plan cannot be decoded), then the checked image is written, then
-// the station is read back and compared with what was sent. Runs on any thread, one call per port; it touches
-// no program state, no widgets and no globals, so several ports may be served at once from their own threads.
+// backup file first (its raw bytes when the plan cannot be decoded), then the
+// checked image is written, then the station is read back and compared with
+// what was sent. Runs on any thread, one call per port; it touches no program
+// state, no widgets and no globals, so several ports may be served at once
+// from their own threads.
 
 #include "programmer/link/station_protocol.h"
 
@@ -42,9 +44,11 @@ struct SafeWriteReport {
 
 // Backup (optional), write, verify (optional) of one station on one
 // protocol. The write starts only when the backup was read and saved: read
-// completely, or refused by the image checks and kept as raw bytes; a verify difference stops nothing further
-// but makes the report fail. events.phase (when set) names each phase as it starts; gauge and indicator run
-// anew in each phase. cancel ends the current exchange within a byte.
+// completely, or refused by the image checks and kept as raw bytes; a
+// station that does not answer gets no byte. A verify difference stops
+// nothing further but makes the report fail. events.phase (when set) names
+// each phase as it starts; gauge and indicator run anew in each phase.
+// cancel ends the current exchange within a byte.
 SafeWriteReport writeWithBackupAndVerify(StationProtocol& protocol, const StationImage& checked,
                                          const SafeWriteOptions& options, const TransferEvents& events,
                                          const std::atomic<bool>* cancel);
