@@ -69,6 +69,7 @@ int runWrite(const QStringList& args) {
     progress.finish();
     recordWrite(report, options, cl.argument(0), cl.value(QStringLiteral("port")));
     if (!report.backupPath.isEmpty()) printOut(QStringLiteral("Копия станции: ") + report.backupPath);
+    if (!report.backupNote.isEmpty()) printErr(report.backupNote);
     if (report.end == TransferEnd::Cancelled) {
         printErr(QStringLiteral("t17k: прервано (%1), порт закрыт: ")
                      .arg(QString::fromLatin1(stops.signalName())) +

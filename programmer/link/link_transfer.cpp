@@ -202,6 +202,7 @@ ReadResult readImage(SerialLink& link, const QString& device, const TransferEven
         result.end = end;
         result.message = message;
         result.received = static_cast<int>(stream.size());
+        result.raw = QByteArray(reinterpret_cast<const char*>(stream.data()), result.received);
         storeReadFields(std::span(stream).first(std::min<std::size_t>(stream.size(), kReadGeneralSize)),
                         result.image);
         if (end == TransferEnd::TimedOut) report.indicator(kIndicatorTimeOut);
@@ -263,6 +264,7 @@ ReadResult readImage(SerialLink& link, const QString& device, const TransferEven
     report.indicator(kIndicatorIdle);
     result.image = received;
     result.received = static_cast<int>(stream.size());
+    result.raw = QByteArray(reinterpret_cast<const char*>(stream.data()), result.received);
     result.complete = true;
     return result;
 }

@@ -9,6 +9,7 @@
 #include "programmer/station/image_streams.h"
 #include "programmer/station/station_image.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -77,6 +78,9 @@ struct ReadResult {
     int received = 0;       // bytes received, general block and records
     bool sized = false;     // the general block is in and sound: row count and profile follow
     bool complete = false;  // every record is in and checked
+    // The bytes as they came, up to where the read stopped: what is left of
+    // a station whose memory the checks refuse.
+    QByteArray raw;
 };
 
 // The device of a port number; empty with a message when there is none

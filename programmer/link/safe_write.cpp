@@ -46,7 +46,11 @@ SafeWriteReport writeWithBackupAndVerify(StationProtocol& protocol, const Statio
         const ReadResult read = protocol.read(readEvents, cancel);
         report.end = read.end;
         report.lineMessage = read.message;
-        if (read.end != TransferEnd::Done) {
+        // A station that answered with a memory the checks refuse (blank or
+        // damaged) is the one that needs the write: its bytes are kept and
+        // the write goes on. A station that does not answer gets no byte.
+        const bool undecoded = read.end == TransferEnd::Refused;
+        if (read.end != TransferEnd::Done && !undecoded) {
             report.message = read.end == TransferEnd::NotOpened
                                  ? read.message
                                  : readStopped(read, "Копия станции не прочитана, запись не начата");
@@ -54,13 +58,24 @@ SafeWriteReport writeWithBackupAndVerify(StationProtocol& protocol, const Statio
         }
         const QString folder =
             options.backupFolder.isEmpty() ? dataFilePath(QStringLiteral("backups")) : options.backupFolder;
-        const Result<QString> saved = saveStationBackup(read, folder, options.keepBackups);
+        const Result<QString> saved = undecoded ? saveRawStationBackup(read, folder, options.keepBackups)
+                                                : saveStationBackup(read, folder, options.keepBackups);
         if (!saved) {
             report.backupSaveFailed = true;
             report.message = saved.error() + QStringLiteral(" Запись не начата.");
             return report;
         }
         report.backupPath = *saved;
+        if (undecoded) {
+            report.backupRaw = read.raw;
+            report.backupUndecodedWhy = read.message;
+            report.backupNote = QStringLiteral(
+                                    "План станции не удалось разобрать (%1): прочитанные байты "
+                                    "сохранены, запись продолжается.")
+                                    .arg(read.message);
+        }
+        report.end = TransferEnd::Done;
+        report.lineMessage.clear();
     }
 
     report.phase = SafeWritePhase::Write;

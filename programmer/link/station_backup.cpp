@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 Result<ProgrammerState> planOfStationRead(const ReadResult& read) {
     if (!read.complete)
@@ -25,10 +26,20 @@ namespace {
 
 // Older backups of the serial number beyond the newest `keep` go; the time
 // in the name sorts them.
-void pruneBackups(QDir dir, const QString& serialText, int keep) {
-    QStringList names = dir.entryList({serialText + QStringLiteral(" [0-9][0-9][0-9][0-9]-*.ini")},
+void pruneBackups(QDir dir, const QString& serialText, int keep,
+                  const QString& suffix = QStringLiteral(".ini")) {
+    QStringList names = dir.entryList({serialText + QStringLiteral(" [0-9][0-9][0-9][0-9]-*") + suffix},
                                       QDir::Files, QDir::Name | QDir::Reversed);
     for (int i = keep; i < names.size(); ++i) dir.remove(names[i]);
+}
+
+// A name in folder not taken yet: two backups within one second both stay.
+QString freeName(const QDir& dir, const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString free = name;
+    for (int n = 2; QFileInfo::exists(dir.filePath(free)); ++n)
+        free = name.left(dot) + QStringLiteral(" %1").arg(n) + name.mid(dot);
+    return free;
 }
 
 }  // namespace
@@ -42,15 +53,41 @@ Result<QString> saveStationBackup(const ReadResult& read, const QString& folder,
             QStringLiteral("Копия станции не сохранена: не удалось создать папку %1.").arg(folder)};
     const QDir dir(folder);
     const auto& serial = plan->image.SerialNumber;
-    QString name = backupFileName(serial, when);
-    // Two writes within one second keep both backups.
-    for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n)
-        name = backupFileName(serial, when).chopped(4) + QStringLiteral(" %1.ini").arg(n);
+    const QString name = freeName(dir, backupFileName(serial, when));
     const QString path = dir.filePath(name);
     const ProgrammerState& s = *plan;
     if (const Result<> saved = savePlanFile(path, s.table, s.generalSettings, s.BandCode, s.ModuleType);
         !saved)
         return Failure{QStringLiteral("Копия станции не сохранена: ") + saved.error()};
     pruneBackups(dir, name.left(6), keep);
+    return path;
+}
+
+QString rawReadText(const QByteArray& raw) {
+    QString text;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        text += HexByte(static_cast<std::uint8_t>(raw[i]));
+        text += (i % 16 == 15 || i + 1 == raw.size()) ? QLatin1Char('\n') : QLatin1Char(' ');
+    }
+    return text;
+}
+
+Result<QString> saveRawStationBackup(const ReadResult& read, const QString& folder, int keep,
+                                     const QDateTime& when) {
+    const auto fail = [](const QString& why) {
+        return Failure{QStringLiteral("Прочитанные байты станции не сохранены: ") + why};
+    };
+    if (!QDir().mkpath(folder)) return fail(QStringLiteral("не удалось создать папку %1.").arg(folder));
+    const QDir dir(folder);
+    std::array<std::uint8_t, 3> serial{};
+    if (read.raw.size() >= 3) serial = read.image.SerialNumber;
+    QString name = backupFileName(serial, when);
+    name = freeName(dir, name.chopped(4) + QStringLiteral(".hex"));
+    const QString path = dir.filePath(name);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(rawReadText(read.raw).toLatin1()) < 0 ||
+        !file.commit())
+        return fail(QStringLiteral("%1: %2.").arg(path, file.errorString()));
+    pruneBackups(dir, name.left(6), keep, QStringLiteral(".hex"));
     return path;
 }

@@ -19,12 +19,13 @@ StationComparison compareWithStation(StationProtocol& protocol, const Programmer
                                      const CheckedPlan& checked, const TransferEvents& events,
                                      const std::atomic<bool>* cancel) {
     const ReadResult read = protocol.read(events, cancel);
-    if (read.end != TransferEnd::Done) return {read.end, read.message, {}};
+    if (read.end != TransferEnd::Done) return {read.end, read.message, {}, read};
     ProgrammerState station;
     applyStationRead(read.image, station);
     ChannelPlan inStation = planOfState(station);
 
     StationComparison result;
+    result.read = read;
     ChannelPlan inPlan = planOfState(shown);
     if (checked.passed) {
         ProgrammerState asStored;

@@ -15,6 +15,7 @@ struct StationComparison {
     TransferEnd end = TransferEnd::Done;
     QString message;          // why the read or the comparison did not happen
     QStringList differences;  // plan → station, one line each; empty: the same
+    ReadResult read;          // what the station sent
 };
 
 // The plan shown after "Контроль" on a copy of the state (checkCopyOfPlan).

@@ -68,6 +68,7 @@ const MenuEntry kMenu[] = {
     {"N22", "Создать протокол", "N16", 11, "", &F::N22Click},
     {"N21", "-", "N16", -1, "", nullptr},
     {"N17", "Запись/Чтение данных", "N16", 12, "", &F::N17Click},
+    {"NJournal", "Журнал станции", "N16", 13, "Записи и чтения станции в журнале мастерской", &F::journalClick},
     {"N8", "Тип радиостанции", "N16", 5, "", nullptr, true},
     {"N3062", "30-60 МГц", "N8", -1, "", &F::N3062Click, false, Group::StationType},
     {"N3063", "144-174 МГц", "N8", -1, "", &F::N3063Click, false, Group::StationType},
@@ -153,4 +154,8 @@ void TFormMain::N17Click() {
 
 void TFormMain::N22Click() {
     if (openProtocol_) openProtocol_();
+}
+
+void TFormMain::journalClick() {
+    if (openJournal_) openJournal_();
 }

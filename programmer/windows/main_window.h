@@ -6,6 +6,7 @@
 
 #include "programmer/editor/repeater.h"
 #include "programmer/editor/undo_plan_snapshot.h"
+#include "programmer/plan/channel_plan.h"
 #include "programmer/plan/programmer_state.h"
 #include "programmer/windows/programmer_shell.h"
 
@@ -53,6 +54,7 @@ public:
     // their menu commands here.
     void setTransferOpener(std::function<void()> open) { openTransfer_ = std::move(open); }
     void setProtocolOpener(std::function<void()> open) { openProtocol_ = std::move(open); }
+    void setJournalOpener(std::function<void()> open) { openJournal_ = std::move(open); }
     // Whether an exchange with the station runs, and how to stop it, for
     // closing the program in the middle of one.
     void setExchangeControl(std::function<bool()> running, std::function<void()> stop) {
@@ -72,6 +74,7 @@ public:
     void setPlanInputEnabled(bool enabled) override;
     bool mayReplacePlan() override;
     void planReadFromStation() override;
+    QString planFileName() const override;
 
     // The plan's changes since it was last saved, loaded or read.
     QUndoStack* undoStack() const { return undoStack_; }
@@ -87,12 +90,16 @@ public:
     bool savePlan();
     // "Чтение файла" of that file, with its messages; false when refused.
     bool openPlanFile(const QString& path);
+    // A plan kept as text (a ledger record's) replaces the plan shown as one
+    // undoable step: modified, not checked, the plan file's name kept.
+    bool openPlanText(const QString& planText, const QString& what);
     void N4Click();   // "Чтение файла"
     void N11Click();  // "Ретранслятор"
     void N19Click();  // "Контроль"
     void N20Click();  // "Выход"
     void N17Click();        // "Запись/Чтение данных"
     void N22Click();        // "Создать протокол"
+    void journalClick();    // "Журнал станции"
     void importCsvClick();  // "Импорт CSV…"
     void exportCsvClick();  // "Экспорт CSV…"
     void N3062Click();      // "30-60 МГц"
@@ -145,6 +152,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Shows a plan taken from a file or a record, as one undo step.
+    void showChannelPlan(ChannelPlan plan, const QString& what);
     struct BoxColumn {
         Column column;
         bool newBoxTicked;
@@ -211,6 +220,7 @@ private:
     RepeaterMemory repeaterMemory_;
     std::function<void()> openTransfer_;
     std::function<void()> openProtocol_;
+    std::function<void()> openJournal_;
     std::function<bool()> exchangeRunning_;
     std::function<void()> stopExchange_;
     QUndoStack* undoStack_ = nullptr;

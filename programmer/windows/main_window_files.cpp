@@ -65,7 +65,25 @@ bool TFormMain::openPlanFile(const QString& path) {
         dialogs_.showMessage(loaded.error());
         return false;
     }
-    applyChannelPlan(std::move(loaded).value(), state_);
+    showChannelPlan(std::move(loaded).value(), QStringLiteral("чтение файла"));
+    markPlanSaved(path);
+    rememberPlan(path);
+    return true;
+}
+
+bool TFormMain::openPlanText(const QString& planText, const QString& what) {
+    auto plan = planFromDocument(IniDocument::fromText(planText));
+    if (!plan) {
+        dialogs_.showMessage(plan.error());
+        return false;
+    }
+    showChannelPlan(std::move(plan).value(), what);
+    updateTitle();
+    return true;
+}
+
+void TFormMain::showChannelPlan(ChannelPlan plan, const QString& what) {
+    applyChannelPlan(std::move(plan), state_);
     showSettingsFromState();
     // A band code with a profile of its own has made that profile current.
     for (const StationProfile* profile : kProfiles)
@@ -75,10 +93,11 @@ bool TFormMain::openPlanFile(const QString& path) {
     Memo1->show();
     StringGrid1->show();
     showTableFromState();
-    recordPlanChange(QStringLiteral("чтение файла"));
-    markPlanSaved(path);
-    rememberPlan(path);
-    return true;
+    recordPlanChange(what);
+}
+
+QString TFormMain::planFileName() const {
+    return planPath_.isEmpty() ? QString() : QFileInfo(planPath_).fileName();
 }
 
 void TFormMain::fillRecentMenu() {

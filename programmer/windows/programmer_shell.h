@@ -1,6 +1,7 @@
 #pragma once
 // What the transfer and protocol windows ask of the main window.
 
+#include <QString>
 #include <cstdint>
 
 struct StationProfile;
@@ -32,4 +33,6 @@ public:
     // A completed read has replaced the plan shown: one undo step, and the
     // plan counts as saved.
     virtual void planReadFromStation() {}
+    // The name of the plan file shown; empty for a plan not from a file.
+    virtual QString planFileName() const { return {}; }
 };

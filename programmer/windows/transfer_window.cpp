@@ -4,7 +4,9 @@
 #include "common/ini_document.h"
 #include "common/options_file.h"
 #include "common/user_dialogs.h"
+#include "ledger/workshop_ledger.h"
 #include "programmer/link/port_search.h"
+#include "programmer/link/programming_records.h"
 #include "programmer/plan/programmer_state.h"
 #include "programmer/windows/programmer_shell.h"
 
@@ -27,6 +29,8 @@ QString text(const char* utf8) {
 }
 
 // The two boxes of a write, kept in the options file.
+// The program in its ledger records.
+const QString kProgramName = QStringLiteral("P_T17K");
 // A verify that found differences lists this many in the memo.
 constexpr int kDifferencesShown = 10;
 
@@ -163,6 +167,15 @@ void TForm1::note(const QString& line) {
     Memo1->appendPlainText(line);
 }
 
+void TForm1::record(const std::vector<ledger::ProgrammingRecord>& records) {
+    for (const auto& r : records)
+        if (!r.serialNumber.isEmpty() && r.serialNumber != QStringLiteral("000000"))
+            stationSerial_ = r.serialNumber;
+    // Posted: the ledger's own thread writes them, the window goes on.
+    if (ledger_)
+        for (const auto& r : records) ledger_->post(r);
+}
+
 void TForm1::openFromMenu() {
     if (auto* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
     show();
@@ -291,16 +304,24 @@ void TForm1::BitBtn2Click() {
     auto report = std::make_shared<SafeWriteReport>();
     const StationImage image = state_.image;
     const TransferEvents events = liveEvents();
+    // The record keeps the plan as "Запись в файл" would save it.
+    shell_.takeViewIntoState();
+    const QString planName = shell_.planFileName();
+    const QString planText = planFileText(state_);
     runInBackground(
         [=, this] {
             const auto protocol = protocolFactory_(device);
             *report = writeWithBackupAndVerify(*protocol, image, options, events, &cancel_);
         },
-        [=, this] { finishWrite(*report); });
+        [=, this] {
+            record(safeWriteRecords(*report, options, kProgramName, device, planName, planText));
+            finishWrite(*report);
+        });
 }
 
 void TForm1::finishWrite(const SafeWriteReport& report) {
     if (!report.backupPath.isEmpty()) note(QStringLiteral("Копия станции: ") + report.backupPath);
+    if (!report.backupNote.isEmpty()) note(report.backupNote);
     if (report.end == TransferEnd::Cancelled) return;
     if (report.end == TransferEnd::NotOpened) {
         StaticText1->setText(text(kIndicatorIdle));
@@ -339,7 +360,10 @@ void TForm1::BitBtn3Click() {
     auto result = std::make_shared<ReadResult>();
     const TransferEvents events = liveEvents();
     runInBackground([=, this] { *result = protocolFactory_(device)->read(events, &cancel_); },
-                    [=, this] { finishRead(*result); });
+                    [=, this] {
+                        record({stationReadRecord(*result, kProgramName, ledger::kActionRead, device, {})});
+                        finishRead(*result);
+                    });
 }
 
 void TForm1::finishRead(const ReadResult& result) {

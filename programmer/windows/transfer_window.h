@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "common/options_file.h"
+#include "ledger/ledger_records.h"
 #include "programmer/link/safe_write.h"
 
 class QCheckBox;
@@ -22,6 +23,9 @@ class QPushButton;
 class QRadioButton;
 class QThread;
 class ProgrammerShell;
+namespace ledger {
+class WorkshopLedger;
+}
 class UserDialogs;
 struct ProgrammerState;
 
@@ -35,6 +39,11 @@ public:
     void openFromMenu();
     // The station's protocol on a device (the serial line by default).
     void setProtocolFactory(StationProtocolFactory factory) { protocolFactory_ = std::move(factory); }
+    // Where every backup, write, verify, read and comparison is recorded;
+    // none without one.
+    void setLedger(ledger::WorkshopLedger* ledger) { ledger_ = ledger; }
+    // The serial number of the station last written or read here; empty before.
+    QString stationSerial() const { return stationSerial_; }
     // True while a transfer or a port search runs.
     bool busy() const { return worker_ != nullptr; }
     // Ends a running exchange within a byte, with the port closed.
@@ -83,6 +92,7 @@ private:
     void finishRead(const ReadResult& result);
     void finishWrite(const SafeWriteReport& report);
     void finishCompare(const struct StationComparison& comparison);
+    void record(const std::vector<ledger::ProgrammingRecord>& records);
     void note(const QString& line);
     void loadBoxes();
     void saveBox(OptionKey key, bool ticked);
@@ -94,4 +104,6 @@ private:
     QThread* worker_ = nullptr;
     std::atomic<bool> cancel_{false};
     StationProtocolFactory protocolFactory_ = openStationProtocol;
+    ledger::WorkshopLedger* ledger_ = nullptr;
+    QString stationSerial_;
 };

@@ -5,6 +5,7 @@
 
 #include "common/user_dialogs.h"
 #include "programmer/editor/data_check.h"
+#include "programmer/link/programming_records.h"
 #include "programmer/link/station_compare.h"
 #include "programmer/plan/programmer_state.h"
 #include "programmer/windows/programmer_shell.h"
@@ -34,7 +35,14 @@ void TForm1::CompareClick() {
         [=, this] {
             *comparison = compareWithStation(*protocolFactory_(device), *shown, *checked, events, &cancel_);
         },
-        [=, this] { finishCompare(*comparison); });
+        [=, this] {
+            const QString detail = comparison->differences.isEmpty()
+                                       ? QStringLiteral("no differences")
+                                       : QStringLiteral("%1 differences").arg(comparison->differences.size());
+            record({stationReadRecord(comparison->read, QStringLiteral("P_T17K"), ledger::kActionCompare,
+                                      device, {}, detail)});
+            finishCompare(*comparison);
+        });
 }
 
 void TForm1::finishCompare(const StationComparison& comparison) {

@@ -9,12 +9,14 @@
 #include "support/station_fixture.h"
 #include "support/test_env.h"
 
+#include "common/config_folder.h"
 #include "common/cp1251.h"
 #include "common/hex_byte.h"
 #include "ledger/ledger_sync.h"
 #include "programmer/plan/plan_file.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -112,4 +114,47 @@ TEST(CliLedgerWrite, AWriteThatBrokeOffRecordsHowFarItGot) {
     EXPECT_EQ(records.front().outcome, ledger::kOutcomeBrokenOff);
     EXPECT_TRUE(records.front().outcomeDetail.startsWith(QStringLiteral("after ")))
         << records.front().outcomeDetail.toStdString();
+}
+
+TEST(CliLedgerWrite, AStationWhoseMemoryFailsTheChecksIsWrittenWithItsRawBytesKept) {
+    LedgerBench b;
+    ASSERT_TRUE(b.station.ok());
+    const QString plan = b.plan("plan.ini", checkedPlan(6, kProfile400to486, 4));
+    struct Case {
+        const char* name;
+        vstation::Faults faults;
+        bool written;
+    };
+    const Case cases[] = {
+        {"blank or damaged memory", {.badImage = vstation::kDefaultBadImageCount}, true},
+        {"no answer", {.silent = true}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = b.station->memory();
+        b.station->setFaults(c.faults);
+        const CliRun w = t17k({"write", plan, "--port", b.station.link()});
+        EXPECT_EQ(b.station->memory() != before, c.written) << w.err.toStdString();
+        if (!c.written) {
+            EXPECT_EQ(w.code, 1);
+            continue;
+        }
+        EXPECT_TRUE(w.out.contains(QStringLiteral("План станции не удалось разобрать")) ||
+                    w.err.contains(QStringLiteral("План станции не удалось разобрать")))
+            << w.out.toStdString() << w.err.toStdString();
+        const QStringList kept = QDir(dataFilePath(QStringLiteral("backups")))
+                                     .entryList({stationSerial() + QStringLiteral(" *.hex")}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1) << w.out.toStdString();
+        QFile hex(QDir(dataFilePath(QStringLiteral("backups"))).filePath(kept[0]));
+        ASSERT_TRUE(hex.open(QIODevice::ReadOnly));
+        const QByteArray hexText = hex.readAll();
+        EXPECT_TRUE(hexText.startsWith(stationSerial().left(2).toLatin1() + ' ')) << hexText.toStdString();
+        const auto records = programmingRecords();
+        const QStringList order = actionsAndOutcomes(records);
+        const qsizetype backup = order.indexOf(QStringLiteral("backup/done"));
+        ASSERT_GE(backup, 0) << order.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(*encodeCp1251(records[static_cast<std::size_t>(backup)].planText), hexText);
+        EXPECT_EQ(records[static_cast<std::size_t>(backup)].planName, kept[0]);
+        EXPECT_TRUE(order.contains(QStringLiteral("write/done")));
+    }
 }

@@ -155,7 +155,7 @@ TEST_F(MainWindowStart, MenuHasItsCaptionsOrderHintsAndGroups) {
     EXPECT_EQ(menuCaptions(item("N8")->menu()->actions()),
               QStringList({"30-60 МГц", "144-174 МГц", "300-345 МГц", "400-486 Мгц"}));
     EXPECT_EQ(menuCaptions(item("N16")->menu()->actions()),
-              QStringList({"Создать протокол", "-", "Запись/Чтение данных", "Тип радиостанции"}));
+              QStringList({"Создать протокол", "-", "Запись/Чтение данных", "Журнал станции", "Тип радиостанции"}));
     EXPECT_EQ(item("N1")->toolTip(), QStringLiteral("Программирование каналов радоистанции"));
     EXPECT_EQ(item("N19")->statusTip(), QStringLiteral("Проверка введенных данных"));
     EXPECT_EQ(item("N20")->toolTip(), QStringLiteral("Закрытие программы"));
