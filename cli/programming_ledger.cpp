@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString kWriteProgram = QStringLiteral("t17k write");
 const QString kReadProgram = QStringLiteral("t17k read");
 
 QString fileText(const QString& path) {
@@ -40,7 +39,7 @@ void store(const std::vector<ledger::ProgrammingRecord>& records) {
 }  // namespace
 
 void recordWrite(const SafeWriteReport& report, const SafeWriteOptions& options, const QString& planPath,
-                 const QString& port) {
+                 const QString& port, const QString& kWriteProgram, const QString& planText) {
     const QString serial = serialOfBackup(report.backupPath);
     std::vector<ledger::ProgrammingRecord> records;
     if (!report.backupPath.isEmpty()) {
@@ -55,7 +54,7 @@ void recordWrite(const SafeWriteReport& report, const SafeWriteOptions& options,
     }
     auto write = ledger::newProgrammingRecord(kWriteProgram, ledger::kActionWrite, port, serial);
     write.planName = QFileInfo(planPath).fileName();
-    write.planText = fileText(planPath);
+    write.planText = planText.isEmpty() ? fileText(planPath) : planText;
     if (report.phase == SafeWritePhase::Write && report.end != TransferEnd::Done) {
         write.outcome =
             report.end == TransferEnd::Cancelled ? ledger::kOutcomeCancelled : ledger::kOutcomeBrokenOff;
