@@ -63,13 +63,14 @@ struct Fleet {
     ProgrammerState plan = checkedPlan(12, kProfile400to486, 2);
     QString planPath = dir.filePath(QStringLiteral("plan.ini"));
 
-    explicit Fleet(int count = kStations) {
+    explicit Fleet(int count = kStations, bool paced = false) {
         testApplication();
         EXPECT_TRUE(
             savePlanFile(planPath, plan.table, plan.generalSettings, plan.BandCode, plan.ModuleType).ok());
         for (int i = 0; i < count; ++i) {
             StationFixtureOptions o;
             o.statePath = statePath(i);
+            o.paced = paced;
             // The serial number is the station's own: both sides take it from the state file.
             IniDocument state;
             vstation::saveMemory(vstation::defaultStationMemory(), state);
@@ -455,4 +456,27 @@ TEST(CliFleet, AnExportThroughALinkKeepsTheLinkAndFillsTheSharedFile) {
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(exportedIdentifiers(target), QStringList{"0001"});
+}
+
+TEST(CliFleet, ARunKilledDuringTheVerifyLeavesItsNumbersTaken) {
+    Fleet f(3, true);
+    QProcess fleet;
+    fleet.start(QStringLiteral(T17K_PATH_T17K), {"fleet", f.planPath, "--id-from", "0001", "--port",
+                                                 f.stations[0]->link(), "--port", f.stations[1]->link()});
+    QString err;
+    QElapsedTimer clock;
+    clock.start();
+    while (!err.contains(QStringLiteral(": Проверка")) && clock.elapsed() < 60000) {
+        fleet.waitForReadyRead(50);
+        err += QString::fromUtf8(fleet.readAllStandardError());
+    }
+    ASSERT_TRUE(err.contains(QStringLiteral(": Проверка"))) << err.toStdString();
+    ::kill(static_cast<pid_t>(fleet.processId()), SIGKILL);
+    ASSERT_TRUE(fleet.waitForFinished(5000));
+
+    const CliRun next = t17k({"fleet", f.planPath, "--id-from", "0001", "--port", f.stations[2]->link()});
+    ASSERT_EQ(next.code, 0) << next.err.toStdString();
+    EXPECT_EQ(f.savedMemory(2), heldAfterWrite(f.plan, QStringLiteral("0003"), 2))
+        << "the numbers of the killed run stay taken\n"
+        << next.out.toStdString();
 }
