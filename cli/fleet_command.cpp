@@ -8,18 +8,28 @@
 #include "cli/output.h"
 #include "cli/plan_session.h"
 #include "cli/port_choice.h"
+#include "cli/programming_ledger.h"
+#include "common/atomic_file.h"
+#include "ledger/ledger_settings.h"
+#include "programmer/fleet/fleet_identifiers.h"
 #include "programmer/fleet/fleet_run.h"
 #include "programmer/fleet/fleet_summary.h"
-#include "programmer/fleet/serials_file_source.h"
+#include "programmer/fleet/ledger_identifier_source.h"
+#include "programmer/plan/plan_file.h"
 
 #include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <cerrno>
 #include <map>
 #include <optional>
 
 namespace {
+
+QString shownText(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("—") : text;
+}
 
 // The ports as given; two names for one device are refused.
 std::optional<int> resolvePorts(const QStringList& given, std::vector<FleetPort>& ports) {
@@ -44,6 +54,17 @@ std::optional<int> resolvePorts(const QStringList& given, std::vector<FleetPort>
     return std::nullopt;
 }
 
+// The stations whose write broke off: "COM2 (170013, Id 0004)".
+QStringList toRewrite(const FleetRunOutcome& outcome) {
+    QStringList list;
+    for (const FleetStationResult& station : outcome.stations)
+        if (station.end.outcome.partialPlan())
+            list << QStringLiteral("%1 (%2, Id %3)")
+                        .arg(station.port, shownText(station.end.outcome.serial),
+                             shownText(station.end.identifier));
+    return list;
+}
+
 void printSummary(const FleetRunOutcome& outcome) {
     printOut(QString());
     std::vector<FleetSummaryRow> rows;
@@ -51,6 +72,8 @@ void printSummary(const FleetRunOutcome& outcome) {
         rows.push_back(fleetSummaryRow(station.end, station.port));
     for (const QString& line : fleetSummaryTable(rows)) printOut(line);
     printOut(fleetSummaryCount(outcome.written, static_cast<int>(outcome.stations.size())));
+    const QStringList rewrite = toRewrite(outcome);
+    if (!rewrite.isEmpty()) printOut(QStringLiteral("Перепишите: ") + rewrite.join(QStringLiteral(", ")));
 }
 
 const char* verifyName(VerifyEnd verify) {
@@ -81,6 +104,7 @@ QJsonObject stationJson(const FleetStationResult& station) {
             {QStringLiteral("verify"), QString::fromLatin1(verifyName(o.verify))},
             {QStringLiteral("outcome"), QString::fromLatin1(outcomeName(o))},
             {QStringLiteral("message"), textOrNull(o.ok ? QString() : o.failure)},
+            {QStringLiteral("partialPlan"), o.partialPlan()},
             {QStringLiteral("protocol"), textOrNull(station.protocolPath)},
             {QStringLiteral("started"), started.toString(Qt::ISODateWithMs)},
             {QStringLiteral("finished"), station.finishedAt.toString(Qt::ISODateWithMs)},
@@ -91,6 +115,7 @@ void printFleetJson(const FleetRunOutcome& outcome, int status) {
     QJsonArray stations;
     for (const FleetStationResult& station : outcome.stations) stations.append(stationJson(station));
     printJson({{QStringLiteral("status"), status},
+               {QStringLiteral("rewrite"), QJsonArray::fromStringList(toRewrite(outcome))},
                {QStringLiteral("written"), outcome.written},
                {QStringLiteral("stations"), stations}});
 }
@@ -102,7 +127,17 @@ QString finishedLine(const FleetStationResult& station) {
         .arg(row.port, row.serial, row.identifier, row.result, row.time);
 }
 
-int runBoard(FleetRunSettings settings, ProgrammerState plan, FleetIdentifierSource& identifiers, bool json) {
+// The plan as it went into a station with its identifier, for the ledger.
+QString planTextWith(const ProgrammerState& plan, const QString& identifier) {
+    if (identifier.isEmpty()) return {};
+    const QStringList settings = settingsWithIdentifier(plan.generalSettings, identifier);
+    return planDocument(plan.table, settings, plan.BandCode, plan.ModuleType).toText();
+}
+
+int runBoard(FleetRunSettings settings, ProgrammerState plan, LedgerIdentifierSource& identifiers,
+             const QString& serialsPath, bool json) {
+    const QString planPath = settings.planPath;
+    const ProgrammerState planKept = plan;
     const TransferSignals stops;
     QStringList names;
     for (const FleetPort& port : settings.ports) names << fleetPortName(port);
@@ -115,13 +150,24 @@ int runBoard(FleetRunSettings settings, ProgrammerState plan, FleetIdentifierSou
         const StationWriteOutcome& o = station.end.outcome;
         board.done(station.end.port, fleetSummaryRow(station.end, station.port).result, o.ok);
         board.note(finishedLine(station));
+        if (o.writeBegun || !o.report.backupPath.isEmpty())
+            recordWrite(o.report, SafeWriteOptions{}, planPath, station.port, QStringLiteral("t17k fleet"),
+                        planTextWith(planKept, station.end.identifier));
     };
     view.note = [&](const QString& text) { board.note(text); };
     view.idle = [&] { board.refresh(); };
     FleetRun run(std::move(settings), std::move(plan), identifiers, std::move(view));
     const FleetRunOutcome outcome = run.run(stops.cancel());
     board.release();
-    const int status = outcome.cancelled ? stops.exitStatus() : outcome.ok() ? 0 : 1;
+    int status = outcome.cancelled ? stops.exitStatus() : outcome.ok() ? 0 : 1;
+    if (!serialsPath.isEmpty()) {
+        if (const Result<> saved = saveFileAtomically(serialsPath, serialsExport(identifiers.written()));
+            !saved) {
+            printErr(
+                QStringLiteral("Список серийных номеров %1 не сохранен: %2").arg(serialsPath, saved.error()));
+            if (status == 0) status = 1;
+        }
+    }
     if (json)
         printFleetJson(outcome, status);
     else
@@ -143,11 +189,12 @@ int runFleet(const QStringList& args) {
                        "exchange a port. Each station is written as t17k write does: read first and its\n"
                        "plan kept as a backup in $XDG_DATA_HOME/sorvel-t17k/backups, then written, then\n"
                        "read back and compared.\n"
-                       "--id-from gives each station its own \"Id_номер\", counted up in port order and\n"
-                       "then in the order stations are connected (a station that was not written gives\n"
-                       "its number back); --serials appends serial number, identifier, time, port and\n"
-                       "plan of each station written to a CSV file, and identifiers it already records\n"
-                       "are not given again; --protocols saves each station's test protocol there,\n"
+                       "--id-from gives each station its own \"Id_номер\", the smallest one from NNNN\n"
+                       "on that the workshop ledger holds free, taken before the station's first byte\n"
+                       "(given back only when no byte of the write reached the station); --serials\n"
+                       "exports serial number, identifier, time, port and plan of each station written\n"
+                       "in this run (\";\", UTF-8 with a byte order mark) after the run; --protocols saves "
+                       "each station's test protocol there,\n"
                        "named by the serial number read. With --repeat each port then waits for its\n"
                        "station to be changed and writes the next one, until Ctrl+C; the read that\n"
                        "finds the new station is its backup.\n"
@@ -159,7 +206,7 @@ int runFleet(const QStringList& args) {
     cl.addValue({QStringLiteral("id-from")}, QStringLiteral("NNNN"),
                 QStringLiteral("The first identifier, four digits (0001)."));
     cl.addValue({QStringLiteral("serials")}, QStringLiteral("FILE.csv"),
-                QStringLiteral("The record of serial numbers and identifiers (appended)."));
+                QStringLiteral("The export of this run's serial numbers and identifiers."));
     cl.addValue({QStringLiteral("protocols")}, QStringLiteral("FOLDER"),
                 QStringLiteral("Where each station's test protocol goes."));
     cl.addFlag({QStringLiteral("repeat")}, QStringLiteral("Go on with the next stations until Ctrl+C."));
@@ -173,15 +220,29 @@ int runFleet(const QStringList& args) {
     settings.protocolsFolder = cl.value(QStringLiteral("protocols"));
     if (auto status = resolvePorts(cl.values(QStringLiteral("port")), settings.ports)) return *status;
     auto identifiers =
-        SerialsFileSource::open(cl.value(QStringLiteral("id-from")), cl.value(QStringLiteral("serials")));
+        LedgerIdentifierSource::open(cl.value(QStringLiteral("id-from")), ledger::readLedgerSettings());
     if (!identifiers) {
         printErr(identifiers.error());
         return 2;
     }
-    if (!settings.protocolsFolder.isEmpty() && !QDir().mkpath(settings.protocolsFolder)) {
+    const QString serialsPath = cl.value(QStringLiteral("serials"));
+    if (!serialsPath.isEmpty())
+        if (const Result<> usable = checkExportPath(serialsPath); !usable) {
+            printErr(usable.error());
+            return 2;
+        }
+    if (!settings.protocolsFolder.isEmpty() &&
+        (!QDir().mkpath(settings.protocolsFolder) ||
+         ::access(QFile::encodeName(settings.protocolsFolder).constData(), W_OK | X_OK) != 0)) {
         printErr(QStringLiteral("Не удалось создать папку протоколов %1").arg(settings.protocolsFolder));
         return 2;
     }
+    for (const FleetPort& port : settings.ports)
+        if (::access(QFile::encodeName(port.device).constData(), R_OK | W_OK) != 0) {
+            printErr(QStringLiteral("Порт %1 (%2) не открыть: %3")
+                         .arg(port.name, port.device, fileErrorReason(errno)));
+            return 2;
+        }
 
     ProgrammerState plan;
     CheckOutcome check;
@@ -194,5 +255,6 @@ int runFleet(const QStringList& args) {
                        {QStringLiteral("message"), check.message}});
         return code;
     }
-    return runBoard(std::move(settings), std::move(plan), **identifiers, cl.isSet(QStringLiteral("json")));
+    return runBoard(std::move(settings), std::move(plan), **identifiers, serialsPath,
+                    cl.isSet(QStringLiteral("json")));
 }

@@ -11,7 +11,6 @@
 
 namespace {
 
-const QString kWriteProgram = QStringLiteral("t17k write");
 const QString kReadProgram = QStringLiteral("t17k read");
 
 QString fileText(const QString& path) {
@@ -35,9 +34,9 @@ void store(const ledger::ProgrammingRecords& records) {
 }  // namespace
 
 void recordWrite(const SafeWriteReport& report, const SafeWriteOptions& options, const QString& planPath,
-                 const QString& port) {
-    store(safeWriteRecords(report, options, kWriteProgram, port, QFileInfo(planPath).fileName(),
-                           fileText(planPath)));
+                 const QString& port, const QString& program, const QString& planText) {
+    store(safeWriteRecords(report, options, program, port, QFileInfo(planPath).fileName(),
+                           planText.isEmpty() ? fileText(planPath) : planText));
 }
 
 void recordRead(const ProgrammerState& state, const QString& port, const QString& planPath) {

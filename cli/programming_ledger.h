@@ -11,7 +11,10 @@
 #include <QString>
 
 // After a write: planPath the plan file written, port as given on the command line.
+// program: "t17k write" unless given; planText: the plan as it went into the
+// station when it is not the file's own text (a fleet's identifier set).
 void recordWrite(const SafeWriteReport& report, const SafeWriteOptions& options, const QString& planPath,
-                 const QString& port);
+                 const QString& port, const QString& program = QStringLiteral("t17k write"),
+                 const QString& planText = {});
 // After a read turned into `state`.
 void recordRead(const ProgrammerState& state, const QString& port, const QString& planPath);

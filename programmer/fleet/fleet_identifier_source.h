@@ -1,7 +1,7 @@
 #pragma once
 // Where the stations of a fleet get their "Id_номер", and where a station
-// written and verified is recorded. The serials file of the command line is
-// one such source (serials_file_source.h); the workshop ledger can be another.
+// written and verified is recorded. The
+// the workshop ledger is one such source (ledger_identifier_source.h).
 // Called on the run's own thread only.
 
 #include "common/result.h"

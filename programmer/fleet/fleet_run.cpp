@@ -80,7 +80,8 @@ void FleetRun::finished(const FleetStationEnd& end) {
     const FleetPort& port = s_.ports[static_cast<std::size_t>(end.port)];
     const StationWriteOutcome& o = end.outcome;
     if (o.end == TransferEnd::Cancelled) outcome_.cancelled = true;
-    if (!o.written && !end.identifier.isEmpty()) identifiers_.giveBack(end.identifier);
+    // A station that got part of the write keeps its number: it may hold it.
+    if (!o.writeBegun && !end.identifier.isEmpty()) identifiers_.giveBack(end.identifier);
     FleetStationResult result{end, fleetPortName(port), QDateTime::currentDateTime(), {}};
     if (o.ok) {
         ++outcome_.written;

@@ -2,6 +2,9 @@
 
 #include "common/atomic_file.h"
 
+#include <unistd.h>
+#include <cerrno>
+
 #include <QFile>
 #include <QFileInfo>
 #include <vector>
@@ -10,9 +13,8 @@ namespace {
 
 constexpr int kFieldCount = 5;
 
-QString field(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')))
+QString field(const QString& text, QChar separator = QLatin1Char(',')) {
+    if (!text.contains(separator) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
         return text;
     return QLatin1Char('"') + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) +
            QLatin1Char('"');
@@ -137,4 +139,33 @@ QByteArray withSerialRecord(QByteArray bytes, const FleetSerialRecord& record) {
                            field(record.port), field(record.plan)};
     bytes += line.join(QLatin1Char(',')).toUtf8() + '\n';
     return bytes;
+}
+
+QByteArray serialsExport(const std::vector<FleetSerialRecord>& records) {
+    const QChar semicolon(QLatin1Char(';'));
+    QString text = QString(fleetSerialsHeader()).replace(QLatin1Char(','), semicolon) + QLatin1Char('\n');
+    for (const FleetSerialRecord& r : records)
+        text += QStringList{field(r.serial, semicolon), field(r.identifier, semicolon),
+                            field(r.time, semicolon), field(r.port, semicolon), field(r.plan, semicolon)}
+                    .join(semicolon) +
+                QLatin1Char('\n');
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+Result<> checkExportPath(const QString& path) {
+    const QFileInfo given(path);
+    const QFileInfo target(given.isSymLink() ? given.symLinkTarget() : given.absoluteFilePath());
+    const auto refused = [&](const QString& why) {
+        return Failure{QStringLiteral("Список серийных номеров %1 не сохранить: %2; станции не тронуты.")
+                           .arg(path, why)};
+    };
+    if (target.exists() && !target.isFile() && !target.filePath().startsWith(QLatin1String("/dev/")))
+        return refused(QStringLiteral("это не файл"));
+    if (target.isFile() && !target.isWritable())
+        return refused(QString::fromUtf8(kWriteProtectedText) + target.filePath());
+    const QString folder = target.absolutePath();
+    if (!QFileInfo(folder).isDir()) return refused(QStringLiteral("папки %1 нет").arg(folder));
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return refused(fileErrorReason(errno));
+    return {};
 }

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 struct FleetSerialRecord {
     QString serial;      // "170001"
@@ -32,3 +33,11 @@ Result<> appendSerialRecord(const QString& path, const FleetSerialRecord& record
 // The file's bytes with the record added, as the append writes them (bytes:
 // the file as it was, empty for a new one).
 QByteArray withSerialRecord(QByteArray bytes, const FleetSerialRecord& record);
+
+// The run's export: the same columns under the header, ";" between them and a
+// UTF-8 byte order mark, as the other exports of t17k.
+QByteArray serialsExport(const std::vector<FleetSerialRecord>& records);
+
+// Whether the export can be saved at path (through a symbolic link to its
+// target), asked before any station is touched; the refusal says why.
+Result<> checkExportPath(const QString& path);

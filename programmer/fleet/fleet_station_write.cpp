@@ -53,6 +53,7 @@ StationWriteOutcome writeStationSafely(StationProtocol& protocol, const StationI
     outcome.writeBegun = report.phase != SafeWritePhase::Backup;
     outcome.written = report.phase == SafeWritePhase::Verify;
     outcome.failure = report.message;
+    outcome.report = report;
     if (report.phase == SafeWritePhase::Verify && report.end == TransferEnd::Done) {
         outcome.verify = report.verified ? VerifyEnd::Passed : VerifyEnd::Differs;
         outcome.verifyText = report.verified ? QString::fromUtf8(kVerifiedText) : report.differences.value(0);

@@ -22,6 +22,9 @@ struct StationWriteOutcome {
     QString verifyText;                   // "Проверено: ..." or the first difference
     QString failure;                      // what stopped the station, for the summary
     TransferEnd end = TransferEnd::Done;  // how the phase that stopped it ended
+    SafeWriteReport report;               // the safe write's own account, for the ledger
+    // The write began and did not go through: part of the plan may be in.
+    bool partialPlan() const { return writeBegun && !written; }
 };
 
 // events.phase names each phase as it starts ("Копия станции", "Запись",

@@ -33,7 +33,9 @@ FleetSummaryRow fleetSummaryRow(const FleetStationEnd& end, const QString& portN
             verifyWord(o.verify),
             QStringLiteral("%1 с").arg(
                 QString::number(end.seconds, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','))),
-            o.ok ? QStringLiteral("записано") : orNone(o.failure)};
+            o.ok              ? QStringLiteral("записано")
+            : o.partialPlan() ? orNone(o.failure) + QStringLiteral("; ") + QString::fromUtf8(kPartialPlanText)
+                              : orNone(o.failure)};
 }
 
 QStringList fleetSummaryTable(const std::vector<FleetSummaryRow>& rows, int width) {

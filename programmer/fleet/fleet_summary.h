@@ -28,3 +28,6 @@ QStringList fleetSummaryTable(const std::vector<FleetSummaryRow>& rows, int widt
 
 // "Записано и проверено: 3 из 4"
 QString fleetSummaryCount(int written, int stations);
+
+// Said of a station whose write broke off.
+inline constexpr const char* kPartialPlanText = "может хранить часть плана";

@@ -2,11 +2,15 @@
 // with its own serial number and state file.
 
 #include "programmer/transfer_plans.h"
+#include "support/postgres_server.h"
 #include "support/station_fixture.h"
 #include "support/t17k_run.h"
 #include "support/test_env.h"
 
+#include "common/config_folder.h"
 #include "common/ini_document.h"
+#include "ledger/fleet_identifiers.h"
+#include "ledger/ledger_sync.h"
 #include "programmer/fleet/fleet_identifiers.h"
 #include "programmer/fleet/fleet_serials.h"
 #include "programmer/plan/plan_file.h"
@@ -21,6 +25,7 @@
 #include <QThread>
 #include <csignal>
 #include <memory>
+#include <set>
 
 using namespace transfer_test;
 
@@ -58,13 +63,14 @@ struct Fleet {
     ProgrammerState plan = checkedPlan(12, kProfile400to486, 2);
     QString planPath = dir.filePath(QStringLiteral("plan.ini"));
 
-    Fleet() {
+    explicit Fleet(int count = kStations, bool paced = false) {
         testApplication();
         EXPECT_TRUE(
             savePlanFile(planPath, plan.table, plan.generalSettings, plan.BandCode, plan.ModuleType).ok());
-        for (int i = 0; i < kStations; ++i) {
+        for (int i = 0; i < count; ++i) {
             StationFixtureOptions o;
             o.statePath = statePath(i);
+            o.paced = paced;
             // The serial number is the station's own: both sides take it from the state file.
             IniDocument state;
             vstation::saveMemory(vstation::defaultStationMemory(), state);
@@ -98,6 +104,25 @@ struct Fleet {
 
 QStringList lines(const QString& text) {
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The lines of a run's export; the byte order mark is checked and left off.
+QStringList exportLines(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "a byte order mark";
+    const QStringList all = lines(QString::fromUtf8(bytes.mid(3)));
+    EXPECT_EQ(all.value(0), QString(fleetSerialsHeader()).replace(QLatin1Char(','), QLatin1Char(';')));
+    return all;
+}
+
+// The identifiers of an export, sorted.
+QStringList exportedIdentifiers(const QString& path) {
+    QStringList ids;
+    for (const QString& line : exportLines(path).mid(1)) ids << line.section(QLatin1Char(';'), 1, 1);
+    ids.sort();
+    return ids;
 }
 
 // The summary's lines of the station on a port: its row and the lines below
@@ -163,35 +188,67 @@ TEST(CliFleet, WritesThePlanIntoFourStationsEachWithItsOwnIdentifier) {
         EXPECT_TRUE(run.out.contains(backups[i]));
     }
 
-    // The record says which serial got which identifier.
-    QFile csv(serials);
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QStringList recorded = lines(QString::fromUtf8(csv.readAll()));
+    // The export says which serial got which identifier.
+    const QStringList recorded = exportLines(serials);
     ASSERT_EQ(recorded.size(), 1 + kStations);
-    EXPECT_EQ(recorded[0], fleetSerialsHeader());
     for (int i = 0; i < kStations; ++i)
         EXPECT_TRUE(recorded.contains(QRegularExpression(
-            QStringLiteral("^%1,%2,.*,%3,.*plan\\.ini$")
+            QStringLiteral("^%1;%2;.*;%3;.*plan\\.ini$")
                 .arg(serialText(i), QStringLiteral("%1").arg(7 + i, 4, 10, QLatin1Char('0')),
                      QRegularExpression::escape(f.stations[static_cast<std::size_t>(i)]->link())))))
             << recorded.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST(CliFleet, TheNextBatchWithTheSameRecordGetsTheNextIdentifiers) {
-    Fleet f;
-    const QString serials = f.file("serials.csv");
-    for (const auto& [serial, id] : {std::pair{"AA0001", "0001"}, {"AA0002", "0003"}})
-        ASSERT_TRUE(appendSerialRecord(serials, {serial, id, "2026-12-23 10:00:00", "1", "plan.ini"}).ok());
+// Two fleet runs on one ledger at once, four stations each: eight distinct
+// identifiers, and a write record of each station.
+void twoRunsAtOnce(Fleet& f) {
+    QProcess runs[2];
+    for (int r = 0; r < 2; ++r) {
+        QStringList args{"fleet", f.planPath, "--id-from", "0001"};
+        for (int i = 0; i < kStations; ++i)
+            args << "--port" << f.stations[static_cast<std::size_t>(r * kStations + i)]->link();
+        runs[r].start(QStringLiteral(T17K_PATH_T17K), args);
+    }
+    for (QProcess& run : runs) {
+        ASSERT_TRUE(run.waitForFinished(60000));
+        EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardOutput().toStdString()
+                                     << run.readAllStandardError().toStdString();
+    }
+    std::set<int> held;
+    ledger::LedgerSync sync(ledger::readLedgerSettings());
+    for (int i = 0; i < 2 * kStations; ++i) {
+        SCOPED_TRACE(i);
+        const vstation::StationMemory m = f.savedMemory(i);
+        int found = 0;
+        for (int id = 1; id <= 2 * kStations && found == 0; ++id)
+            if (m == heldAfterWrite(f.plan, QStringLiteral("%1").arg(id, 4, 10, QLatin1Char('0')), i))
+                found = id;
+        EXPECT_NE(found, 0) << "the station holds the plan with one of 0001..0008";
+        held.insert(found);
+        const auto reading = sync.readStation(serialText(i));
+        ASSERT_TRUE(reading) << reading.error().toStdString();
+        int writes = 0;
+        for (const auto& r : reading->records.programming)
+            if (r.action == ledger::kActionWrite && r.program == QStringLiteral("t17k fleet")) ++writes;
+        EXPECT_EQ(writes, 1);
+    }
+    EXPECT_EQ(held.size(), std::size_t{2 * kStations}) << "no identifier given twice";
+}
 
-    const CliRun run = t17k({"fleet", f.planPath, "--id-from", "0001", "--serials", serials, "--port",
-                             f.stations[0]->link(), "--port", f.stations[1]->link()});
-    ASSERT_EQ(run.code, 0) << run.out.toStdString() << run.err.toStdString();
-    EXPECT_EQ(f.savedMemory(0), heldAfterWrite(f.plan, QStringLiteral("0002"), 0));
-    EXPECT_EQ(f.savedMemory(1), heldAfterWrite(f.plan, QStringLiteral("0004"), 1));
-    auto ids = recordedIdentifiers(serials);
-    ASSERT_TRUE(ids.ok());
-    ids->sort();
-    EXPECT_EQ(*ids, (QStringList{"0001", "0002", "0003", "0004"}));
+TEST(CliFleet, TwoRunsOnOneLedgerFileAtOnceGiveEightDistinctIdentifiers) {
+    Fleet f(2 * kStations);
+    twoRunsAtOnce(f);
+}
+
+TEST(CliFleet, TwoRunsOnOneLedgerServerAtOnceGiveEightDistinctIdentifiers) {
+    Fleet f(2 * kStations);
+    PostgresServer server;
+    if (!server.ok()) GTEST_SKIP() << server.whyNot().toStdString();
+    QFile options(f.config.file(QString::fromLatin1(kOptionsFileName)));
+    ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+    options.write(server.optionsSection().toUtf8());
+    options.close();
+    twoRunsAtOnce(f);
 }
 
 TEST(CliFleet, ASilentStationAndOneStoppingMidRecordsFailTheOthersSucceed) {
@@ -232,10 +289,16 @@ TEST(CliFleet, ASilentStationAndOneStoppingMidRecordsFailTheOthersSucceed) {
     }
     // The station that answered was backed up before its write failed.
     EXPECT_EQ(f.backups().size(), 3);
-    auto ids = recordedIdentifiers(serials);
-    ASSERT_TRUE(ids.ok());
-    ids->sort();
-    EXPECT_EQ(*ids, (QStringList{"0001", "0002"})) << "only the stations written are recorded";
+    EXPECT_EQ(exportedIdentifiers(serials), (QStringList{"0001", "0002"}))
+        << "only the stations written are exported";
+    // The write that broke off keeps its number and is listed for a rewrite.
+    EXPECT_TRUE(stoppedRow.contains(QStringLiteral("может хранить часть плана"))) << stoppedRow.toStdString();
+    EXPECT_TRUE(lineWith(run.out, QStringLiteral("Перепишите:"))
+                    .contains(serialText(3) + QStringLiteral(", Id 0004")))
+        << run.out.toStdString();
+    ledger::FleetIdentifiers ledgerIds(ledger::readLedgerSettings());
+    EXPECT_EQ(*ledgerIds.reserve(1, 9999), 3)
+        << "the silent station's number is free again, the broken-off one's is not";
 }
 
 TEST(CliFleet, AStationHoldingSomethingElseFailsItsVerifyAndKeepsItsIdentifier) {
@@ -361,9 +424,10 @@ TEST(CliFleet, RefusesWhatItCannotDoBeforeTouchingAStation) {
          "одно и то же устройство"},
         {"identifier of letters", {"fleet", f.planPath, "--port", link, "--id-from", "12AB"}, "четыре цифры"},
         {"identifier too short", {"fleet", f.planPath, "--port", link, "--id-from", "1"}, "четыре цифры"},
-        {"record file of something else",
-         {"fleet", f.planPath, "--port", link, "--serials", f.file("notes.csv")},
-         "не список серийных номеров"},
+        {"export into a folder that is a file",
+         {"fleet", f.planPath, "--port", link, "--serials", f.file("notes.csv") + "/serials.csv"},
+         "не сохранить"},
+        {"export onto a folder", {"fleet", f.planPath, "--port", link, "--serials", f.dir.path()}, "не файл"},
         {"plan missing", {"fleet", f.file("none.ini"), "--port", link}, ""},
     };
     for (const Case& c : cases) {
@@ -376,4 +440,43 @@ TEST(CliFleet, RefusesWhatItCannotDoBeforeTouchingAStation) {
     QFile kept(f.file("notes.csv"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("just a note\n"));
+}
+
+TEST(CliFleet, AnExportThroughALinkKeepsTheLinkAndFillsTheSharedFile) {
+    Fleet f(1);
+    QTemporaryDir shared;
+    const QString target = shared.filePath(QStringLiteral("workshop.csv"));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    const QString link = f.file("serials.csv");
+    ASSERT_TRUE(QFile::link(target, link));
+    const CliRun run =
+        t17k({"fleet", f.planPath, "--id-from", "0001", "--serials", link, "--port", f.stations[0]->link()});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(exportedIdentifiers(target), QStringList{"0001"});
+}
+
+TEST(CliFleet, ARunKilledDuringTheVerifyLeavesItsNumbersTaken) {
+    Fleet f(3, true);
+    QProcess fleet;
+    fleet.start(QStringLiteral(T17K_PATH_T17K), {"fleet", f.planPath, "--id-from", "0001", "--port",
+                                                 f.stations[0]->link(), "--port", f.stations[1]->link()});
+    QString err;
+    QElapsedTimer clock;
+    clock.start();
+    while (!err.contains(QStringLiteral(": Проверка")) && clock.elapsed() < 60000) {
+        fleet.waitForReadyRead(50);
+        err += QString::fromUtf8(fleet.readAllStandardError());
+    }
+    ASSERT_TRUE(err.contains(QStringLiteral(": Проверка"))) << err.toStdString();
+    ::kill(static_cast<pid_t>(fleet.processId()), SIGKILL);
+    ASSERT_TRUE(fleet.waitForFinished(5000));
+
+    const CliRun next = t17k({"fleet", f.planPath, "--id-from", "0001", "--port", f.stations[2]->link()});
+    ASSERT_EQ(next.code, 0) << next.err.toStdString();
+    EXPECT_EQ(f.savedMemory(2), heldAfterWrite(f.plan, QStringLiteral("0003"), 2))
+        << "the numbers of the killed run stay taken\n"
+        << next.out.toStdString();
 }
