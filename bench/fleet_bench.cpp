@@ -35,6 +35,17 @@ ProgrammerState checkedPlan() {
     return state;
 }
 
+// The plan with the next identifier, checked and encoded, as a fleet run
+// prepares each station.
+Result<FleetJob> jobWithNextIdentifier(const ProgrammerState& plan, FleetIdentifiers& identifiers) {
+    ProgrammerState station = plan;
+    const QString id = *identifiers.take();
+    station.generalSettings = settingsWithIdentifier(plan.generalSettings, id);
+    const CheckOutcome check = RunDataCheck(station, {true});
+    if (!check.passed) return Failure{check.message};
+    return FleetJob{id, station.image};
+}
+
 struct Round {
     double seconds = 0;
     std::vector<double> perStation;
@@ -61,14 +72,7 @@ Round writeInto(int stationCount, const QTemporaryDir& dir, const ProgrammerStat
     auto identifiers = FleetIdentifiers::startingAt(QStringLiteral("0001"));
     Round round;
     FleetHandlers h;
-    h.prepare = [&](int) -> Result<FleetJob> {
-        ProgrammerState station = plan;
-        const QString id = *identifiers->take();
-        station.generalSettings = settingsWithIdentifier(plan.generalSettings, id);
-        const CheckOutcome check = RunDataCheck(station, {true});
-        if (!check.passed) return Failure{check.message};
-        return FleetJob{id, station.image};
-    };
+    h.prepare = [&](int) { return jobWithNextIdentifier(plan, *identifiers); };
     h.finished = [&](const FleetStationEnd& end) {
         round.perStation.push_back(end.seconds);
         if (end.outcome.ok)
@@ -107,14 +111,7 @@ double repeatRound(const QTemporaryDir& dir, const ProgrammerState& plan) {
     int finished = 0;
     bool removed = false;
     FleetHandlers h;
-    h.prepare = [&](int) -> Result<FleetJob> {
-        ProgrammerState station = plan;
-        const QString id = *identifiers->take();
-        station.generalSettings = settingsWithIdentifier(plan.generalSettings, id);
-        const CheckOutcome check = RunDataCheck(station, {true});
-        if (!check.passed) return Failure{check.message};
-        return FleetJob{id, station.image};
-    };
+    h.prepare = [&](int) { return jobWithNextIdentifier(plan, *identifiers); };
     h.waiting = [&](int, FleetWait wait) {
         if (wait == FleetWait::RemoveStation && !removed) {
             station.setFaults({.silent = true});
