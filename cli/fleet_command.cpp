@@ -127,17 +127,9 @@ QString finishedLine(const FleetStationResult& station) {
         .arg(row.port, row.serial, row.identifier, row.result, row.time);
 }
 
-// The plan as it went into a station with its identifier, for the ledger.
-QString planTextWith(const ProgrammerState& plan, const QString& identifier) {
-    if (identifier.isEmpty()) return {};
-    const QStringList settings = settingsWithIdentifier(plan.generalSettings, identifier);
-    return planDocument(plan.table, settings, plan.BandCode, plan.ModuleType).toText();
-}
-
 int runBoard(FleetRunSettings settings, ProgrammerState plan, LedgerIdentifierSource& identifiers,
              const QString& serialsPath, bool json) {
     const QString planPath = settings.planPath;
-    const ProgrammerState planKept = plan;
     const TransferSignals stops;
     QStringList names;
     for (const FleetPort& port : settings.ports) names << fleetPortName(port);
@@ -152,7 +144,7 @@ int runBoard(FleetRunSettings settings, ProgrammerState plan, LedgerIdentifierSo
         board.note(finishedLine(station));
         if (o.writeBegun || !o.report.backupPath.isEmpty())
             recordWrite(o.report, SafeWriteOptions{}, planPath, station.port, QStringLiteral("t17k fleet"),
-                        planTextWith(planKept, station.end.identifier));
+                        station.planText);
     };
     view.note = [&](const QString& text) { board.note(text); };
     view.idle = [&] { board.refresh(); };

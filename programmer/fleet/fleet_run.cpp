@@ -4,6 +4,7 @@
 #include "programmer/editor/data_check.h"
 #include "programmer/fleet/fleet_identifiers.h"
 #include "programmer/plan/general_settings.h"
+#include "programmer/plan/plan_file.h"
 #include "programmer/protocol/protocol_document.h"
 #include "programmer/protocol/protocol_saving.h"
 
@@ -82,7 +83,13 @@ void FleetRun::finished(const FleetStationEnd& end) {
     if (o.end == TransferEnd::Cancelled) outcome_.cancelled = true;
     // A station that got part of the write keeps its number: it may hold it.
     if (!o.writeBegun && !end.identifier.isEmpty()) identifiers_.giveBack(end.identifier);
-    FleetStationResult result{end, fleetPortName(port), QDateTime::currentDateTime(), {}};
+    FleetStationResult result{end, fleetPortName(port), QDateTime::currentDateTime(), {}, {}};
+    if (!end.identifier.isEmpty()) {
+        const ProgrammerState& station = states_[static_cast<std::size_t>(end.port)];
+        result.planText =
+            planDocument(station.table, station.generalSettings, station.BandCode, station.ModuleType)
+                .toText();
+    }
     if (o.ok) {
         ++outcome_.written;
         recordSerial(port, end);

@@ -29,6 +29,7 @@ struct FleetStationResult {
     QString port;  // as shown: "COM2", "/dev/ttyUSB3"
     QDateTime finishedAt;
     QString protocolPath;  // empty: none saved
+    QString planText;      // the plan as it went into the station (its own Id_номер); empty without one
 };
 
 struct FleetRunView {
