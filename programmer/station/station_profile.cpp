@@ -1,5 +1,11 @@
 #include "programmer/station/station_profile.h"
 
+const StationType* stationTypeOf(const StationProfile& profile) {
+    for (const StationType& type : kStationTypes)
+        if (type.profile && type.profile->bandCode == profile.bandCode) return &type;
+    return nullptr;
+}
+
 const StationProfile* profileForBandCode(std::uint8_t code) {
     switch (code) {
         case 0: return &kProfile144to174;

@@ -1,10 +1,12 @@
 #pragma once
-// The band variants of the station and the current profile of the programmer.
+// The band variants of the station and the station types of the programmer's
+// "Тип радиостанции" menu.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 struct StationProfile {
-    const char* menuItem;        // objectName of the "Тип радиостанции" item
     const char* caption;         // main window caption
     std::int32_t lowerLimit;     // kHz
     std::int32_t upperLimit;     // kHz
@@ -13,10 +15,47 @@ struct StationProfile {
     std::uint8_t bandCode;
 };
 
-inline constexpr StationProfile kProfile30to60{"N3062", "Сорвел ТМ-16", 30000, 60000, 8, 10700, 1};
-inline constexpr StationProfile kProfile144to174{"N3063", "Сорвел ТМ-17", 140000, 174000, 32, 45000, 0};
-inline constexpr StationProfile kProfile400to486{"N3065", "Сорвел ТМ-19", 400000, 486000, 32, -45000, 3};
-inline constexpr const StationProfile* kProfiles[] = {&kProfile30to60, &kProfile144to174, &kProfile400to486};
+inline constexpr StationProfile kProfile30to60{"Сорвел ТМ-16", 30000, 60000, 8, 10700, 1};
+inline constexpr StationProfile kProfile144to174{"Сорвел ТМ-17", 140000, 174000, 32, 45000, 0};
+inline constexpr StationProfile kProfile400to486{"Сорвел ТМ-19", 400000, 486000, 32, -45000, 3};
+
+// One item of the "Тип радиостанции" menu, in the menu's order. Choosing an
+// item makes its profile current; an item without a profile is shown
+// disabled and cannot be chosen.
+struct StationType {
+    const char* menuItem;  // the item's objectName
+    const char* menuCaption;
+    const StationProfile* profile;
+};
+
+inline constexpr StationType kStationTypes[] = {
+    {"N3062", "30-60 МГц", &kProfile30to60},
+    {"N3063", "144-174 МГц", &kProfile144to174},
+    {"N3064", "300-345 МГц", nullptr},
+    {"N3065", "400-486 Мгц", &kProfile400to486},
+};
+
+namespace station_types_detail {
+constexpr std::size_t profileCount() {
+    std::size_t n = 0;
+    for (const StationType& type : kStationTypes) n += type.profile != nullptr;
+    return n;
+}
+constexpr std::array<const StationProfile*, profileCount()> profiles() {
+    std::array<const StationProfile*, profileCount()> list{};
+    std::size_t n = 0;
+    for (const StationType& type : kStationTypes)
+        if (type.profile) list[n++] = type.profile;
+    return list;
+}
+}  // namespace station_types_detail
+
+// The profiles a station type can be, in the menu's order.
+inline constexpr auto kProfiles = station_types_detail::profiles();
+
+// The station type whose profile is profile (a copy will do: the band code
+// tells the profiles apart); nullptr for a profile of no menu item.
+const StationType* stationTypeOf(const StationProfile& profile);
 
 // The profile a received band code stands for: 0 -> 144-174, 1 and 2 ->
 // 30-60, 3 -> 400-486; nullptr for any other code.

@@ -1,6 +1,8 @@
 #include "programmer/windows/main_window.h"
 #include "programmer/windows/main_window_style.h"
 
+#include "programmer/station/station_profile.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QChildEvent>
@@ -11,6 +13,8 @@
 
 namespace {
 
+// Module: the item is one of the module radio group; StationType: the
+// submenu holds the station types' radio group.
 enum class Group { None, Module, StationType };
 
 struct MenuEntry {
@@ -69,11 +73,7 @@ const MenuEntry kMenu[] = {
     {"N21", "-", "N16", -1, "", nullptr},
     {"N17", "Запись/Чтение данных", "N16", 12, "", &F::N17Click},
     {"NJournal", "Журнал станции", "N16", 13, "Записи и чтения станции в журнале мастерской", &F::journalClick},
-    {"N8", "Тип радиостанции", "N16", 5, "", nullptr, true},
-    {"N3062", "30-60 МГц", "N8", -1, "", &F::N3062Click, false, Group::StationType},
-    {"N3063", "144-174 МГц", "N8", -1, "", &F::N3063Click, false, Group::StationType},
-    {"N3064", "300-345 МГц", "N8", -1, "", nullptr, false, Group::StationType, -1, false},
-    {"N3065", "400-486 Мгц", "N8", -1, "", &F::N3065Click, false, Group::StationType},
+    {"N8", "Тип радиостанции", "N16", 5, "", nullptr, true, Group::StationType},  // its items: kStationTypes
     {"N20", "Выход", nullptr, 0, "Закрытие программы", &F::N20Click},
 };
 
@@ -131,14 +131,14 @@ void TFormMain::buildMenu() {
         action->setToolTip(QString::fromUtf8(entry.hint));
         action->setStatusTip(QString::fromUtf8(entry.hint));
         action->setEnabled(entry.enabled);
-        if (entry.group != Group::None) {
-            action->setCheckable(true);
-            (entry.group == Group::Module ? moduleGroup : stationTypeGroup)->addAction(action);
-        }
         if (entry.group == Group::Module) {
+            action->setCheckable(true);
+            moduleGroup->addAction(action);
             const auto moduleType = static_cast<std::uint8_t>(entry.moduleType);
             moduleItems_[moduleType] = action;
             connect(action, &QAction::triggered, this, [this, moduleType] { moduleItemClick(moduleType); });
+        } else if (entry.group == Group::StationType) {
+            addStationTypeItems(action->menu());
         } else if (entry.handler) {
             connect(action, &QAction::triggered, this, entry.handler);
         }
@@ -146,6 +146,24 @@ void TFormMain::buildMenu() {
     moduleItems_[0]->setChecked(true);
     for (QMenu* menu : menuBar()->findChildren<QMenu*>()) menu->setFont(windowFont());
     menuBar()->installEventFilter(new MenuFontKeeper(menuBar()));
+}
+
+void TFormMain::addStationTypeItems(QMenu* menu) {
+    for (const StationType& type : kStationTypes) {
+        QAction* action = menu->addAction(QString::fromUtf8(type.menuCaption));
+        action->setObjectName(QString::fromLatin1(type.menuItem));
+        action->setCheckable(true);
+        action->setEnabled(type.profile != nullptr);
+        stationTypeGroup->addAction(action);
+        if (const StationProfile* profile = type.profile)
+            connect(action, &QAction::triggered, this, [this, profile] { ApplyProfile(*profile); });
+    }
+}
+
+void TFormMain::tickStationType(const StationProfile& profile) {
+    const StationType* type = stationTypeOf(profile);
+    for (QAction* item : stationTypeGroup->actions())
+        if (type && item->objectName() == QLatin1String(type->menuItem)) item->setChecked(true);
 }
 
 void TFormMain::N17Click() {

@@ -74,8 +74,7 @@ void TFormMain::FormCreate() {
     state_.PortNumber = 0;
     state_.BandCode = 0;
     state_.ModuleType = 0;
-    for (QAction* item : stationTypeGroup->actions())
-        if (item->objectName() == QLatin1String(kProfile144to174.menuItem)) item->setChecked(true);
+    tickStationType(kProfile144to174);
     state_.profile = kProfile144to174;
     Edit2->setText(QStringLiteral("140000"));
 }
@@ -91,24 +90,13 @@ void TFormMain::applyProfileWindowSteps(const StationProfile& profile) {
     baseTitle_ = QString::fromUtf8(profile.caption);
     updateTitle();
     Panel1->hide();
-    for (QAction* item : stationTypeGroup->actions())
-        if (item->objectName() == QLatin1String(profile.menuItem)) item->setChecked(true);
+    tickStationType(profile);
     Edit2->setText(QString::number(profile.lowerLimit));
     Memo1->hide();
     StringGrid1->hide();
     clean_previus_buffer();
     clean_previus_buffer_1();
     clean_previus_buffer_2();
-}
-
-void TFormMain::N3062Click() {
-    ApplyProfile(kProfile30to60);
-}
-void TFormMain::N3063Click() {
-    ApplyProfile(kProfile144to174);
-}
-void TFormMain::N3065Click() {
-    ApplyProfile(kProfile400to486);
 }
 
 void TFormMain::moduleItemClick(std::uint8_t moduleType) {

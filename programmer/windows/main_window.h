@@ -80,11 +80,12 @@ public:
     QUndoStack* undoStack() const { return undoStack_; }
     bool planModified() const;
 
-    // Makes a profile current: the state's steps, then the window's.
+    // Makes a profile current: the state's steps, then the window's. The
+    // items of "Тип радиостанции" call it with their station type's profile.
     void ApplyProfile(const StationProfile& profile);
 
     // Menu handlers.
-    void N2Click();  // "Создать шаблон"
+    void N2Click();                 // "Создать шаблон"
     void N3Click() { savePlan(); }  // "Запись в файл"
     // "Запись в файл": false when the user cancels or the save fails.
     bool savePlan();
@@ -93,18 +94,15 @@ public:
     // A plan kept as text (a ledger record's) replaces the plan shown as one
     // undoable step: modified, not checked, the plan file's name kept.
     bool openPlanText(const QString& planText, const QString& what);
-    void N4Click();   // "Чтение файла"
-    void N11Click();  // "Ретранслятор"
-    void N19Click();  // "Контроль"
-    void N20Click();  // "Выход"
+    void N4Click();         // "Чтение файла"
+    void N11Click();        // "Ретранслятор"
+    void N19Click();        // "Контроль"
+    void N20Click();        // "Выход"
     void N17Click();        // "Запись/Чтение данных"
     void N22Click();        // "Создать протокол"
     void journalClick();    // "Журнал станции"
     void importCsvClick();  // "Импорт CSV…"
     void exportCsvClick();  // "Экспорт CSV…"
-    void N3062Click();      // "30-60 МГц"
-    void N3063Click();      // "144-174 МГц"
-    void N3065Click();      // "400-486 Мгц"
     void moduleItemClick(std::uint8_t moduleType);
 
     // Work area handlers.
@@ -187,6 +185,10 @@ private:
     void buildGrid();
     void buildPickers();
     void buildMenu();
+    // The station types' radio group: one item per row of kStationTypes.
+    void addStationTypeItems(QMenu* menu);
+    // Ticks the station type item of profile.
+    void tickStationType(const StationProfile& profile);
     void installKeyFilters();
 
     bool keyPressFiltered(QObject* watched, QKeyEvent* event);

@@ -7,8 +7,6 @@
 #include "common/user_dialogs.h"
 #include "programmer/station/station_profile.h"
 
-#include <QAction>
-#include <QActionGroup>
 #include <QFileInfo>
 #include <QFrame>
 #include <QPlainTextEdit>
@@ -48,12 +46,8 @@ void TFormMain::recordSettingsTyping() {
 void TFormMain::showSnapshot(const PlanSnapshot& snapshot) {
     commitCellEditor();
     restorePlanSnapshot(snapshot, state_);
-    for (const StationProfile* profile : kProfiles)
-        if (profile->lowerLimit == snapshot.profile.lowerLimit) {
-            baseTitle_ = QString::fromUtf8(profile->caption);
-            for (QAction* item : stationTypeGroup->actions())
-                if (item->objectName() == QLatin1String(profile->menuItem)) item->setChecked(true);
-        }
+    baseTitle_ = QString::fromUtf8(snapshot.profile.caption);
+    tickStationType(snapshot.profile);
     tickModuleItem(state_.ModuleType);
     showTableFromState();
     showSettingsFromState();

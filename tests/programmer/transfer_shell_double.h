@@ -16,7 +16,7 @@ public:
     void showTableFromState() override { calls << QStringLiteral("table"); }
     void showSettingsFromState() override { ++settingsShown; }
     void applyProfileWindowSteps(const StationProfile& profile) override {
-        calls << QStringLiteral("profile ") + QString::fromLatin1(profile.menuItem);
+        calls << QStringLiteral("profile ") + QString::fromLatin1(stationTypeOf(profile)->menuItem);
         gridVisible = false;
     }
     void tickModuleItem(std::uint8_t moduleType) override { calls << QStringLiteral("module %1").arg(moduleType); }

@@ -265,7 +265,7 @@ TEST(TransferWindow, ReadThroughTheMainWindowTicksTheModuleAndAppliesTheBand) {
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastMessage().toStdString();
     EXPECT_EQ(form.StaticText1->text(), QStringLiteral("- -"));
     EXPECT_TRUE(item("N12")->isChecked());  // "Модуль Ловис"
-    EXPECT_TRUE(item(kProfile400to486.menuItem)->isChecked());
+    EXPECT_TRUE(item(stationTypeOf(kProfile400to486)->menuItem)->isChecked());
     EXPECT_EQ(main.state().profile.ifOffset, -45000);
     EXPECT_EQ(main.StringGrid1->rowCount(), 8);
     EXPECT_EQ(main.StringGrid1->item(0, 1)->text(), QStringLiteral("401000,00"));

@@ -126,6 +126,24 @@ TEST(ReplacingAModifiedPlan, OkAfterAStationTypeChoiceAsksToo) {
     EXPECT_EQ(w.cell(4, col(Column::Tx)), QStringLiteral("151000"));
 }
 
+TEST(UndoOfAStationTypeChoice, GivesBackTheTickAndTheCaption) {
+    struct Case {
+        const char* item;
+        const char* caption;
+    };
+    for (const Case& c : {Case{"N3062", "Сорвел ТМ-16"}, Case{"N3065", "Сорвел ТМ-19"}}) {
+        SCOPED_TRACE(c.item);
+        SavedPlan w;
+        w.item(c.item)->trigger();
+        w.form.undoStack()->undo();
+        EXPECT_TRUE(w.item("N3063")->isChecked());
+        EXPECT_EQ(w.form.windowTitle(), QStringLiteral("Сорвел ТМ-17 — plan.ini"));
+        w.form.undoStack()->redo();
+        EXPECT_TRUE(w.item(c.item)->isChecked());
+        EXPECT_EQ(w.form.windowTitle(), QString::fromUtf8(c.caption) + QStringLiteral(" — plan.ini*"));
+    }
+}
+
 struct ChangeCase {
     const char* name;
     std::function<void(SavedPlan&)> change;
