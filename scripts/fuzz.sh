@@ -28,7 +28,7 @@ jobs="${T17K_JOBS:-$(nproc)}"
 
 bash scripts/setup.sh
 flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DT17K_DEBUG_INFO="${T17K_DEBUG_INFO:-ON}" \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="$flags" -DT17K_BUILD_TESTS=OFF -DT17K_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target t17k_fuzz

@@ -32,6 +32,9 @@ stage() {
 }
 
 build="${T17K_BUILD_DIR:-build}"
+# CI's builds only have to pass: no debug information (a third of the
+# compile time).
+if [ "${CI:-}" = true ]; then export T17K_DEBUG_INFO="${T17K_DEBUG_INFO:-OFF}"; fi
 stage "setup (packages)" bash scripts/setup.sh
 stage "build" bash scripts/build.sh
 stage "package" bash scripts/package.sh
