@@ -189,8 +189,10 @@ int main(int argc, char** argv) {
     tuner::TunerLink link;
     int lost = 0;
     link.setReplyLostHandler([&] { ++lost; });
-    if (!link.OpenPort(kPort, &error) || !link.probe()) {
-        std::fprintf(stderr, "no station on %s: %s\n", qPrintable(station.linkPath()), qPrintable(error));
+    const auto opened = link.OpenPort(kPort);
+    if (!opened || !link.probe()) {
+        std::fprintf(stderr, "no station on %s: %s\n", qPrintable(station.linkPath()),
+                     qPrintable(opened.error()));
         return 1;
     }
 

@@ -75,14 +75,15 @@ int runProtocol(const QStringList& args) {
         if (code == 1) printErr(outcome.message);
         return code;
     }
-    const ZipResult docx = protocolDocx(protocolInputFromState(state, cl.value(QStringLiteral("serial"))));
+    const Result<QByteArray> docx =
+        protocolDocx(protocolInputFromState(state, cl.value(QStringLiteral("serial"))));
     if (!docx.ok()) {
-        printErr(QStringLiteral("Не удалось создать протокол: %1").arg(docx.error));
+        printErr(QStringLiteral("Не удалось создать протокол: %1").arg(docx.error()));
         return 2;
     }
-    QByteArray bytes = docx.bytes;
+    QByteArray bytes = *docx;
     if (suffix == QLatin1String("pdf")) {
-        const Result<QByteArray> pdf = protocolPdf(docx.bytes);
+        const Result<QByteArray> pdf = protocolPdf(*docx);
         if (!pdf) {
             printErr(QStringLiteral("Протокол не записан: %1").arg(pdf.error()));
             return 2;

@@ -17,9 +17,13 @@ namespace {
 // when they are refused.
 std::optional<tuner::SeriesValues> valuesToWrite(const CommandLine& cl) {
     if (cl.isSet(QStringLiteral("write"))) {
-        const tuner::SeriesParse parsed = tuner::parseNumericSeries(cl.value(QStringLiteral("write")));
-        if (!parsed.values) printErr(QStringLiteral("t17k report: --write: %1").arg(parsed.error));
-        return parsed.values;
+        const Result<tuner::SeriesValues> parsed =
+            tuner::parseNumericSeries(cl.value(QStringLiteral("write")));
+        if (!parsed) {
+            printErr(QStringLiteral("t17k report: --write: %1").arg(parsed.error()));
+            return std::nullopt;
+        }
+        return *parsed;
     }
     const QString path = cl.value(QStringLiteral("opros"));
     QFile file(path);
@@ -28,8 +32,8 @@ std::optional<tuner::SeriesValues> valuesToWrite(const CommandLine& cl) {
         return std::nullopt;
     }
     tuner::ParameterBlock block;
-    if (const auto refused = tuner::parseOprosText(file.readAll(), block, QFileInfo(path).fileName())) {
-        printErr(QStringLiteral("t17k report: %1").arg(*refused));
+    if (const auto taken = tuner::parseOprosText(file.readAll(), block, QFileInfo(path).fileName()); !taken) {
+        printErr(QStringLiteral("t17k report: %1").arg(taken.error()));
         return std::nullopt;
     }
     return block.values;

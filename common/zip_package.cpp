@@ -64,37 +64,28 @@ std::optional<QString> repeatedEntryName(zip_t* archive) {
 
 }  // namespace
 
-std::unique_ptr<ZipPackage> ZipPackage::fromBytes(const QByteArray& bytes, ZipReading reading,
-                                                  QString* error) {
+Result<std::unique_ptr<ZipPackage>> ZipPackage::fromBytes(const QByteArray& bytes, ZipReading reading) {
     std::unique_ptr<ZipPackage> package(new ZipPackage);
     package->reading_ = std::move(reading);
     package->folder_ = makeWorkFolder(QStringLiteral("zip"));
-    if (!package->folder_->isValid()) {
-        if (error) *error = QStringLiteral("не удалось создать временную папку");
-        return nullptr;
-    }
+    if (!package->folder_->isValid()) return Failure{QStringLiteral("не удалось создать временную папку")};
     package->copyPath_ = package->folder_->filePath(QStringLiteral("book.zip"));
     QFile copy(package->copyPath_);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush()) {
-        if (error) *error = copy.errorString();
-        return nullptr;
-    }
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush())
+        return Failure{copy.errorString()};
     copy.close();
     int code = 0;
     package->archive_ = zip_open(QFile::encodeName(package->copyPath_).constData(), 0, &code);
     if (!package->archive_) {
         zip_error_t zerr;
         zip_error_init_with_code(&zerr, code);
-        if (error) *error = package->reading_.notArchive.arg(zipErrorText(&zerr));
+        const QString why = package->reading_.notArchive.arg(zipErrorText(&zerr));
         zip_error_fini(&zerr);
-        return nullptr;
+        return Failure{why};
     }
-    if (const auto twice = repeatedEntryName(package->archive_)) {
-        if (error)
-            *error = package->reading_.damaged(
-                QStringLiteral("часть %1 записана в архиве дважды, программы прочли бы разное").arg(*twice));
-        return nullptr;
-    }
+    if (const auto twice = repeatedEntryName(package->archive_))
+        return Failure{package->reading_.damaged(
+            QStringLiteral("часть %1 записана в архиве дважды, программы прочли бы разное").arg(*twice))};
     return package;
 }
 
@@ -110,33 +101,23 @@ bool ZipPackage::hasEntry(const QString& name) const {
     return archive_ && zip_name_locate(archive_, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
 }
 
-std::optional<QByteArray> ZipPackage::entry(const QString& name, QString* error) const {
+Result<QByteArray> ZipPackage::entry(const QString& name) const {
     const zip_int64_t index = zip_name_locate(archive_, name.toUtf8().constData(), ZIP_FL_NOCASE);
-    if (index < 0) {
-        if (error) *error = reading_.noEntry.arg(name);
-        return std::nullopt;
-    }
+    if (index < 0) return Failure{reading_.noEntry.arg(name)};
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0 ||
-        !(st.valid & ZIP_STAT_SIZE)) {
-        if (error)
-            *error = reading_.damaged(QStringLiteral("часть %1 не читается (%2)").arg(name, archiveError()));
-        return std::nullopt;
-    }
+        !(st.valid & ZIP_STAT_SIZE))
+        return Failure{
+            reading_.damaged(QStringLiteral("часть %1 не читается (%2)").arg(name, archiveError()))};
     // Nothing is allocated from a declared size before it is checked, and the
     // inflated bytes are counted as they come: the declared size may lie.
     const zip_uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
-    if (const auto why = inflationFault(reading_, name, st.size, packed, true)) {
-        if (error) *error = *why;
-        return std::nullopt;
-    }
+    if (const auto why = inflationFault(reading_, name, st.size, packed, true)) return Failure{*why};
     zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
-    if (!file) {
-        if (error)
-            *error = reading_.damaged(QStringLiteral("часть %1 не читается (%2)").arg(name, archiveError()));
-        return std::nullopt;
-    }
+    if (!file)
+        return Failure{
+            reading_.damaged(QStringLiteral("часть %1 не читается (%2)").arg(name, archiveError()))};
     QByteArray data;
     data.reserve(static_cast<qsizetype>(st.size));
     std::vector<char> chunk(kReadChunk);
@@ -160,73 +141,57 @@ std::optional<QByteArray> ZipPackage::entry(const QString& name, QString* error)
     if (!fault && static_cast<zip_uint64_t>(data.size()) != st.size)
         fault = reading_.damaged(
             QStringLiteral("часть %1 короче или длиннее, чем записано в оглавлении архива").arg(name));
-    if (fault) {
-        if (error) *error = *fault;
-        return std::nullopt;
-    }
+    if (fault) return Failure{*fault};
     return data;
 }
 
-bool ZipPackage::replaceEntry(const QString& name, const QByteArray& data, QString* error) {
+Result<> ZipPackage::replaceEntry(const QString& name, const QByteArray& data) {
     const zip_int64_t index = zip_name_locate(archive_, name.toUtf8().constData(), ZIP_FL_NOCASE);
     replacements_.push_back(std::make_unique<QByteArray>(data));
     const QByteArray& kept = *replacements_.back();
     zip_source_t* source =
         zip_source_buffer(archive_, kept.constData(), static_cast<zip_uint64_t>(kept.size()), 0);
-    if (!source) {
-        if (error) *error = archiveError();
-        return false;
-    }
+    if (!source) return Failure{archiveError()};
     const bool ok = index >= 0
                         ? zip_file_replace(archive_, static_cast<zip_uint64_t>(index), source, 0) == 0
                         : zip_file_add(archive_, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) >= 0;
     if (!ok) {
         zip_source_free(source);
-        if (error) *error = archiveError();
-        return false;
+        return Failure{archiveError()};
     }
-    return true;
+    return {};
 }
 
-bool ZipPackage::removeEntry(const QString& name, QString* error) {
+Result<> ZipPackage::removeEntry(const QString& name) {
     const zip_int64_t index = zip_name_locate(archive_, name.toUtf8().constData(), ZIP_FL_NOCASE);
-    if (index < 0) return true;
-    if (zip_delete(archive_, static_cast<zip_uint64_t>(index)) != 0) {
-        if (error) *error = archiveError();
-        return false;
-    }
-    return true;
+    if (index < 0) return {};
+    if (zip_delete(archive_, static_cast<zip_uint64_t>(index)) != 0) return Failure{archiveError()};
+    return {};
 }
 
-std::optional<QByteArray> ZipPackage::finish(QString* error) {
-    if (!archive_) return std::nullopt;
-    if (zip_close(archive_) != 0) {
-        if (error) *error = archiveError();
-        return std::nullopt;
-    }
+Result<QByteArray> ZipPackage::finish() {
+    if (!archive_) return Failure{QString()};
+    if (zip_close(archive_) != 0) return Failure{archiveError()};
     archive_ = nullptr;
     QFile result(copyPath_);
-    if (!result.open(QIODevice::ReadOnly)) {
-        if (error) *error = result.errorString();
-        return std::nullopt;
-    }
+    if (!result.open(QIODevice::ReadOnly)) return Failure{result.errorString()};
     return result.readAll();
 }
 
-ZipResult zipParts(const std::vector<std::pair<QString, QByteArray>>& parts) {
+Result<QByteArray> zipParts(const std::vector<std::pair<QString, QByteArray>>& parts) {
     zip_error_t error;
     zip_error_init(&error);
     std::unique_ptr<zip_source_t, SourceFree> target(zip_source_buffer_create(nullptr, 0, 0, &error));
     if (!target) {
-        ZipResult r{{}, zipErrorText(&error)};
+        const QString why = zipErrorText(&error);
         zip_error_fini(&error);
-        return r;
+        return Failure{why};
     }
     zip_t* archive = zip_open_from_source(target.get(), ZIP_TRUNCATE, &error);
     if (!archive) {
-        ZipResult r{{}, zipErrorText(&error)};
+        const QString why = zipErrorText(&error);
         zip_error_fini(&error);
-        return r;
+        return Failure{why};
     }
     zip_error_fini(&error);
     // The archive lets go of its source on close; the bytes are read from it afterwards.
@@ -238,25 +203,25 @@ ZipResult zipParts(const std::vector<std::pair<QString, QByteArray>>& parts) {
             zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
         if (!s || zip_file_add(archive, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8) < 0) {
             if (s) zip_source_free(s);
-            ZipResult r{{}, QString::fromLocal8Bit(zip_strerror(archive))};
+            const QString why = QString::fromLocal8Bit(zip_strerror(archive));
             zip_discard(archive);
-            return r;
+            return Failure{why};
         }
     }
     if (zip_close(archive) < 0) {
-        ZipResult r{{}, QString::fromLocal8Bit(zip_strerror(archive))};
+        const QString why = QString::fromLocal8Bit(zip_strerror(archive));
         zip_discard(archive);
-        return r;
+        return Failure{why};
     }
 
     zip_source_t* s = target.get();
-    if (zip_source_open(s) < 0) return {{}, zipErrorText(zip_source_error(s))};
+    if (zip_source_open(s) < 0) return Failure{zipErrorText(zip_source_error(s))};
     zip_source_seek(s, 0, SEEK_END);
     const zip_int64_t size = zip_source_tell(s);
     zip_source_seek(s, 0, SEEK_SET);
     QByteArray bytes(size > 0 ? static_cast<qsizetype>(size) : 0, Qt::Uninitialized);
     const zip_int64_t got = size > 0 ? zip_source_read(s, bytes.data(), static_cast<zip_uint64_t>(size)) : 0;
     zip_source_close(s);
-    if (got != size) return {{}, QStringLiteral("zip: short read of the archive")};
-    return {bytes, {}};
+    if (got != size) return Failure{QStringLiteral("zip: short read of the archive")};
+    return bytes;
 }

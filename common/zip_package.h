@@ -6,26 +6,21 @@
 // caller decides where they go). Entries that are not touched keep their
 // compressed data as it was.
 
+#include "common/result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
 struct zip;
 
-struct ZipResult {
-    QByteArray bytes;
-    QString error;  // empty on success
-    bool ok() const { return error.isEmpty(); }
-};
-
 // A zip archive in memory of the named parts, in the given order.
-ZipResult zipParts(const std::vector<std::pair<QString, QByteArray>>& parts);
+Result<QByteArray> zipParts(const std::vector<std::pair<QString, QByteArray>>& parts);
 
 // How much a part may inflate: a part larger than maxPartBytes, or one past
 // ratioGrace bytes that inflates more than maxInflateRatio times its
@@ -46,18 +41,18 @@ struct ZipReading {
 
 class ZipPackage {
 public:
-    static std::unique_ptr<ZipPackage> fromBytes(const QByteArray& bytes, ZipReading reading, QString* error);
+    static Result<std::unique_ptr<ZipPackage>> fromBytes(const QByteArray& bytes, ZipReading reading);
     ~ZipPackage();
     ZipPackage(const ZipPackage&) = delete;
     ZipPackage& operator=(const ZipPackage&) = delete;
 
     // Entry names match without regard to letter case, as package part names do.
     bool hasEntry(const QString& name) const;
-    std::optional<QByteArray> entry(const QString& name, QString* error) const;
-    bool replaceEntry(const QString& name, const QByteArray& data, QString* error);
-    bool removeEntry(const QString& name, QString* error);
+    Result<QByteArray> entry(const QString& name) const;
+    Result<> replaceEntry(const QString& name, const QByteArray& data);
+    Result<> removeEntry(const QString& name);
     // The archive with the changes; the package cannot be used afterwards.
-    std::optional<QByteArray> finish(QString* error);
+    Result<QByteArray> finish();
 
 private:
     ZipPackage() = default;

@@ -9,15 +9,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray input = fuzz::bytes(data, size);
     for (const QString& text : {QString::fromUtf8(input), QString::fromLatin1(input)}) {
-        const tuner::SeriesParse parsed = tuner::parseNumericSeries(text);
-        if (!parsed.values) {
-            fuzz::require(!parsed.error.isEmpty(), "a refused series says why", text);
+        const Result<tuner::SeriesValues> parsed = tuner::parseNumericSeries(text);
+        if (!parsed) {
+            fuzz::require(!parsed.error().isEmpty(), "a refused series says why", text);
             continue;
         }
-        const QString written = tuner::numericSeriesText(*parsed.values);
-        fuzz::require(tuner::parseNumericSeries(written).values == parsed.values, "a series reads back",
-                      written);
-        const auto cells = tuner::seriesReportCells(*parsed.values);
+        const QString written = tuner::numericSeriesText(*parsed);
+        const Result<tuner::SeriesValues> again = tuner::parseNumericSeries(written);
+        fuzz::require(again.ok() && *again == *parsed, "a series reads back", written);
+        const auto cells = tuner::seriesReportCells(*parsed);
         fuzz::require(cells.first.mid(1) + cells.second.mid(1) == written,
                       "the report cells hold the series");
     }

@@ -14,12 +14,12 @@ const QString kPath = QStringLiteral("/nonexistent/report.xlsx");  // save() is 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    QString error;
-    auto book = tuner::XlsxWorkbook::fromBytes(kPath, fuzz::bytes(data, size), &error);
-    if (!book) {
-        fuzz::require(!error.isEmpty(), "a workbook that does not open says why");
+    auto opened = tuner::XlsxWorkbook::fromBytes(kPath, fuzz::bytes(data, size));
+    if (!opened) {
+        fuzz::require(!opened.error().isEmpty(), "a workbook that does not open says why");
         return 0;
     }
+    auto& book = *opened;
     const int last = book->lastUsedRow();
     fuzz::require(last >= 0, "the last used row is a row");
     QStringList before;
@@ -28,14 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int editedRow = std::min(last, kRowsLookedAt) + 1;
     const QString text = QStringLiteral("Конец теста <&> K001");
     book->setCellText(editedRow, text);
-    const auto edited = book->editedPackage(&error);
+    const auto edited = book->editedPackage();
     if (!edited) {  // a package libzip cannot rewrite is refused with a message
-        fuzz::require(!error.isEmpty(), "a workbook that cannot be saved says why");
+        fuzz::require(!edited.error().isEmpty(), "a workbook that cannot be saved says why");
         return 0;
     }
 
-    auto again = tuner::XlsxWorkbook::fromBytes(kPath, edited->bytes, &error);
-    fuzz::require(again != nullptr, "a saved workbook opens again", error);
+    auto reopened = tuner::XlsxWorkbook::fromBytes(kPath, edited->bytes);
+    fuzz::require(reopened.ok(), "a saved workbook opens again", reopened.error());
+    auto& again = *reopened;
     fuzz::require(again->cellText(editedRow) == text, "an edited cell reads back",
                   again->cellText(editedRow));
     for (int row = 1; row <= kRowsLookedAt; ++row)

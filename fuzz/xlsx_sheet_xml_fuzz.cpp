@@ -70,11 +70,10 @@ bool oneSheetData(const QByteArray& xml) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray xml = fuzz::bytes(data, size);
-    QString error;
-    const auto shared = tuner::readSharedStrings(xml, &error);
+    const auto shared = tuner::readSharedStrings(xml);
     const QStringList strings = shared ? *shared : QStringList{QStringLiteral("один"), QStringLiteral("два")};
 
-    const auto column = tuner::readSheetColumn1(xml, strings, &error);
+    const auto column = tuner::readSheetColumn1(xml, strings);
     if (!column) return 0;
     fuzz::require(rowsInOrderWithinTheGrid(xml),
                   "a sheet whose rows repeat, go backwards or leave the grid is refused");
@@ -84,10 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::map<int, QString> edits = {{1, QStringLiteral("Т17К-12345")},
                                           {column->lastRow + 1, QStringLiteral("K001002003 <&>\"")}};
-    const auto rewrite = tuner::rewriteSheetColumn1(xml, edits, &error);
+    const auto rewrite = tuner::rewriteSheetColumn1(xml, edits);
     if (!rewrite) return 0;
-    const auto after = tuner::readSheetColumn1(rewrite->xml, strings, &error);
-    fuzz::require(after.has_value(), "a rewritten sheet reads", error);
+    const auto after = tuner::readSheetColumn1(rewrite->xml, strings);
+    fuzz::require(after.ok(), "a rewritten sheet reads", after.error());
     for (const auto& [row, text] : edits) {
         const auto it = after->texts.find(row);
         fuzz::require(it != after->texts.end() && it->second == text, "a set cell reads back",

@@ -117,10 +117,9 @@ void FleetRun::recordSerial(const FleetPort& port, const FleetStationEnd& end) {
 QString FleetRun::saveProtocol(const FleetStationEnd& end) {
     ProgrammerState station = states_[static_cast<std::size_t>(end.port)];
     station.generalSettings = settingsWithSerial(station.generalSettings, end.outcome.serial);
-    const ZipResult docx = protocolDocx(protocolInputFromState(station, end.outcome.serial));
-    const SavedFile saved = docx.ok()
-                                ? saveNewProtocolFile(s_.protocolsFolder, end.outcome.serial, docx.bytes)
-                                : SavedFile{{}, docx.error};
+    const Result<QByteArray> docx = protocolDocx(protocolInputFromState(station, end.outcome.serial));
+    const SavedFile saved = docx.ok() ? saveNewProtocolFile(s_.protocolsFolder, end.outcome.serial, *docx)
+                                      : SavedFile{{}, docx.error()};
     if (!saved.ok()) {
         note(QStringLiteral("Протокол станции %1 не сохранен: %2").arg(end.outcome.serial, saved.error));
         outcome_.fileFailed = true;

@@ -31,7 +31,7 @@ const QByteArray kDocumentRels =
 
 }  // namespace
 
-ZipResult packDocx(const DocxDocument& document) {
+Result<QByteArray> packDocx(const DocxDocument& document) {
     return zipParts({
         {QStringLiteral("[Content_Types].xml"), kContentTypes},
         {QStringLiteral("_rels/.rels"), kPackageRels},

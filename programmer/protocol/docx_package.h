@@ -11,4 +11,4 @@
 #include <vector>
 
 // The complete .docx file of the document.
-ZipResult packDocx(const DocxDocument& document);
+Result<QByteArray> packDocx(const DocxDocument& document);

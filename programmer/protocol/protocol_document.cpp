@@ -107,4 +107,6 @@ DocxDocument buildProtocolDocument(const ProtocolInput& input) {
     return doc;
 }
 
-ZipResult protocolDocx(const ProtocolInput& input) { return packDocx(buildProtocolDocument(input)); }
+Result<QByteArray> protocolDocx(const ProtocolInput& input) {
+    return packDocx(buildProtocolDocument(input));
+}

@@ -38,4 +38,4 @@ inline constexpr double kProtocolHeaderSizePt = 11;
 std::vector<DocxTableRow> protocolTableRows(const ProtocolInput& input);
 
 DocxDocument buildProtocolDocument(const ProtocolInput& input);
-ZipResult protocolDocx(const ProtocolInput& input);
+Result<QByteArray> protocolDocx(const ProtocolInput& input);

@@ -85,13 +85,13 @@ void TFormProtokol::BitBtn1Click() {
         return;
     }
     shell_.takeViewIntoState();
-    const ZipResult docx = protocolDocx(protocolInputFromState(state_, Edit1->text()));
+    const Result<QByteArray> docx = protocolDocx(protocolInputFromState(state_, Edit1->text()));
     if (!docx.ok()) {
-        dialogs_.showMessage(QStringLiteral("Не удалось создать протокол: %1").arg(docx.error));
+        dialogs_.showMessage(QStringLiteral("Не удалось создать протокол: %1").arg(docx.error()));
         return;
     }
     const QString folder = documentsFolder_.isEmpty() ? defaultDocumentsFolder() : documentsFolder_;
-    const SavedFile saved = saveNewProtocolFile(folder, Edit1->text(), docx.bytes);
+    const SavedFile saved = saveNewProtocolFile(folder, Edit1->text(), *docx);
     if (!saved.ok()) {
         dialogs_.showMessage(saved.error);
         return;

@@ -86,12 +86,12 @@ ProtocolInput input(int channels, int channelCount) {
 }
 
 QString writeDocx(const QTemporaryDir& dir, const ProtocolInput& in, const QString& name = "p.docx") {
-    const ZipResult docx = protocolDocx(in);
-    EXPECT_TRUE(docx.ok()) << docx.error.toStdString();
+    const Result<QByteArray> docx = protocolDocx(in);
+    EXPECT_TRUE(docx.ok()) << docx.error().toStdString();
     const QString path = dir.filePath(name);
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(docx.bytes);
+    if (docx) f.write(*docx);
     return path;
 }
 

@@ -39,7 +39,7 @@ TEST(CalibrationOpros, WritesThirtyFourDecimalLinesInTheConfigFolder) {
     block[1] = 0;
     block[2] = 7;
     block[34] = 255;
-    ASSERT_FALSE(writeOprosFile(block));
+    ASSERT_TRUE(writeOprosFile(block).ok());
     EXPECT_EQ(oprosFilePath(), config.file(QStringLiteral("Opros.txt")));
     QFile file(oprosFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -53,10 +53,10 @@ TEST(CalibrationOpros, WritesThirtyFourDecimalLinesInTheConfigFolder) {
 TEST(CalibrationOpros, RestorePutsTheWrittenValuesBack) {
     ScopedConfigFolder config;
     const ParameterBlock written = sampleBlock();
-    ASSERT_FALSE(writeOprosFile(written));
+    ASSERT_TRUE(writeOprosFile(written).ok());
     ParameterBlock block;
     ParameterTexts texts;
-    ASSERT_FALSE(restoreParameters(block, texts));
+    ASSERT_TRUE(restoreParameters(block, texts).ok());
     EXPECT_EQ(block, written);
     EXPECT_EQ(texts[18], QString::number(written[18]));
     EXPECT_EQ(texts[1], QString::number(written[1]));
@@ -74,7 +74,7 @@ TEST(CalibrationOpros, ReadsLooseButWholeFiles) {
     };
     for (const auto& c : cases) {
         ParameterBlock block;
-        EXPECT_FALSE(parseOprosText(c.text, block)) << c.name;
+        EXPECT_TRUE(parseOprosText(c.text, block).ok()) << c.name;
         EXPECT_EQ(block[1], c.first) << c.name;
         EXPECT_EQ(block[34], c.first) << c.name;
     }
@@ -101,10 +101,11 @@ TEST(CalibrationOpros, RefusesShortOrDamagedFilesAndKeepsTheBlock) {
         ParameterBlock block = sampleBlock();
         ParameterTexts texts;
         texts[1] = QStringLiteral("on screen");
-        const auto error = restoreParameters(block, texts);
-        ASSERT_TRUE(error) << c.name;
-        EXPECT_TRUE(error->contains(QString::fromUtf8(c.phrase))) << c.name << ": " << error->toStdString();
-        EXPECT_TRUE(error->contains(QStringLiteral("Opros.txt"))) << c.name;
+        const auto restored = restoreParameters(block, texts);
+        ASSERT_FALSE(restored) << c.name;
+        const QString error = restored.error();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.phrase))) << c.name << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("Opros.txt"))) << c.name;
         EXPECT_EQ(block, sampleBlock()) << c.name;
         EXPECT_EQ(texts[1], QStringLiteral("on screen")) << c.name;
     }
@@ -114,10 +115,11 @@ TEST(CalibrationOpros, MissingFileIsRefused) {
     ScopedConfigFolder config;
     ParameterBlock block = sampleBlock();
     ParameterTexts texts;
-    const auto error = restoreParameters(block, texts);
-    ASSERT_TRUE(error);
-    EXPECT_TRUE(error->contains(QStringLiteral("Opros.txt")));
-    EXPECT_TRUE(error->endsWith(QStringLiteral(": нет такого файла или папки"))) << error->toStdString();
+    const auto restored = restoreParameters(block, texts);
+    ASSERT_FALSE(restored);
+    const QString error = restored.error();
+    EXPECT_TRUE(error.contains(QStringLiteral("Opros.txt")));
+    EXPECT_TRUE(error.endsWith(QStringLiteral(": нет такого файла или папки"))) << error.toStdString();
     EXPECT_EQ(block, sampleBlock());
 }
 
@@ -125,34 +127,34 @@ TEST(CalibrationOpros, ReasonsAreInRussian) {
     ScopedConfigFolder config;
     ParameterBlock block = sampleBlock();
     const QString unreadable = config.root() + QStringLiteral("/Opros.txt");
-    ASSERT_FALSE(writeOprosFile(block, unreadable));
+    ASSERT_TRUE(writeOprosFile(block, unreadable).ok());
     QFile::setPermissions(unreadable, QFileDevice::WriteOwner);
     const QString folder = config.root();
     const struct {
         const char* name;
-        std::optional<QString> error;
+        Result<> outcome;
     } cases[] = {
         {"a folder in place of the file", readOprosFile(block, folder)},
         {"write into a missing folder", writeOprosFile(block, folder + QStringLiteral("/no/Opros.txt"))},
         {"write over a folder", writeOprosFile(block, folder)},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(c.error) << c.name;
-        const QString reason = c.error->section(QStringLiteral(": "), -1);
+        ASSERT_FALSE(c.outcome) << c.name;
+        const QString reason = c.outcome.error().section(QStringLiteral(": "), -1);
         EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}"))))
-            << c.name << ": " << c.error->toStdString();
+            << c.name << ": " << c.outcome.error().toStdString();
     }
     if (::geteuid() != 0) {  // root reads anything
-        const auto error = readOprosFile(block, unreadable);
-        ASSERT_TRUE(error);
-        EXPECT_TRUE(error->endsWith(QStringLiteral("нет прав доступа"))) << error->toStdString();
+        const auto read = readOprosFile(block, unreadable);
+        ASSERT_FALSE(read);
+        EXPECT_TRUE(read.error().endsWith(QStringLiteral("нет прав доступа"))) << read.error().toStdString();
     }
 }
 
 TEST(CalibrationOpros, WriteFailureIsReported) {
     ScopedConfigFolder config;
     const QString path = config.root() + QStringLiteral("/no-such-folder/Opros.txt");
-    const auto error = writeOprosFile(sampleBlock(), path);
-    ASSERT_TRUE(error);
-    EXPECT_TRUE(error->contains(path));
+    const auto written = writeOprosFile(sampleBlock(), path);
+    ASSERT_FALSE(written);
+    EXPECT_TRUE(written.error().contains(path));
 }

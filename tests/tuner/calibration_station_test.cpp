@@ -45,10 +45,7 @@ struct Connected {
         station.mapToPort(2);
         link.setReplyLostHandler([this] { ++lost; });
     }
-    bool connect() {
-        QString error;
-        return station.ok() && link.OpenPort(2, &error) && link.probe();
-    }
+    bool connect() { return station.ok() && link.OpenPort(2).ok() && link.probe(); }
     TunerLink::Result writeBlock(const BlockWriteHeader& header, const ParameterBlock& block,
                                  BlockWriteKind kind) {
         return link.run(blockWriteSequence(header, kParameterCount), blockWriteBytes(block),
@@ -101,8 +98,7 @@ TEST(CalibrationStation, CustomHeaderFromTheOptionsFile) {
     ASSERT_TRUE(station.ok());
     station.mapToPort(2);
     TunerLink link;
-    QString error;
-    ASSERT_TRUE(link.OpenPort(2, &error) && link.probe());
+    ASSERT_TRUE(link.OpenPort(2).ok() && link.probe());
     const BlockWriteHeader header = readBlockWriteHeader();
     EXPECT_EQ(header, (BlockWriteHeader{9, 8, 7, 6, 5, 4, 3, 2}));
     const auto result = link.run(blockWriteSequence(header, kParameterCount), blockWriteBytes(sampleBlock()),

@@ -34,10 +34,9 @@ struct LinkBench {
     }
     bool open() {
         link.SetUpPort();
-        QString error;
-        const bool opened = link.OpenPort(2, &error);
-        EXPECT_TRUE(opened) << error.toStdString();
-        return opened;
+        const auto opened = link.OpenPort(2);
+        EXPECT_TRUE(opened.ok()) << opened.error().toStdString();
+        return opened.ok();
     }
     // Waits until the station has taken `count` bytes since the last clear.
     std::vector<std::uint8_t> received(std::size_t count) {

@@ -4,11 +4,10 @@
 // entries of one name is damaged; a killed save leaves no work copy behind for
 // good; a file name with "%2" in it is shown as it is.
 
+#include "common/zip_package.h"
 #include "support/child_run.h"
 #include "tuner/report/legacy_workbook.h"
 #include "tuner/report/report_file.h"
-#include "tuner/report/report_limits.h"
-#include "common/zip_package.h"
 #include "tuner/report/report_limits.h"
 #include "tuner/report_fixture.h"
 
@@ -167,8 +166,7 @@ TEST(ReportWorkCopy, AKilledSavesFolderGoesWithTheNextOpen) {
     qputenv("TMPDIR", QFile::encodeName(temp));
     const QByteArray bytes = fileBytes(path);
     const ChildRun killed = runInChild([&] {
-        QString why;
-        auto package = ZipPackage::fromBytes(bytes, reportZipReading(), &why);
+        const auto package = ZipPackage::fromBytes(bytes, reportZipReading());
         if (package) ::raise(SIGKILL);
         return 1;
     });

@@ -4,6 +4,7 @@
 // on, a report open in LibreOffice, a file that is no workbook. And a report
 // in a folder the user may not write to is still written.
 
+#include "common/zip_package.h"
 #include "support/child_run.h"
 #include "support/recording_dialogs.h"
 #include "tuner/report/report_file.h"
@@ -11,8 +12,6 @@
 #include "tuner/report/report_session.h"
 #include "tuner/report/report_workbook.h"
 #include "tuner/report/xlsx_workbook.h"
-#include "common/zip_package.h"
-#include "tuner/report/report_limits.h"
 #include "tuner/report_fixture.h"
 
 #include <gtest/gtest.h>
@@ -262,11 +261,10 @@ namespace {
 // A one-sheet report whose sheet part is the given XML.
 bool makeXlsxWithSheet(const QString& path, const QByteArray& sheetXml) {
     if (!makeSheetXlsx(path, textRow(1, kMarker))) return false;
-    QString why;
-    auto package = ZipPackage::fromBytes(fileBytes(path), reportZipReading(), &why);
-    if (!package || !package->replaceEntry(QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml, &why))
+    auto package = ZipPackage::fromBytes(fileBytes(path), reportZipReading());
+    if (!package || !(*package)->replaceEntry(QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml))
         return false;
-    const auto bytes = package->finish(&why);
+    const auto bytes = (*package)->finish();
     QFile file(path);
     return bytes && file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size();
 }
@@ -316,14 +314,13 @@ TEST(ReportSheetEncoding, ARewriteThatDoesNotReadBackIsNotSaved) {
         const QString path = dir.filePath(QStringLiteral("отчет.xlsx"));
         ASSERT_TRUE(makeSheetXlsx(path, textRow(1, kMarker) + textRow(3, QStringLiteral("прежнее"))));
         const QByteArray before = fileBytes(path);
-        QString error;
-        auto book = XlsxWorkbook::open(path, &error);
-        ASSERT_TRUE(book) << error.toStdString();
-        book->setCellText(2, c.text);
-        const WorkbookResult saved = book->save();
-        EXPECT_FALSE(saved.ok) << c.name;
-        EXPECT_TRUE(saved.error.contains(QString::fromUtf8(c.refusal)))
-            << c.name << ": " << saved.error.toStdString();
+        auto book = XlsxWorkbook::open(path);
+        ASSERT_TRUE(book) << book.error().toStdString();
+        (*book)->setCellText(2, c.text);
+        const Result<> saved = (*book)->save();
+        EXPECT_FALSE(saved.ok()) << c.name;
+        EXPECT_TRUE(saved.error().contains(QString::fromUtf8(c.refusal)))
+            << c.name << ": " << saved.error().toStdString();
         EXPECT_EQ(fileBytes(path), before) << c.name;
     }
 }

@@ -16,7 +16,9 @@ SeriesValues varied() {
     return v;
 }
 
-QString zeros(int groups) { return QString(groups * 3, u'0'); }
+QString zeros(int groups) {
+    return QString(groups * 3, u'0');
+}
 
 }  // namespace
 
@@ -43,9 +45,9 @@ TEST(ReportSeries, DigitsAreThreePerValueWithLeadingZeros) {
 TEST(ReportSeries, TheTwoCellsJoinedRestoreTheValues) {
     const SeriesValues v = varied();
     const auto [first, second] = seriesReportCells(v);
-    const SeriesParse back = parseNumericSeries(first.mid(1) + second.mid(1));
-    ASSERT_TRUE(back.values) << back.error.toStdString();
-    EXPECT_EQ(*back.values, v);
+    const Result<SeriesValues> back = parseNumericSeries(first.mid(1) + second.mid(1));
+    ASSERT_TRUE(back) << back.error().toStdString();
+    EXPECT_EQ(*back, v);
 }
 
 struct ParseCase {
@@ -67,7 +69,8 @@ TEST_P(ReportSeriesParse, TakesAllOrNothing) {
     EXPECT_EQ(taken, c.error.isEmpty());
     if (c.error.isEmpty()) {
         EXPECT_TRUE(dialogs.messages.isEmpty());
-        for (const auto& [position, value] : c.values) EXPECT_EQ(block[position - 1], value) << "position " << position;
+        for (const auto& [position, value] : c.values)
+            EXPECT_EQ(block[position - 1], value) << "position " << position;
     } else {
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_EQ(dialogs.lastMessage(), c.error);
@@ -84,10 +87,16 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"Empty", QString(), QStringLiteral("Вы ввели не все цифры"), {}},
         ParseCase{"OneShort", zeros(34).left(101), QStringLiteral("Вы ввели не все цифры"), {}},
         ParseCase{"OneOver", zeros(34) + u'0', QStringLiteral("Вы ввели не все цифры"), {}},
-        ParseCase{"LowByte", QStringLiteral("300") + zeros(32) + QStringLiteral("255"), QString(),
+        ParseCase{"LowByte",
+                  QStringLiteral("300") + zeros(32) + QStringLiteral("255"),
+                  QString(),
                   {{1, 44}, {2, 0}, {33, 0}, {34, 255}}},
-        ParseCase{"NotANumberLate", zeros(30) + QStringLiteral("1x2") + zeros(3),
-                  QStringLiteral("'1x2' is not a valid integer value"), {}},
-        ParseCase{"CyrillicGroup", QStringLiteral("12") + QString(100, u'ф'),
-                  QStringLiteral("'12ф' is not a valid integer value"), {}}),
+        ParseCase{"NotANumberLate",
+                  zeros(30) + QStringLiteral("1x2") + zeros(3),
+                  QStringLiteral("'1x2' is not a valid integer value"),
+                  {}},
+        ParseCase{"CyrillicGroup",
+                  QStringLiteral("12") + QString(100, u'ф'),
+                  QStringLiteral("'12ф' is not a valid integer value"),
+                  {}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -17,7 +17,8 @@ const QByteArray kSheet = QByteArrayLiteral(
     "<row r=\"1\" spans=\"1:3\" ht=\"20\" customHeight=\"1\"><c r=\"A1\" s=\"2\" t=\"s\"><v>0</v></c>"
     "<c r=\"B1\" s=\"4\"><v>12.5</v></c><c r=\"C1\"><f>B1*2</f><v>25</v></c></row>"
     "<row r=\"2\" spans=\"2:3\"><c r=\"B2\" t=\"b\"><v>1</v></c></row>"
-    "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><r><t>Конец</t></r><r><t xml:space=\"preserve\"> теста</t></r>"
+    "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><r><t>Конец</t></r><r><t xml:space=\"preserve\"> "
+    "теста</t></r>"
     "<rPh sb=\"0\" eb=\"1\"><t>phonetic</t></rPh></is></c></row>"
     "<row r=\"5\"><c r=\"A5\" s=\"1\"><f>C1+1</f><v>26</v></c></row>"
     "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"B3:C3\"/></mergeCells>"
@@ -27,15 +28,15 @@ const QByteArray kSheet = QByteArrayLiteral(
 const QStringList kShared = {QStringLiteral("Протокол"), QStringLiteral("второй")};
 
 QByteArray oneCellSheet(const QByteArray& cell) {
-    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">" +
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row "
+           "r=\"1\">" +
            cell + "</row></sheetData></worksheet>";
 }
 
 SheetColumn1 read(const QByteArray& xml) {
-    QString error;
-    const auto column = readSheetColumn1(xml, kShared, &error);
-    EXPECT_TRUE(column) << error.toStdString();
-    return column.value_or(SheetColumn1{});
+    const auto column = readSheetColumn1(xml, kShared);
+    EXPECT_TRUE(column) << column.error().toStdString();
+    return column ? *column : SheetColumn1{};
 }
 
 }  // namespace
@@ -80,9 +81,8 @@ TEST(ReportSheetXml, SetsTextCellsAndCarriesTheRestOver) {
                                           {4, QStringLiteral("K004")},
                                           {5, QStringLiteral("K005")},
                                           {7, QStringLiteral(" пробел ")}};
-    QString error;
-    const auto rewritten = rewriteSheetColumn1(kSheet, edits, &error);
-    ASSERT_TRUE(rewritten) << error.toStdString();
+    const auto rewritten = rewriteSheetColumn1(kSheet, edits);
+    ASSERT_TRUE(rewritten) << rewritten.error().toStdString();
     const QString xml = QString::fromUtf8(rewritten->xml);
     EXPECT_TRUE(rewritten->droppedFormula);  // A5 held C1+1
 
@@ -94,35 +94,38 @@ TEST(ReportSheetXml, SetsTextCellsAndCarriesTheRestOver) {
 
     // The replaced cells keep their style, become inline strings, lose formula and value.
     EXPECT_TRUE(xml.contains(QStringLiteral("<c r=\"A1\" s=\"2\" t=\"inlineStr\"><is><t>K001</t></is></c>")));
-    EXPECT_TRUE(xml.contains(QStringLiteral("<c r=\"A5\" s=\"1\" t=\"inlineStr\"><is><t>K005</t></is></c></row>")));
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<c r=\"A5\" s=\"1\" t=\"inlineStr\"><is><t>K005</t></is></c></row>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<t xml:space=\"preserve\"> пробел </t>")));
     // New cell before B2, its row's spans widened; new rows in order.
-    EXPECT_TRUE(xml.contains(QStringLiteral("<row r=\"2\" spans=\"1:3\"><c r=\"A2\" t=\"inlineStr\"><is><t>K002</t>"
-                                            "</is></c><c r=\"B2\" t=\"b\"><v>1</v></c></row>")));
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<row r=\"2\" spans=\"1:3\"><c r=\"A2\" t=\"inlineStr\"><is><t>K002</t>"
+                                    "</is></c><c r=\"B2\" t=\"b\"><v>1</v></c></row>")));
     EXPECT_LT(xml.indexOf(QStringLiteral("<row r=\"3\"")), xml.indexOf(QStringLiteral("<row r=\"4\"")));
     EXPECT_LT(xml.indexOf(QStringLiteral("<row r=\"4\"")), xml.indexOf(QStringLiteral("<row r=\"5\"")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<row r=\"7\"><c r=\"A7\" t=\"inlineStr\">")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<dimension ref=\"A1:C7\"/>")));
 
     // Everything else as it was: other cells, the row's own attributes, the parts after the data.
-    for (const char* kept : {"<row r=\"1\" spans=\"1:3\" ht=\"20\" customHeight=\"1\">",
-                             "<c r=\"B1\" s=\"4\"><v>12.5</v></c><c r=\"C1\"><f>B1*2</f><v>25</v></c>",
-                             "<rPh sb=\"0\" eb=\"1\"><t>phonetic</t></rPh>", "<mergeCell ref=\"B3:C3\"/>",
-                             "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
-                             "footer=\"0.3\"/>",
-                             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"",
-                             "standalone=\"yes\""})
+    for (const char* kept :
+         {"<row r=\"1\" spans=\"1:3\" ht=\"20\" customHeight=\"1\">",
+          "<c r=\"B1\" s=\"4\"><v>12.5</v></c><c r=\"C1\"><f>B1*2</f><v>25</v></c>",
+          "<rPh sb=\"0\" eb=\"1\"><t>phonetic</t></rPh>", "<mergeCell ref=\"B3:C3\"/>",
+          "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+          "footer=\"0.3\"/>",
+          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"",
+          "standalone=\"yes\""})
         EXPECT_TRUE(xml.contains(QString::fromUtf8(kept))) << kept;
     EXPECT_TRUE(xml.contains(QStringLiteral("<oddHeader>&amp;C&amp;&quot;Arial&quot;Отчет</oddHeader>")) ||
                 xml.contains(QStringLiteral("<oddHeader>&amp;C&amp;\"Arial\"Отчет</oddHeader>")));
 }
 
 TEST(ReportSheetXml, KeepsThePrefixOfAPrefixedSheet) {
-    const QByteArray sheet = "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                             "<x:sheetData/></x:worksheet>";
-    QString error;
-    const auto rewritten = rewriteSheetColumn1(sheet, {{2, QStringLiteral("K1")}}, &error);
-    ASSERT_TRUE(rewritten) << error.toStdString();
+    const QByteArray sheet =
+        "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<x:sheetData/></x:worksheet>";
+    const auto rewritten = rewriteSheetColumn1(sheet, {{2, QStringLiteral("K1")}});
+    ASSERT_TRUE(rewritten) << rewritten.error().toStdString();
     EXPECT_TRUE(rewritten->xml.contains(
         "<x:sheetData><x:row r=\"2\"><x:c r=\"A2\" t=\"inlineStr\"><x:is><x:t>K1</x:t></x:is></x:c></x:row>"
         "</x:sheetData>"));
@@ -146,17 +149,17 @@ TEST(ReportSheetXml, RowExtensionsStayInTheirRow) {
     EXPECT_EQ(before.lastRow, 5);
     EXPECT_EQ(before.texts.at(5), QStringLiteral("5"));
 
-    QString error;
-    const auto rewritten =
-        rewriteSheetColumn1(sheet, {{2, QStringLiteral("K2")}, {3, QStringLiteral("K3")}, {4, QStringLiteral("K4")}},
-                            &error);
-    ASSERT_TRUE(rewritten) << error.toStdString();
+    const auto rewritten = rewriteSheetColumn1(
+        sheet, {{2, QStringLiteral("K2")}, {3, QStringLiteral("K3")}, {4, QStringLiteral("K4")}});
+    ASSERT_TRUE(rewritten) << rewritten.error().toStdString();
     const QString xml = QString::fromUtf8(rewritten->xml);
-    EXPECT_TRUE(xml.contains(QStringLiteral("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>K2</t></is></c>"
-                                            "<c r=\"B2\"><v>1</v></c><extLst><ext uri=\"u\"><x/></ext></extLst></row>")))
+    EXPECT_TRUE(xml.contains(
+        QStringLiteral("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>K2</t></is></c>"
+                       "<c r=\"B2\"><v>1</v></c><extLst><ext uri=\"u\"><x/></ext></extLst></row>")))
         << xml.toStdString();
-    EXPECT_TRUE(xml.contains(QStringLiteral("<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>K3</t></is></c>"
-                                            "<extLst><ext uri=\"v\"/></extLst></row><row r=\"4\">")))
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>K3</t></is></c>"
+                                    "<extLst><ext uri=\"v\"/></extLst></row><row r=\"4\">")))
         << xml.toStdString();
     const SheetColumn1 after = read(rewritten->xml);
     const std::map<int, QString> expected = {{1, QStringLiteral("Конец теста")},
@@ -169,17 +172,17 @@ TEST(ReportSheetXml, RowExtensionsStayInTheirRow) {
 
 TEST(ReportSheetXml, RefusesBrokenXml) {
     const QByteArray broken = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"></row></sheetData></worksheet>";
-    QString error;
-    EXPECT_FALSE(readSheetColumn1(broken, {}, &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(rewriteSheetColumn1(broken, {{1, QStringLiteral("K")}}, &error));
+    const auto column = readSheetColumn1(broken, {});
+    EXPECT_FALSE(column);
+    EXPECT_FALSE(column.error().isEmpty());
+    EXPECT_FALSE(rewriteSheetColumn1(broken, {{1, QStringLiteral("K")}}));
 }
 
 namespace {
 
 QByteArray sheetOf(const QByteArray& rows) {
-    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows +
-           "</sheetData></worksheet>";
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+           rows + "</sheetData></worksheet>";
 }
 
 }  // namespace
@@ -234,16 +237,15 @@ TEST(ReportSheetXml, RowsAndColumnsOutsideTheGridOrOutOfOrderAreRefused) {
     };
     for (const auto& c : cases) {
         const QByteArray xml = sheetOf(c.rows);
-        QString error;
-        const auto column = readSheetColumn1(xml, {}, &error);
-        EXPECT_EQ(column.has_value(), c.reason == nullptr) << c.name << ": " << error.toStdString();
+        const auto column = readSheetColumn1(xml, {});
+        const QString error = column.error();
+        EXPECT_EQ(column.ok(), c.reason == nullptr) << c.name << ": " << error.toStdString();
         if (c.reason) {
             EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << c.name << ": " << error.toStdString();
         }
         if (!c.reason || c.rowFault) {
-            QString rewriteError;
-            const auto rewrite = rewriteSheetColumn1(xml, {{7, QStringLiteral("K")}}, &rewriteError);
-            EXPECT_EQ(rewrite.has_value(), c.reason == nullptr) << c.name << ": " << rewriteError.toStdString();
+            const auto rewrite = rewriteSheetColumn1(xml, {{7, QStringLiteral("K")}});
+            EXPECT_EQ(rewrite.ok(), c.reason == nullptr) << c.name << ": " << rewrite.error().toStdString();
         }
     }
     EXPECT_EQ(columnOfReference(QStringLiteral("XFD1")), 16384);
@@ -255,9 +257,9 @@ TEST(ReportSheetXml, RowsAndColumnsOutsideTheGridOrOutOfOrderAreRefused) {
 
 TEST(ReportSheetXml, TheRewriteSetsNoCellPastTheGrid) {
     for (const int row : {0, 1048577}) {
-        QString error;
-        EXPECT_FALSE(rewriteSheetColumn1(sheetOf("<row r=\"1\"/>"), {{row, QStringLiteral("K")}}, &error)) << row;
-        EXPECT_TRUE(error.contains(QStringLiteral("вне листа"))) << error.toStdString();
+        const auto rewrite = rewriteSheetColumn1(sheetOf("<row r=\"1\"/>"), {{row, QStringLiteral("K")}});
+        EXPECT_FALSE(rewrite) << row;
+        EXPECT_TRUE(rewrite.error().contains(QStringLiteral("вне листа"))) << rewrite.error().toStdString();
     }
 }
 
@@ -274,31 +276,29 @@ TEST(ReportSheetXml, AnEncodingOtherThanUtf8OrUtf16IsRefused) {
         {"UTF-7", false}, {"windows-1251", false}, {"ISO-8859-1", false}, {"UTF-8", true}, {"utf-8", true}};
     for (const auto& c : cases) {
         const QByteArray xml = "<?xml version=\"1.0\" encoding=\"" + QByteArray(c.declared) + "\"?>" + body;
-        QString error;
-        EXPECT_EQ(readSheetColumn1(xml, {}, &error).has_value(), c.read) << c.declared;
+        const auto column = readSheetColumn1(xml, {});
+        EXPECT_EQ(column.ok(), c.read) << c.declared;
         if (!c.read) {
-            EXPECT_TRUE(error.contains(QStringLiteral("кодировка"))) << error.toStdString();
+            EXPECT_TRUE(column.error().contains(QStringLiteral("кодировка"))) << column.error().toStdString();
         }
-        EXPECT_EQ(rewriteSheetColumn1(xml, {{2, QStringLiteral("K")}}, &error).has_value(), c.read)
-            << c.declared;
+        EXPECT_EQ(rewriteSheetColumn1(xml, {{2, QStringLiteral("K")}}).ok(), c.read) << c.declared;
         const QByteArray strings = "<?xml version=\"1.0\" encoding=\"" + QByteArray(c.declared) +
                                    "\"?><sst><si><t>+BBoEPgQ9BDUERg-</t></si></sst>";
-        EXPECT_EQ(readSharedStrings(strings, &error).has_value(), c.read) << c.declared;
+        EXPECT_EQ(readSharedStrings(strings).ok(), c.read) << c.declared;
     }
-    QString error;
     const QString declaredUtf16 =
         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + QString::fromUtf8(body);
     QByteArray utf16("\xff\xfe");
     utf16.append(reinterpret_cast<const char*>(declaredUtf16.utf16()), declaredUtf16.size() * 2);
-    EXPECT_TRUE(readSheetColumn1(utf16, {}, &error)) << error.toStdString();
+    const auto column = readSheetColumn1(utf16, {});
+    EXPECT_TRUE(column) << column.error().toStdString();
 }
 
 // A text the writer cannot put into XML (half a surrogate pair) makes the
 // rewrite fail instead of giving a sheet that no longer reads.
 TEST(ReportSheetXml, ATextTheWriterCannotWriteFailsTheRewrite) {
-    QString error;
     const auto rewrite =
-        rewriteSheetColumn1(sheetOf("<row r=\"1\"/><row r=\"3\"/>"), {{2, QString(QChar(0xD800))}}, &error);
+        rewriteSheetColumn1(sheetOf("<row r=\"1\"/><row r=\"3\"/>"), {{2, QString(QChar(0xD800))}});
     EXPECT_FALSE(rewrite) << rewrite->xml.toStdString();
-    EXPECT_TRUE(error.contains(QStringLiteral("нельзя записать"))) << error.toStdString();
+    EXPECT_TRUE(rewrite.error().contains(QStringLiteral("нельзя записать"))) << rewrite.error().toStdString();
 }

@@ -3,16 +3,16 @@
 // stays as it was, and a report without the marker is left alone.
 
 #include "support/recording_dialogs.h"
-#include "tuner/report_fixture.h"
 #include "support/test_env.h"
 #include "tuner/report/report_session.h"
 #include "tuner/report/workbook_recalc.h"
 #include "tuner/report/xlsx_workbook.h"
+#include "tuner/report_fixture.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace tuner;
 using namespace report_test;
@@ -53,7 +53,8 @@ protected:
             for (bool marker : {true, false}) {
                 const QString folder = templates_->filePath(QStringLiteral("%1-%2").arg(suffix).arg(marker));
                 QDir().mkpath(folder);
-                paths_[{QString::fromLatin1(suffix), marker}] = makeReport(folder, QString::fromLatin1(suffix), marker);
+                paths_[{QString::fromLatin1(suffix), marker}] =
+                    makeReport(folder, QString::fromLatin1(suffix), marker);
             }
         }
     }
@@ -81,7 +82,8 @@ protected:
     // The active sheet of a .xlsx as openpyxl sees it (a .xls converted first).
     QStringList inspect(const QString& path) {
         QString xlsx = path;
-        if (suffix_ == u"xls") xlsx = convertWith(path, QStringLiteral("xlsx"), work_.filePath(QStringLiteral("view")));
+        if (suffix_ == u"xls")
+            xlsx = convertWith(path, QStringLiteral("xlsx"), work_.filePath(QStringLiteral("view")));
         QString error;
         const QByteArray out = runPython(QString::fromLatin1(kInspectScript), {xlsx}, &error);
         EXPECT_FALSE(out.isNull()) << error.toStdString();
@@ -143,10 +145,11 @@ TEST_P(ReportWorkbookTest, WritesTheSeriesBelowEndOfTestAndKeepsTheRest) {
     EXPECT_EQ(seen[7], QStringLiteral("True")) << "the style of the overwritten cell";
 
     if (suffix_ == u"xlsx") {
-        // Only the active sheet's part is rewritten; styles, shared strings and the other sheet are byte-identical.
-        QString error;
-        const auto book = XlsxWorkbook::open(path, &error);
-        ASSERT_TRUE(book) << error.toStdString();
+        // Only the active sheet's part is rewritten; styles, shared strings and the other sheet are
+        // byte-identical.
+        const auto opened = XlsxWorkbook::open(path);
+        ASSERT_TRUE(opened) << opened.error().toStdString();
+        const auto& book = *opened;
         const auto zipAfter = zipEntries(path);
         ASSERT_EQ(zipAfter.size(), zipBefore.size());
         int changed = 0;
@@ -155,7 +158,8 @@ TEST_P(ReportWorkbookTest, WritesTheSeriesBelowEndOfTestAndKeepsTheRest) {
             if (name == book->sheetPart()) continue;
             if (name == u"xl/workbook.xml") {
                 // The one change there: recalculate every formula on the next load.
-                EXPECT_EQ(zipAfter.at(name), withFullCalcOnLoad(bytes, nullptr).value_or(QByteArray()));
+                const auto recalculated = withFullCalcOnLoad(bytes);
+                EXPECT_EQ(zipAfter.at(name), recalculated ? *recalculated : QByteArray());
                 EXPECT_TRUE(zipAfter.at(name).contains("fullCalcOnLoad=\"1\""));
                 continue;
             }
@@ -187,7 +191,8 @@ TEST_P(ReportWorkbookTest, SecondWriteWorksAndUpdateRestoresTheWrittenValues) {
     EXPECT_EQ(rows[kEndOfTestRow + 2].section(u',', 0, 0), QStringLiteral("Подпись"));
 
     SeriesValues restored{};
-    ASSERT_TRUE(session.takeSeries(cell1.mid(1) + cell2.mid(1), restored)) << dialogs.lastMessage().toStdString();
+    ASSERT_TRUE(session.takeSeries(cell1.mid(1) + cell2.mid(1), restored))
+        << dialogs.lastMessage().toStdString();
     EXPECT_EQ(restored, values);
 }
 

@@ -8,8 +8,8 @@
 #include "tuner/report/xlsx_workbook.h"
 #include "tuner/report_fixture.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 using namespace tuner;
 using namespace report_test;
@@ -74,16 +74,17 @@ TEST(ReportXlsxPackage, WritesIntoTheActiveSheetAndDropsTheStaleCalculationChain
     ASSERT_FALSE(runPython(QString::fromUtf8(kBuildScript), {path}, &error).isNull()) << error.toStdString();
     const auto before = zipEntries(path);
 
-    auto book = XlsxWorkbook::open(path, &error);
-    ASSERT_TRUE(book) << error.toStdString();
-    EXPECT_EQ(book->sheetPart(), QStringLiteral("xl/worksheets/sheet2.xml"));
-    EXPECT_EQ(book->lastUsedRow(), 3);
+    auto opened = XlsxWorkbook::open(path);
+    ASSERT_TRUE(opened) << opened.error().toStdString();
+    XlsxWorkbook& book = **opened;
+    EXPECT_EQ(book.sheetPart(), QStringLiteral("xl/worksheets/sheet2.xml"));
+    EXPECT_EQ(book.lastUsedRow(), 3);
     SeriesValues values{};
     values.fill(9);
-    const SeriesWrite written = writeSeriesIntoReport(*book, values);
+    const SeriesWrite written = writeSeriesIntoReport(book, values);
     ASSERT_TRUE(written.ok) << written.error.toStdString();
     EXPECT_EQ(written.endOfTestRow, 2);
-    book->close();
+    book.close();
 
     const auto after = zipEntries(path);
     EXPECT_FALSE(after.count(QStringLiteral("xl/calcChain.xml")));
@@ -94,14 +95,17 @@ TEST(ReportXlsxPackage, WritesIntoTheActiveSheetAndDropsTheStaleCalculationChain
         EXPECT_EQ(after.at(QString::fromLatin1(same)), before.at(QString::fromLatin1(same))) << same;
     // The workbook part only asks for a full recalculation on the next load.
     const QString workbookPart = QStringLiteral("xl/workbook.xml");
-    EXPECT_EQ(after.at(workbookPart), withFullCalcOnLoad(before.at(workbookPart), nullptr).value_or(QByteArray()));
-    EXPECT_EQ(runPython(QStringLiteral("import sys, openpyxl\n"
-                                       "print(openpyxl.load_workbook(sys.argv[1]).calculation.fullCalcOnLoad)"),
-                        {path})
-                  .trimmed(),
-              QByteArray("True"));
+    const auto recalculated = withFullCalcOnLoad(before.at(workbookPart));
+    EXPECT_EQ(after.at(workbookPart), recalculated ? *recalculated : QByteArray());
+    EXPECT_EQ(
+        runPython(QStringLiteral("import sys, openpyxl\n"
+                                 "print(openpyxl.load_workbook(sys.argv[1]).calculation.fullCalcOnLoad)"),
+                  {path})
+            .trimmed(),
+        QByteArray("True"));
 
-    const QString k = QStringLiteral("K") + QString(51, u'0').replace(QStringLiteral("000"), QStringLiteral("009"));
+    const QString k =
+        QStringLiteral("K") + QString(51, u'0').replace(QStringLiteral("000"), QStringLiteral("009"));
     const QStringList seen =
         QString::fromUtf8(runPython(QString::fromUtf8(kCheckScript), {path}, &error)).split(u'\n');
     ASSERT_GE(seen.size(), 3) << error.toStdString();

@@ -36,9 +36,9 @@ TEST(TunerLinkConnect, PortThatCannotOpenSaysWhy) {
     writeOption(QStringLiteral("Ports"), QStringLiteral("COM1"), missingDevicePath());
     TunerLink link;
     link.SetUpPort();
-    QString error;
-    EXPECT_FALSE(link.OpenPort(1, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const auto opened = link.OpenPort(1);
+    EXPECT_FALSE(opened.ok());
+    EXPECT_FALSE(opened.error().isEmpty());
     EXPECT_FALSE(link.isOpen());
 }
 

@@ -107,13 +107,11 @@ TEST(TuningWindowReport, OpenAndWriteTheSeries) {
                                             .arg(QFileInfo(report).fileName())))
         << w.Memo1->toPlainText().toStdString();
     auto opened = openReportWorkbook(report);
-    ASSERT_TRUE(opened.workbook) << opened.error.toStdString();
+    ASSERT_TRUE(opened) << opened.error().toStdString();
     const QString digits = series(5, 3);
-    EXPECT_EQ(opened.workbook->cellText(report_test::kEndOfTestRow + 1),
-              QStringLiteral("K") + digits.left(51));
-    EXPECT_EQ(opened.workbook->cellText(report_test::kEndOfTestRow + 2),
-              QStringLiteral("K") + digits.mid(51));
-    opened.workbook->close();
+    EXPECT_EQ((*opened)->cellText(report_test::kEndOfTestRow + 1), QStringLiteral("K") + digits.left(51));
+    EXPECT_EQ((*opened)->cellText(report_test::kEndOfTestRow + 2), QStringLiteral("K") + digits.mid(51));
+    (*opened)->close();
     EXPECT_TRUE(w.BitBtn24->isEnabled()) << "stays enabled";
 }
 

@@ -26,31 +26,28 @@ QByteArray oprosFileText(const ParameterBlock& block) {
     return text;
 }
 
-std::optional<QString> parseOprosText(const QByteArray& text, ParameterBlock& block,
-                                      const QString& fileName) {
+Result<> parseOprosText(const QByteArray& text, ParameterBlock& block, const QString& fileName) {
     QList<QByteArray> lines = text.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();  // after the last line end
     if (lines.size() < kParameterCount)
-        return QStringLiteral("В файле %1 меньше %2 строк: значения не восстановлены")
-            .arg(fileName, QString::number(kParameterCount));
+        return Failure{QStringLiteral("В файле %1 меньше %2 строк: значения не восстановлены")
+                           .arg(fileName, QString::number(kParameterCount))};
     ParameterBlock read = block;
     for (int position = 1; position <= kParameterCount; ++position) {
         const QString line = QString::fromLatin1(lines[position - 1]).trimmed();
         const auto value = parseInteger(line);
         if (!value)
-            return QStringLiteral("Строка %1 файла %2 не содержит числа: значения не восстановлены")
-                .arg(position)
-                .arg(fileName);
+            return Failure{QStringLiteral("Строка %1 файла %2 не содержит числа: значения не восстановлены")
+                               .arg(position)
+                               .arg(fileName)};
         read[position] = lowByte(*value);
     }
     block = read;
-    return std::nullopt;
+    return {};
 }
 
-std::optional<QString> writeOprosFile(const ParameterBlock& block, const QString& path) {
-    const Result<> saved = saveFileAtomically(path, oprosFileText(block));
-    if (!saved) return saved.error();
-    return std::nullopt;
+Result<> writeOprosFile(const ParameterBlock& block, const QString& path) {
+    return saveFileAtomically(path, oprosFileText(block));
 }
 
 namespace {
@@ -79,16 +76,16 @@ Result<QByteArray> readWholeFile(const QString& path) {
 
 }  // namespace
 
-std::optional<QString> readOprosFile(ParameterBlock& block, const QString& path) {
+Result<> readOprosFile(ParameterBlock& block, const QString& path) {
     const Result<QByteArray> text = readWholeFile(path);
-    if (!text) return QStringLiteral("Не удалось открыть файл %1: %2").arg(path, text.error());
+    if (!text) return Failure{QStringLiteral("Не удалось открыть файл %1: %2").arg(path, text.error())};
     return parseOprosText(*text, block, QFileInfo(path).fileName());
 }
 
-std::optional<QString> restoreParameters(ParameterBlock& block, ParameterTexts& texts, const QString& path) {
-    if (auto error = readOprosFile(block, path)) return error;
+Result<> restoreParameters(ParameterBlock& block, ParameterTexts& texts, const QString& path) {
+    if (Result<> read = readOprosFile(block, path); !read) return read;
     ShowParameters(block, texts);
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace tuner

@@ -15,23 +15,17 @@ void TunerLink::SetUpPort() {
     if (!port_) port_ = factory_();
 }
 
-bool TunerLink::OpenPort(int portNumber, QString* error) {
+Result<> TunerLink::OpenPort(int portNumber) {
     SetUpPort();
     if (port_->isOpen()) port_->close();
     const QString device = devicePathForPort(portNumber);
-    if (device.isEmpty()) {
-        if (error) *error = QStringLiteral("Порт COM%1 не найден").arg(portNumber);
-        return false;
-    }
+    if (device.isEmpty()) return Failure{QStringLiteral("Порт COM%1 не найден").arg(portNumber)};
     SerialSettings settings;  // 1200 baud, 8N1, buffers of 100 bytes
     opened_ = false;
-    if (!port_->open(device, settings)) {
-        if (error) *error = port_->error();
-        return false;
-    }
+    if (!port_->open(device, settings)) return Failure{port_->error()};
     opened_ = true;
     settleBeforeSending_ = false;  // the open drops what the driver held
-    return true;
+    return {};
 }
 
 bool TunerLink::isOpen() const {

@@ -7,6 +7,7 @@
 
 #include "tuner/link/link_commands.h"
 
+#include "common/result.h"
 #include "common/serial_link.h"
 
 #include <QByteArray>
@@ -43,7 +44,7 @@ public:
     // Creates the port object on first use; the settings apply at each open.
     void SetUpPort();
     // Closes the port if open, then opens the device of COM`portNumber`.
-    bool OpenPort(int portNumber, QString* error);
+    ::Result<> OpenPort(int portNumber);
     bool isOpen() const;
     void closePort();
     // The port was open and is closed now without anyone asking: the station

@@ -19,7 +19,9 @@ QString digitsOf(const SeriesValues& values, int first, int count) {
 
 }  // namespace
 
-QString numericSeriesText(const SeriesValues& values) { return digitsOf(values, 0, kSeriesValueCount); }
+QString numericSeriesText(const SeriesValues& values) {
+    return digitsOf(values, 0, kSeriesValueCount);
+}
 
 std::pair<QString, QString> seriesReportCells(const SeriesValues& values) {
     const QString prefix = QLatin1String(kSeriesCellPrefix);
@@ -27,16 +29,16 @@ std::pair<QString, QString> seriesReportCells(const SeriesValues& values) {
             prefix + digitsOf(values, kSeriesFirstCellValues, kSeriesValueCount - kSeriesFirstCellValues)};
 }
 
-SeriesParse parseNumericSeries(const QString& text) {
-    if (text.size() != kSeriesDigitCount) return {std::nullopt, QString::fromUtf8(kSeriesIncompleteMessage)};
+Result<SeriesValues> parseNumericSeries(const QString& text) {
+    if (text.size() != kSeriesDigitCount) return Failure{QString::fromUtf8(kSeriesIncompleteMessage)};
     SeriesValues values{};
     for (int i = 0; i < kSeriesValueCount; ++i) {
         const QString group = text.mid(i * kSeriesGroupDigits, kSeriesGroupDigits);
         const auto number = parseInteger(group);
-        if (!number) return {std::nullopt, invalidIntegerMessage(group)};
+        if (!number) return Failure{invalidIntegerMessage(group)};
         values[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(*number) & 0xFFu);
     }
-    return {values, QString()};
+    return values;
 }
 
 }  // namespace tuner

@@ -3,10 +3,11 @@
 // decimal digits with leading zeros, 102 digits in all. The technician pastes it
 // into Edit20 ("Обновить") and the report keeps it in two cells of column 1.
 
+#include "common/result.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <utility>
 
 namespace tuner {
@@ -28,15 +29,10 @@ QString numericSeriesText(const SeriesValues& values);
 // The two report cells: "K" + digits of positions 1..17, "K" + 18..34.
 std::pair<QString, QString> seriesReportCells(const SeriesValues& values);
 
-struct SeriesParse {
-    std::optional<SeriesValues> values;  // set when the whole text was taken
-    QString error;                       // the message to show otherwise
-};
-
 // "Обновить": a text of another length than 102 -> "Вы ввели не все цифры";
 // each group of three characters is read as StrToInt reads it and stored as its
 // low byte ("300" -> 44); a group that is no number gives the conversion message
 // "'%s' is not a valid integer value" and nothing is taken.
-SeriesParse parseNumericSeries(const QString& text);
+Result<SeriesValues> parseNumericSeries(const QString& text);
 
 }  // namespace tuner

@@ -21,27 +21,27 @@ QString openFailure(const QString& path, const QString& why) {
 }  // namespace
 
 Result<> checkReportFile(const QString& path, const QString& program) {
-    WorkbookOpen opened = openReportWorkbook(path, program);
-    if (!opened.workbook) return Failure{openFailure(path, opened.error)};
-    opened.workbook->close();
+    const auto opened = openReportWorkbook(path, program);
+    if (!opened) return Failure{openFailure(path, opened.error())};
+    (*opened)->close();
     return {};
 }
 
 Result<int> writeSeriesToReportFile(const QString& path, const SeriesValues& values, const QString& program) {
-    WorkbookOpen opened = openReportWorkbook(path, program);
-    if (!opened.workbook) return Failure{openFailure(path, opened.error)};
-    const SeriesWrite written = writeSeriesIntoReport(*opened.workbook, values);
-    opened.workbook->close();
+    const auto opened = openReportWorkbook(path, program);
+    if (!opened) return Failure{openFailure(path, opened.error())};
+    const SeriesWrite written = writeSeriesIntoReport(**opened, values);
+    (*opened)->close();
     if (written.ok) return written.endOfTestRow + 1;
     if (written.endOfTestRow == 0 || isWholeRefusal(written.error)) return Failure{written.error};
     return Failure{QStringLiteral("Отчет «%1» не записан: %2").arg(nameOf(path), written.error)};
 }
 
 Result<QString> readSeriesFromReportFile(const QString& path, const QString& program) {
-    WorkbookOpen opened = openReportWorkbook(path, program);
-    if (!opened.workbook) return Failure{openFailure(path, opened.error)};
-    Result<QString> series = readSeriesFromReport(*opened.workbook);
-    opened.workbook->close();
+    const auto opened = openReportWorkbook(path, program);
+    if (!opened) return Failure{openFailure(path, opened.error())};
+    Result<QString> series = readSeriesFromReport(**opened);
+    (*opened)->close();
     return series;
 }
 

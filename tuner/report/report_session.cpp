@@ -51,17 +51,19 @@ bool ReportSession::writeSeries(const SeriesValues& values) {
 }
 
 void ReportSession::run(const std::function<void()>& work) {
-    if (runLong_) runLong_(work);
-    else work();
+    if (runLong_)
+        runLong_(work);
+    else
+        work();
 }
 
 bool ReportSession::takeSeries(const QString& text, SeriesValues& values) {
-    const SeriesParse parsed = parseNumericSeries(text);
-    if (!parsed.values) {
-        dialogs_.showMessage(parsed.error);
+    const Result<SeriesValues> parsed = parseNumericSeries(text);
+    if (!parsed) {
+        dialogs_.showMessage(parsed.error());
         return false;
     }
-    values = *parsed.values;
+    values = *parsed;
     return true;
 }
 

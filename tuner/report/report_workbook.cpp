@@ -15,12 +15,12 @@ QString lockFilePath(const QString& path) {
     return info.absoluteDir().filePath(QStringLiteral(".~lock.") + info.fileName() + u'#');
 }
 
-std::optional<QString> reportLockRefusal(const QString& path) {
+Result<> reportLockRefusal(const QString& path) {
     const QString lock = lockFilePath(path);
-    if (!QFileInfo::exists(lock)) return std::nullopt;
-    return QString::fromUtf8(kLockedReportText) +
-           QStringLiteral("«%1» (файл блокировки «%2»). Закройте отчет в той программе и повторите.")
-               .arg(QFileInfo(path).fileName(), QFileInfo(lock).fileName());
+    if (!QFileInfo::exists(lock)) return {};
+    return Failure{QString::fromUtf8(kLockedReportText) +
+                   QStringLiteral("«%1» (файл блокировки «%2»). Закройте отчет в той программе и повторите.")
+                       .arg(QFileInfo(path).fileName(), QFileInfo(lock).fileName())};
 }
 
 bool isWholeRefusal(const QString& message) {
@@ -28,23 +28,28 @@ bool isWholeRefusal(const QString& message) {
            message.startsWith(QString::fromUtf8(kLockedReportText));
 }
 
-WorkbookOpen openReportWorkbook(const QString& path, const QString& spreadsheetProgram) {
+namespace {
+
+// The opened book as the one type every caller holds.
+template <class Book>
+Result<std::unique_ptr<ReportWorkbook>> asReportWorkbook(Result<std::unique_ptr<Book>> opened) {
+    if (!opened) return Failure{opened.error()};
+    return std::unique_ptr<ReportWorkbook>(std::move(opened).value());
+}
+
+}  // namespace
+
+Result<std::unique_ptr<ReportWorkbook>> openReportWorkbook(const QString& path,
+                                                           const QString& spreadsheetProgram) {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (const auto locked = reportLockRefusal(path)) return {nullptr, *locked};
-    QString why;
-    if (suffix == u"xlsx") {
-        auto book = XlsxWorkbook::open(path, &why);
-        if (book) return {std::move(book), QString()};
-        return {nullptr, why};
-    }
+    if (const Result<> unlocked = reportLockRefusal(path); !unlocked) return Failure{unlocked.error()};
+    if (suffix == u"xlsx") return asReportWorkbook(XlsxWorkbook::open(path));
     if (suffix == u"xls") {
         const ProgramLookup program = locateSpreadsheetProgram(spreadsheetProgram);
-        if (program.program.isEmpty()) return {nullptr, program.error};
-        auto book = XlsWorkbook::open(path, program.program, &why);
-        if (book) return {std::move(book), QString()};
-        return {nullptr, why};
+        if (program.program.isEmpty()) return Failure{program.error};
+        return asReportWorkbook(XlsWorkbook::open(path, program.program));
     }
-    return {nullptr, QStringLiteral("отчет должен быть книгой .xls или .xlsx")};
+    return Failure{QStringLiteral("отчет должен быть книгой .xls или .xlsx")};
 }
 
 }  // namespace tuner

@@ -6,18 +6,12 @@
 // Edits stay in memory until save(); save() replaces the file only once the
 // whole new file has been made, so a failure leaves the report as it was.
 
+#include "common/result.h"
+
 #include <QString>
 #include <memory>
-#include <optional>
 
 namespace tuner {
-
-struct WorkbookResult {
-    bool ok = false;
-    QString error;  // for the user, in Russian
-    static WorkbookResult success() { return {true, QString()}; }
-    static WorkbookResult failure(const QString& message) { return {false, message}; }
-};
 
 class ReportWorkbook {
 public:
@@ -33,7 +27,8 @@ public:
     virtual QString cellText(int row) const = 0;
     // Sets column 1 of the row to a text cell (the cell's style stays).
     virtual void setCellText(int row, const QString& text) = 0;
-    virtual WorkbookResult save() = 0;
+    // A failure's message is for the user, in Russian.
+    virtual Result<> save() = 0;
     // Drops unsaved edits and temporary files; the object is unusable afterwards.
     virtual void close() = 0;
 };
@@ -42,21 +37,18 @@ public:
 // while it has the file open, and saves its own copy over ours afterwards.
 QString lockFilePath(const QString& path);
 inline constexpr const char* kLockedReportText = "Отчет открыт в другой программе: ";
-// The refusal while the lock exists; nothing when the report is free.
-std::optional<QString> reportLockRefusal(const QString& path);
+// A failure with the refusal while the lock exists; a success when the report
+// is free.
+Result<> reportLockRefusal(const QString& path);
 
 // A refusal that is a whole message of its own (damaged, locked) rather than a
 // reason to put after the file name.
 bool isWholeRefusal(const QString& message);
 
-struct WorkbookOpen {
-    std::unique_ptr<ReportWorkbook> workbook;  // null on failure
-    QString error;
-};
-
 // By the file's suffix (letter case ignored): .xlsx is edited directly, .xls
 // through the spreadsheet program (LibreOffice; spreadsheetProgram as given to
 // locateSpreadsheetProgram(), empty: the setting or PATH).
-WorkbookOpen openReportWorkbook(const QString& path, const QString& spreadsheetProgram = QString());
+Result<std::unique_ptr<ReportWorkbook>> openReportWorkbook(const QString& path,
+                                                           const QString& spreadsheetProgram = QString());
 
 }  // namespace tuner

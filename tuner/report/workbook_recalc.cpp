@@ -25,7 +25,7 @@ const QString kFullCalc = QStringLiteral("fullCalcOnLoad");
 
 }  // namespace
 
-std::optional<QByteArray> withFullCalcOnLoad(const QByteArray& workbookXml, QString* error) {
+Result<QByteArray> withFullCalcOnLoad(const QByteArray& workbookXml) {
     QXmlStreamReader r(workbookXml);
     QByteArray out;
     QXmlStreamWriter w(&out);
@@ -59,14 +59,8 @@ std::optional<QByteArray> withFullCalcOnLoad(const QByteArray& workbookXml, QStr
         }
         copier.copyToken();
     }
-    if (r.hasError()) {
-        if (error) *error = r.errorString();
-        return std::nullopt;
-    }
-    if (w.hasError()) {
-        if (error) *error = unwritableXmlText();
-        return std::nullopt;
-    }
+    if (r.hasError()) return Failure{r.errorString()};
+    if (w.hasError()) return Failure{unwritableXmlText()};
     return out;
 }
 

@@ -3,14 +3,15 @@
 // cached results of formulas that read the series cells are stale once the
 // cells change, so the next program to open the report recalculates them all.
 
+#include "common/result.h"
+
 #include <QByteArray>
 #include <QString>
-#include <optional>
 
 namespace tuner {
 
 // Every other element and attribute is copied; a missing calcPr is added at
-// its place in the workbook's element order. Empty optional on broken XML.
-std::optional<QByteArray> withFullCalcOnLoad(const QByteArray& workbookXml, QString* error);
+// its place in the workbook's element order. A failure on broken XML.
+Result<QByteArray> withFullCalcOnLoad(const QByteArray& workbookXml);
 
 }  // namespace tuner

@@ -15,14 +15,14 @@ namespace tuner {
 class XlsWorkbook : public ReportWorkbook {
 public:
     // program: the spreadsheet program's full path (locateSpreadsheetProgram()).
-    static std::unique_ptr<XlsWorkbook> open(const QString& path, const QString& program, QString* error);
+    static Result<std::unique_ptr<XlsWorkbook>> open(const QString& path, const QString& program);
 
     int lastUsedRow() const override { return book_->lastUsedRow(); }
     int firstRowWithText(const QString& text) const override { return book_->firstRowWithText(text); }
     int gridRows() const override { return kXlsMaxRows; }
     QString cellText(int row) const override { return book_->cellText(row); }
     void setCellText(int row, const QString& text) override;
-    WorkbookResult save() override;
+    Result<> save() override;
     void close() override;
 
 private:

@@ -14,7 +14,10 @@ namespace tuner {
 namespace {
 
 QString readerError(const QXmlStreamReader& r) {
-    return QStringLiteral("%1 (строка %2, столбец %3)").arg(r.errorString()).arg(r.lineNumber()).arg(r.columnNumber());
+    return QStringLiteral("%1 (строка %2, столбец %3)")
+        .arg(r.errorString())
+        .arg(r.lineNumber())
+        .arg(r.columnNumber());
 }
 
 // Text of an <si> or <is>: every <t>, rich runs joined, phonetic runs (<rPh>)
@@ -22,7 +25,9 @@ QString readerError(const QXmlStreamReader& r) {
 // (like a <v>) holds text alone: an element inside it makes the part damaged.
 // The elements that make the grid. Met inside a cell they are a sheet
 // written into a cell's text: the part is damaged.
-bool isGridElement(QStringView name) { return name == u"sheetData" || name == u"row" || name == u"c"; }
+bool isGridElement(QStringView name) {
+    return name == u"sheetData" || name == u"row" || name == u"c";
+}
 
 void refuseGridInsideCell(QXmlStreamReader& r) {
     r.raiseError(QStringLiteral("элемент <%1> внутри ячейки").arg(r.name().toString()));
@@ -98,8 +103,10 @@ QString readCellValue(QXmlStreamReader& r, const QStringList& sharedStrings, int
             refuseGridInsideCell(r);
             break;
         }
-        if (r.name() == u"v") raw = r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-        else if (r.name() == u"is") inlineText = collectText(r);
+        if (r.name() == u"v")
+            raw = r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+        else if (r.name() == u"is")
+            inlineText = collectText(r);
         else {
             if (r.name() == u"f") noteFormulaBlock(r, row, blocks);
             skipElement(r);
@@ -125,9 +132,10 @@ int rowNumberOf(QXmlStreamReader& r, int previous) {
     const bool digitsOnly = !attr.isEmpty() && attr.front().isDigit();
     const int row = attr.isEmpty() ? previous + 1 : digitsOnly ? rowOfReference(attr.toString()) : -1;
     if (row < 1 || row > kXlsxMaxRows) {
-        r.raiseError(QStringLiteral("номер строки %1 вне листа (1..%2)")
-                         .arg(attr.isEmpty() ? QString::number(static_cast<qint64>(previous) + 1) : attr.toString(),
-                              QString::number(kXlsxMaxRows)));
+        r.raiseError(
+            QStringLiteral("номер строки %1 вне листа (1..%2)")
+                .arg(attr.isEmpty() ? QString::number(static_cast<qint64>(previous) + 1) : attr.toString(),
+                     QString::number(kXlsxMaxRows)));
         return 0;
     }
     if (row <= previous) {
@@ -165,7 +173,7 @@ public:
         writer_.setAutoFormatting(false);
     }
 
-    std::optional<SheetRewrite> run(QString* error) {
+    Result<SheetRewrite> run() {
         while (!reader_.atEnd()) {
             reader_.readNext();
             if (reader_.isStartDocument()) refuseForeignEncoding(reader_);
@@ -180,18 +188,9 @@ public:
                 copier_.copyToken();
             }
         }
-        if (reader_.hasError()) {
-            if (error) *error = readerError(reader_);
-            return std::nullopt;
-        }
-        if (!sheetDataSeen_) {
-            if (error) *error = QStringLiteral("в листе нет данных ячеек (sheetData)");
-            return std::nullopt;
-        }
-        if (writer_.hasError()) {
-            if (error) *error = unwritableXmlText();
-            return std::nullopt;
-        }
+        if (reader_.hasError()) return Failure{readerError(reader_)};
+        if (!sheetDataSeen_) return Failure{QStringLiteral("в листе нет данных ячеек (sheetData)")};
+        if (writer_.hasError()) return Failure{unwritableXmlText()};
         return SheetRewrite{out_, droppedFormula_};
     }
 
@@ -277,8 +276,10 @@ private:
     }
 
     void editRow(int row) {
-        if (reader_.attributes().hasAttribute(QLatin1String("spans"))) copier_.copyStart({{QStringLiteral("spans"), widenedSpans()}});
-        else copier_.copyStart();
+        if (reader_.attributes().hasAttribute(QLatin1String("spans")))
+            copier_.copyStart({{QStringLiteral("spans"), widenedSpans()}});
+        else
+            copier_.copyStart();
         bool placed = false;
         int column = 0;
         while (!reader_.atEnd()) {
@@ -356,7 +357,8 @@ int columnOfReference(const QString& reference) {
 
 int rowOfReference(const QString& reference) {
     qsizetype i = 0;
-    while (i < reference.size() && ((reference[i] >= u'A' && reference[i] <= u'Z') || (reference[i] >= u'a' && reference[i] <= u'z')))
+    while (i < reference.size() &&
+           ((reference[i] >= u'A' && reference[i] <= u'Z') || (reference[i] >= u'a' && reference[i] <= u'z')))
         ++i;
     const QString digits = reference.mid(i);
     if (digits.isEmpty()) return 0;
@@ -367,7 +369,7 @@ int rowOfReference(const QString& reference) {
     return row >= 1 && row <= kXlsxMaxRows ? row : -1;
 }
 
-std::optional<QStringList> readSharedStrings(const QByteArray& xml, QString* error) {
+Result<QStringList> readSharedStrings(const QByteArray& xml) {
     QXmlStreamReader r(xml);
     QStringList strings;
     while (!r.atEnd()) {
@@ -375,15 +377,11 @@ std::optional<QStringList> readSharedStrings(const QByteArray& xml, QString* err
         if (r.isStartDocument()) refuseForeignEncoding(r);
         if (r.isStartElement() && r.name() == u"si") strings << collectText(r);
     }
-    if (r.hasError()) {
-        if (error) *error = readerError(r);
-        return std::nullopt;
-    }
+    if (r.hasError()) return Failure{readerError(r)};
     return strings;
 }
 
-std::optional<SheetColumn1> readSheetColumn1(const QByteArray& xml, const QStringList& sharedStrings,
-                                             QString* error) {
+Result<SheetColumn1> readSheetColumn1(const QByteArray& xml, const QStringList& sharedStrings) {
     QXmlStreamReader r(xml);
     SheetColumn1 sheet;
     bool inSheetData = false;
@@ -411,8 +409,10 @@ std::optional<SheetColumn1> readSheetColumn1(const QByteArray& xml, const QStrin
                 sheet.lastRow = std::max(sheet.lastRow, row);
             } else if (inSheetData && r.name() == u"c" && depth == sheetDataDepth + 2) {
                 column = columnNumberOf(r, column);
-                if (column == 1) sheet.texts[row] = readCellValue(r, sharedStrings, row, sheet.formulaBlocks);
-                else skipElement(r);
+                if (column == 1)
+                    sheet.texts[row] = readCellValue(r, sharedStrings, row, sheet.formulaBlocks);
+                else
+                    skipElement(r);
                 --depth;  // read to its end
             }
         } else if (r.isEndElement()) {
@@ -420,40 +420,32 @@ std::optional<SheetColumn1> readSheetColumn1(const QByteArray& xml, const QStrin
             --depth;
         }
     }
-    if (r.hasError()) {
-        if (error) *error = readerError(r);
-        return std::nullopt;
-    }
-    if (!sawSheetData) {
-        if (error) *error = QStringLiteral("в листе нет данных ячеек (sheetData)");
-        return std::nullopt;
-    }
+    if (r.hasError()) return Failure{readerError(r)};
+    if (!sawSheetData) return Failure{QStringLiteral("в листе нет данных ячеек (sheetData)")};
     return sheet;
 }
 
-std::optional<QString> formulaBlockInTheWay(const SheetColumn1& sheet, int row) {
+Result<> formulaBlockInTheWay(const SheetColumn1& sheet, int row) {
     for (const FormulaBlock& block : sheet.formulaBlocks) {
         const bool hit = block.array ? row >= block.firstRow && row <= block.lastRow : row == block.firstRow;
         if (!hit) continue;
-        return block.array
-                   ? QStringLiteral("ячейка A%1 входит в формулу массива %2; запись разрушила бы ее").arg(row).arg(block.ref)
-                   : QStringLiteral("в ячейке A%1 записана общая формула диапазона %2; без нее остальные ячейки "
-                                    "диапазона опустеют")
-                         .arg(row)
-                         .arg(block.ref);
+        return Failure{block.array
+                           ? QStringLiteral("ячейка A%1 входит в формулу массива %2; запись разрушила бы ее")
+                                 .arg(row)
+                                 .arg(block.ref)
+                           : QStringLiteral("в ячейке A%1 записана общая формула диапазона %2; без нее "
+                                            "остальные ячейки диапазона опустеют")
+                                 .arg(row)
+                                 .arg(block.ref)};
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<SheetRewrite> rewriteSheetColumn1(const QByteArray& xml, const std::map<int, QString>& texts,
-                                                QString* error) {
-    for (const auto& edit : texts) {
-        if (edit.first < 1 || edit.first > kXlsxMaxRows) {
-            if (error) *error = QStringLiteral("строка %1 вне листа (1..%2)").arg(edit.first).arg(kXlsxMaxRows);
-            return std::nullopt;
-        }
-    }
-    return SheetRewriter(xml, texts).run(error);
+Result<SheetRewrite> rewriteSheetColumn1(const QByteArray& xml, const std::map<int, QString>& texts) {
+    for (const auto& edit : texts)
+        if (edit.first < 1 || edit.first > kXlsxMaxRows)
+            return Failure{QStringLiteral("строка %1 вне листа (1..%2)").arg(edit.first).arg(kXlsxMaxRows)};
+    return SheetRewriter(xml, texts).run();
 }
 
 }  // namespace tuner

@@ -2,11 +2,12 @@
 // The XML of one .xlsx worksheet as far as the report needs it: the texts of
 // column 1 and a rewrite that sets cells of column 1 and copies everything else.
 
+#include "common/result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <map>
-#include <optional>
 #include <vector>
 
 namespace tuner {
@@ -18,7 +19,7 @@ struct FormulaBlock {
     int firstRow = 0;  // the master's row
     int lastRow = 0;
     bool array = false;
-    QString ref;       // as written, e.g. "A21:A30"
+    QString ref;  // as written, e.g. "A21:A30"
 };
 
 struct SheetColumn1 {
@@ -28,17 +29,17 @@ struct SheetColumn1 {
 };
 
 // The strings of xl/sharedStrings.xml in order (rich runs joined, phonetic
-// hints left out). Empty optional on broken XML, with the reason.
-std::optional<QStringList> readSharedStrings(const QByteArray& xml, QString* error);
+// hints left out). A failure with the reason on broken XML.
+Result<QStringList> readSharedStrings(const QByteArray& xml);
 
 // Column 1 of a worksheet; shared strings resolved, numbers with a decimal comma,
 // booleans as "True"/"False", formulas by their cached result.
-std::optional<SheetColumn1> readSheetColumn1(const QByteArray& xml, const QStringList& sharedStrings,
-                                             QString* error);
+Result<SheetColumn1> readSheetColumn1(const QByteArray& xml, const QStringList& sharedStrings);
 
-// Why column 1 of the row cannot be replaced without breaking a formula block
-// (the shared formula's master itself, or any cell of an array formula).
-std::optional<QString> formulaBlockInTheWay(const SheetColumn1& sheet, int row);
+// A failure saying why column 1 of the row cannot be replaced without breaking
+// a formula block (the shared formula's master itself, or any cell of an array
+// formula); a success when nothing is in the way.
+Result<> formulaBlockInTheWay(const SheetColumn1& sheet, int row);
 
 struct SheetRewrite {
     QByteArray xml;
@@ -48,8 +49,7 @@ struct SheetRewrite {
 // The worksheet with the given cells of column 1 set to text (inline strings,
 // the cell's style kept), rows created where missing, the dimension widened.
 // Every other element, attribute and text is copied.
-std::optional<SheetRewrite> rewriteSheetColumn1(const QByteArray& xml, const std::map<int, QString>& texts,
-                                                QString* error);
+Result<SheetRewrite> rewriteSheetColumn1(const QByteArray& xml, const std::map<int, QString>& texts);
 
 // "A" -> 1, "AB" -> 28 from a reference such as "AB12"; 0 when it has no
 // letters, -1 past the last column (16384, "XFD").

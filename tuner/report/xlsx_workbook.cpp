@@ -91,9 +91,8 @@ QString failedToRead(const QString& what, const QString& why) {
 // Empty when it is.
 QString rewriteFault(const QByteArray& rewritten, const QStringList& sharedStrings,
                      const SheetColumn1& before, const std::map<int, QString>& edits) {
-    QString why;
-    const auto after = readSheetColumn1(rewritten, sharedStrings, &why);
-    if (!after) return QStringLiteral("переписанный лист не читается: ") + why;
+    const auto after = readSheetColumn1(rewritten, sharedStrings);
+    if (!after) return QStringLiteral("переписанный лист не читается: ") + after.error();
     auto textOf = [&](int row) {
         const auto it = after->texts.find(row);
         return it == after->texts.end() ? QString() : it->second;
@@ -109,78 +108,73 @@ QString rewriteFault(const QByteArray& rewritten, const QStringList& sharedStrin
 
 }  // namespace
 
-std::unique_ptr<XlsxWorkbook> XlsxWorkbook::open(const QString& path, QString* error) {
-    auto fail = [&](const QString& message) -> std::unique_ptr<XlsxWorkbook> {
-        if (error) *error = message;
-        return nullptr;
-    };
+Result<std::unique_ptr<XlsxWorkbook>> XlsxWorkbook::open(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(failedToRead(QStringLiteral("файл"), file.errorString()));
+        return Failure{failedToRead(QStringLiteral("файл"), file.errorString())};
     if (file.size() > kMaxReportFileBytes)
-        return fail(damagedReport(QStringLiteral("файл занимает %1 МБ, допустимо не больше %2 МБ")
-                                      .arg(file.size() / (1024 * 1024))
-                                      .arg(kMaxReportFileBytes / (1024 * 1024))));
-    return fromBytes(path, file.readAll(), error);
+        return Failure{damagedReport(QStringLiteral("файл занимает %1 МБ, допустимо не больше %2 МБ")
+                                         .arg(file.size() / (1024 * 1024))
+                                         .arg(kMaxReportFileBytes / (1024 * 1024)))};
+    return fromBytes(path, file.readAll());
 }
 
-std::unique_ptr<XlsxWorkbook> XlsxWorkbook::fromBytes(const QString& path, const QByteArray& bytes, QString* error) {
-    auto fail = [&](const QString& message) -> std::unique_ptr<XlsxWorkbook> {
-        if (error) *error = message;
-        return nullptr;
-    };
+Result<std::unique_ptr<XlsxWorkbook>> XlsxWorkbook::fromBytes(const QString& path, const QByteArray& bytes) {
     std::unique_ptr<XlsxWorkbook> book(new XlsxWorkbook);
     book->path_ = path;
     book->fileBytes_ = bytes;
 
-    QString why;
-    auto package = ZipPackage::fromBytes(book->fileBytes_, reportZipReading(), &why);
-    if (!package) return fail(why);
+    const auto opened = ZipPackage::fromBytes(book->fileBytes_, reportZipReading());
+    if (!opened) return Failure{opened.error()};
+    ZipPackage& package = **opened;
 
     QString workbookPart = QStringLiteral("xl/workbook.xml");
-    if (const auto rootRels = package->entry(QStringLiteral("_rels/.rels"), nullptr)) {
+    if (const auto rootRels = package.entry(QStringLiteral("_rels/.rels"))) {
         const auto rels = readRelationships(*rootRels);
         if (const auto* doc = findByType(rels, u"/officeDocument"))
             workbookPart = resolvePart(QString(), doc->target);
     }
-    const auto workbookXml = package->entry(workbookPart, &why);
-    if (!workbookXml) return fail(why);
+    const auto workbookXml = package.entry(workbookPart);
+    if (!workbookXml) return Failure{workbookXml.error()};
     const WorkbookSheets sheets = readWorkbookSheets(*workbookXml);
-    if (sheets.relationIds.isEmpty()) return fail(QStringLiteral("в книге нет листов"));
+    if (sheets.relationIds.isEmpty()) return Failure{QStringLiteral("в книге нет листов")};
 
     book->workbookPart_ = workbookPart;
     book->relsPart_ = relsPartOf(workbookPart);
-    const auto relsXml = package->entry(book->relsPart_, &why);
-    if (!relsXml) return fail(why);
+    const auto relsXml = package.entry(book->relsPart_);
+    if (!relsXml) return Failure{relsXml.error()};
     const auto rels = readRelationships(*relsXml);
 
     const int tab =
         sheets.activeTab >= 0 && sheets.activeTab < sheets.relationIds.size() ? sheets.activeTab : 0;
     const auto sheetRel = std::find_if(
         rels.begin(), rels.end(), [&](const Relationship& rel) { return rel.id == sheets.relationIds[tab]; });
-    if (sheetRel == rels.end()) return fail(QStringLiteral("в книге не найден активный лист"));
+    if (sheetRel == rels.end()) return Failure{QStringLiteral("в книге не найден активный лист")};
     book->sheetPart_ = resolvePart(workbookPart, sheetRel->target);
 
     QStringList sharedStrings;
     if (const auto* sst = findByType(rels, u"/sharedStrings")) {
-        const auto sstXml = package->entry(resolvePart(workbookPart, sst->target), &why);
-        if (!sstXml) return fail(why);
-        auto strings = readSharedStrings(*sstXml, &why);
-        if (!strings && !isWholeRefusal(why))
-            why = damagedReport(QStringLiteral("общие строки книги не читаются: ") + why);
-        if (!strings) return fail(why);
-        sharedStrings = *strings;
+        const auto sstXml = package.entry(resolvePart(workbookPart, sst->target));
+        if (!sstXml) return Failure{sstXml.error()};
+        auto strings = readSharedStrings(*sstXml);
+        if (!strings)
+            return Failure{
+                isWholeRefusal(strings.error())
+                    ? strings.error()
+                    : damagedReport(QStringLiteral("общие строки книги не читаются: ") + strings.error())};
+        sharedStrings = std::move(*strings);
     }
     if (const auto* chain = findByType(rels, u"/calcChain")) {
         book->calcChainPart_ = resolvePart(workbookPart, chain->target);
         book->calcChainRelTarget_ = chain->target;
     }
 
-    const auto sheetXml = package->entry(book->sheetPart_, &why);
-    if (!sheetXml) return fail(why);
-    auto column = readSheetColumn1(*sheetXml, sharedStrings, &why);
+    const auto sheetXml = package.entry(book->sheetPart_);
+    if (!sheetXml) return Failure{sheetXml.error()};
+    auto column = readSheetColumn1(*sheetXml, sharedStrings);
     if (!column)
-        return fail(damagedReport(QStringLiteral("лист %1 не читается: %2").arg(book->sheetPart_, why)));
+        return Failure{
+            damagedReport(QStringLiteral("лист %1 не читается: %2").arg(book->sheetPart_, column.error()))};
     book->sheetXml_ = *sheetXml;
     book->sharedStrings_ = std::move(sharedStrings);
     book->column_ = std::move(*column);
@@ -217,19 +211,17 @@ void XlsxWorkbook::setCellText(int row, const QString& text) {
     if (row >= 1) edits_[row] = text;
 }
 
-WorkbookResult XlsxWorkbook::save() {
-    if (!open_) return WorkbookResult::failure(QStringLiteral("книга уже закрыта"));
-    if (edits_.empty()) return WorkbookResult::success();
+Result<> XlsxWorkbook::save() {
+    if (!open_) return Failure{QStringLiteral("книга уже закрыта")};
+    if (edits_.empty()) return {};
     for (const auto& edit : edits_)
-        if (const auto blocked = formulaBlockInTheWay(column_, edit.first))
-            return WorkbookResult::failure(*blocked);
-    if (const auto locked = reportLockRefusal(path_)) return WorkbookResult::failure(*locked);
+        if (const Result<> room = formulaBlockInTheWay(column_, edit.first); !room) return room;
+    if (const Result<> unlocked = reportLockRefusal(path_); !unlocked) return unlocked;
     auto fail = [](const QString& why) {
-        return WorkbookResult::failure(QStringLiteral("не удалось сохранить книгу: %1").arg(why));
+        return Failure{QStringLiteral("не удалось сохранить книгу: %1").arg(why)};
     };
-    QString why;
-    const auto edited = editedPackage(&why);
-    if (!edited) return fail(why);
+    const auto edited = editedPackage();
+    if (!edited) return fail(edited.error());
     if (const auto saved = saveFileAtomically(path_, edited->bytes, SaveFallback::InPlace); !saved)
         return fail(saved.error());
 
@@ -239,45 +231,49 @@ WorkbookResult XlsxWorkbook::save() {
     column_.lastRow = lastUsedRow();
     edits_.clear();
     if (edited->droppedFormula) calcChainPart_.clear();
-    return WorkbookResult::success();
+    return {};
 }
 
-std::optional<XlsxWorkbook::EditedPackage> XlsxWorkbook::editedPackage(QString* error) const {
-    auto fail = [&](const QString& why) -> std::optional<EditedPackage> {
-        if (error) *error = why;
-        return std::nullopt;
-    };
-    QString why;
-    const auto sheet = rewriteSheetColumn1(sheetXml_, edits_, &why);
-    if (!sheet) return fail(why);
+Result<XlsxWorkbook::EditedPackage> XlsxWorkbook::editedPackage() const {
+    const auto sheet = rewriteSheetColumn1(sheetXml_, edits_);
+    if (!sheet) return Failure{sheet.error()};
     if (const QString fault = rewriteFault(sheet->xml, sharedStrings_, column_, edits_); !fault.isEmpty())
-        return fail(fault);
-    auto package = ZipPackage::fromBytes(fileBytes_, reportZipReading(), &why);
-    if (!package || !package->replaceEntry(sheetPart_, sheet->xml, &why)) return fail(why);
-    const auto workbookXml = package->entry(workbookPart_, &why);
-    if (!workbookXml) return fail(why);
-    const auto recalculated = withFullCalcOnLoad(*workbookXml, &why);
-    if (!recalculated || !package->replaceEntry(workbookPart_, *recalculated, &why)) return fail(why);
+        return Failure{fault};
+    const auto opened = ZipPackage::fromBytes(fileBytes_, reportZipReading());
+    if (!opened) return Failure{opened.error()};
+    ZipPackage& package = **opened;
+    if (const Result<> put = package.replaceEntry(sheetPart_, sheet->xml); !put) return Failure{put.error()};
+    const auto workbookXml = package.entry(workbookPart_);
+    if (!workbookXml) return Failure{workbookXml.error()};
+    const auto recalculated = withFullCalcOnLoad(*workbookXml);
+    if (!recalculated) return Failure{recalculated.error()};
+    if (const Result<> put = package.replaceEntry(workbookPart_, *recalculated); !put)
+        return Failure{put.error()};
 
     // A cell that lost its formula must not stay in the calculation chain, or
     // Excel calls the book damaged; without the chain it simply rebuilds it.
-    if (sheet->droppedFormula && !calcChainPart_.isEmpty() && package->hasEntry(calcChainPart_)) {
-        const auto rels = package->entry(relsPart_, &why);
-        const auto types = package->entry(QStringLiteral("[Content_Types].xml"), &why);
-        if (!rels || !types) return fail(why);
-        const QByteArray newRels = withoutElements(*rels, QStringLiteral("Relationship"),
-                                                   QStringLiteral("Target"), calcChainRelTarget_, &why);
-        const QByteArray newTypes = withoutElements(*types, QStringLiteral("Override"),
-                                                    QStringLiteral("PartName"), u'/' + calcChainPart_, &why);
-        if (newRels.isEmpty() || newTypes.isEmpty() || !package->removeEntry(calcChainPart_, &why) ||
-            !package->replaceEntry(relsPart_, newRels, &why) ||
-            !package->replaceEntry(QStringLiteral("[Content_Types].xml"), newTypes, &why))
-            return fail(why);
+    if (sheet->droppedFormula && !calcChainPart_.isEmpty() && package.hasEntry(calcChainPart_)) {
+        const QString typesPart = QStringLiteral("[Content_Types].xml");
+        const auto rels = package.entry(relsPart_);
+        const auto types = package.entry(typesPart);
+        if (!types) return Failure{types.error()};
+        if (!rels) return Failure{rels.error()};
+        const auto newRels = withoutElements(*rels, QStringLiteral("Relationship"), QStringLiteral("Target"),
+                                             calcChainRelTarget_);
+        const auto newTypes = withoutElements(*types, QStringLiteral("Override"), QStringLiteral("PartName"),
+                                              u'/' + calcChainPart_);
+        if (!newTypes) return Failure{newTypes.error()};
+        if (!newRels) return Failure{newRels.error()};
+        if (const Result<> dropped = package.removeEntry(calcChainPart_); !dropped)
+            return Failure{dropped.error()};
+        if (const Result<> put = package.replaceEntry(relsPart_, *newRels); !put) return Failure{put.error()};
+        if (const Result<> put = package.replaceEntry(typesPart, *newTypes); !put)
+            return Failure{put.error()};
     }
 
-    const auto bytes = package->finish(&why);
-    if (!bytes) return fail(why);
-    return EditedPackage{*bytes, sheet->xml, sheet->droppedFormula};
+    auto bytes = package.finish();
+    if (!bytes) return Failure{bytes.error()};
+    return EditedPackage{std::move(*bytes), sheet->xml, sheet->droppedFormula};
 }
 
 void XlsxWorkbook::close() {

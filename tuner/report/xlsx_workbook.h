@@ -11,22 +11,21 @@
 #include <QString>
 #include <map>
 #include <memory>
-#include <optional>
 
 namespace tuner {
 
 class XlsxWorkbook : public ReportWorkbook {
 public:
-    static std::unique_ptr<XlsxWorkbook> open(const QString& path, QString* error);
+    static Result<std::unique_ptr<XlsxWorkbook>> open(const QString& path);
     // The workbook of a file's bytes; path is where save() writes.
-    static std::unique_ptr<XlsxWorkbook> fromBytes(const QString& path, const QByteArray& bytes, QString* error);
+    static Result<std::unique_ptr<XlsxWorkbook>> fromBytes(const QString& path, const QByteArray& bytes);
 
     int lastUsedRow() const override;
     int firstRowWithText(const QString& text) const override;
     int gridRows() const override { return kXlsxMaxRows; }
     QString cellText(int row) const override;
     void setCellText(int row, const QString& text) override;
-    WorkbookResult save() override;
+    Result<> save() override;
     void close() override;
 
     // Package name of the active sheet's part, e.g. "xl/worksheets/sheet1.xml".
@@ -38,13 +37,13 @@ public:
         QByteArray sheetXml;
         bool droppedFormula = false;
     };
-    std::optional<EditedPackage> editedPackage(QString* error) const;
+    Result<EditedPackage> editedPackage() const;
 
 private:
     XlsxWorkbook() = default;
 
     QString path_;
-    QByteArray fileBytes_;   // the file as opened
+    QByteArray fileBytes_;  // the file as opened
     QString sheetPart_;
     QString workbookPart_;
     QString relsPart_;       // relationships of the workbook part

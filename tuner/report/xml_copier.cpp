@@ -16,28 +16,45 @@ QString unwritableXmlText() {
 
 void XmlCopier::copyToken() {
     switch (r_.tokenType()) {
-    case QXmlStreamReader::StartDocument:
-        // A part written without an XML declaration gets none either (an empty
-        // version would make the copy unreadable).
-        if (r_.documentVersion().isEmpty()) break;
-        if (r_.isStandaloneDocument()) w_.writeStartDocument(r_.documentVersion().toString(), true);
-        else w_.writeStartDocument(r_.documentVersion().toString());
-        break;
-    case QXmlStreamReader::EndDocument: w_.writeEndDocument(); break;
-    case QXmlStreamReader::StartElement: copyStart(); break;
-    case QXmlStreamReader::EndElement: w_.writeEndElement(); break;
-    case QXmlStreamReader::Characters:
-        if (r_.isCDATA()) w_.writeCDATA(r_.text().toString());
-        else w_.writeCharacters(r_.text().toString());
-        break;
-    case QXmlStreamReader::Comment: w_.writeComment(r_.text().toString()); break;
-    case QXmlStreamReader::DTD: w_.writeDTD(r_.text().toString()); break;
-    case QXmlStreamReader::EntityReference: w_.writeEntityReference(r_.name().toString()); break;
-    case QXmlStreamReader::ProcessingInstruction:
-        w_.writeProcessingInstruction(r_.processingInstructionTarget().toString(),
-                                      r_.processingInstructionData().toString());
-        break;
-    default: break;
+        case QXmlStreamReader::StartDocument:
+            // A part written without an XML declaration gets none either (an empty
+            // version would make the copy unreadable).
+            if (r_.documentVersion().isEmpty()) break;
+            if (r_.isStandaloneDocument())
+                w_.writeStartDocument(r_.documentVersion().toString(), true);
+            else
+                w_.writeStartDocument(r_.documentVersion().toString());
+            break;
+        case QXmlStreamReader::EndDocument:
+            w_.writeEndDocument();
+            break;
+        case QXmlStreamReader::StartElement:
+            copyStart();
+            break;
+        case QXmlStreamReader::EndElement:
+            w_.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (r_.isCDATA())
+                w_.writeCDATA(r_.text().toString());
+            else
+                w_.writeCharacters(r_.text().toString());
+            break;
+        case QXmlStreamReader::Comment:
+            w_.writeComment(r_.text().toString());
+            break;
+        case QXmlStreamReader::DTD:
+            w_.writeDTD(r_.text().toString());
+            break;
+        case QXmlStreamReader::EntityReference:
+            w_.writeEntityReference(r_.name().toString());
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            w_.writeProcessingInstruction(r_.processingInstructionTarget().toString(),
+                                          r_.processingInstructionData().toString());
+            break;
+        default:
+            break;
     }
 }
 
@@ -51,8 +68,10 @@ void XmlCopier::copyStart(const std::map<QString, QString>& replaced) {
     for (const auto& attr : r_.attributes()) {
         const QString name = attr.qualifiedName().toString();
         const auto it = replaced.find(name);
-        if (it == replaced.end()) w_.writeAttribute(name, attr.value().toString());
-        else if (!it->second.isEmpty()) w_.writeAttribute(name, it->second);
+        if (it == replaced.end())
+            w_.writeAttribute(name, attr.value().toString());
+        else if (!it->second.isEmpty())
+            w_.writeAttribute(name, it->second);
     }
 }
 
@@ -61,14 +80,16 @@ void XmlCopier::copyElement() {
     int depth = 1;
     while (depth > 0 && !r_.atEnd()) {
         r_.readNext();
-        if (r_.isStartElement()) ++depth;
-        else if (r_.isEndElement()) --depth;
+        if (r_.isStartElement())
+            ++depth;
+        else if (r_.isEndElement())
+            --depth;
         copyToken();
     }
 }
 
-QByteArray withoutElements(const QByteArray& xml, const QString& localName, const QString& attribute,
-                           const QString& value, QString* error) {
+Result<QByteArray> withoutElements(const QByteArray& xml, const QString& localName, const QString& attribute,
+                                   const QString& value) {
     QXmlStreamReader r(xml);
     QByteArray out;
     QXmlStreamWriter w(&out);
@@ -83,14 +104,8 @@ QByteArray withoutElements(const QByteArray& xml, const QString& localName, cons
         }
         copier.copyToken();
     }
-    if (r.hasError()) {
-        if (error) *error = r.errorString();
-        return {};
-    }
-    if (w.hasError()) {
-        if (error) *error = unwritableXmlText();
-        return {};
-    }
+    if (r.hasError()) return Failure{r.errorString()};
+    if (w.hasError()) return Failure{unwritableXmlText()};
     return out;
 }
 

@@ -3,6 +3,8 @@
 // declarations as they were written, so that a rewritten part of a workbook
 // differs from the original only where it was meant to.
 
+#include "common/result.h"
+
 #include <QString>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -38,9 +40,9 @@ void refuseForeignEncoding(QXmlStreamReader& reader);
 QString unwritableXmlText();
 
 // The document without the elements of the given local name whose attribute has
-// the given value (e.g. one Relationship by Target). Empty on broken XML or a copy that
-// cannot be written.
-QByteArray withoutElements(const QByteArray& xml, const QString& localName, const QString& attribute,
-                           const QString& value, QString* error);
+// the given value (e.g. one Relationship by Target). A failure on broken XML or
+// a copy that cannot be written.
+Result<QByteArray> withoutElements(const QByteArray& xml, const QString& localName, const QString& attribute,
+                                   const QString& value);
 
 }  // namespace tuner

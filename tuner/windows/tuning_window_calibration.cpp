@@ -2,13 +2,13 @@
 // reading the block, restoring the last written block, serial number and
 // processor date.
 
+#include "ledger/workshop_ledger.h"
+#include "tuner/calibration/calibration_ledger.h"
 #include "tuner/calibration/calibration_transfers.h"
 #include "tuner/calibration/opros_file.h"
 #include "tuner/calibration/parameter_actions.h"
 #include "tuner/calibration/parameter_descriptors.h"
 #include "tuner/calibration/station_models.h"
-#include "ledger/workshop_ledger.h"
-#include "tuner/calibration/calibration_ledger.h"
 #include "tuner/link/station_readings.h"
 #include "tuner/windows/history_window.h"
 #include "tuner/windows/string_grid.h"
@@ -216,17 +216,17 @@ void TForm1::BitBtn1Click() {
     }
     // Opros.txt is saved on the line thread as soon as the station has the
     // block: the window does not wait on the disk either.
-    auto oprosError = std::make_shared<std::optional<QString>>();
+    auto oprosSaved = std::make_shared<::Result<>>();
     writeBlock(
         TunerLink::stopAtFirstMissing,
-        [this, written = block_, oprosError](const TunerLink::Result& result) {
+        [this, written = block_, oprosSaved](const TunerLink::Result& result) {
             // A write the station did not take leaves the button disabled until the next connect.
             if (!result.completed) return;
             BitBtn1->setEnabled(true);
             recordHistory(kHistoryWriteAction, {blockWriteBytes(written)});
-            if (*oprosError) dialogs_.showMessage(**oprosError);
+            if (!*oprosSaved) dialogs_.showMessage(oprosSaved->error());
         },
-        [written = block_, oprosError] { *oprosError = writeOprosFile(written); });
+        [written = block_, oprosSaved] { *oprosSaved = writeOprosFile(written); });
 }
 
 void TForm1::BitBtn2Click() {
@@ -267,8 +267,8 @@ void TForm1::BitBtn2Click() {
 
 void TForm1::BitBtn21Click() {
     ParameterTexts texts = screenTexts();
-    if (auto error = restoreParameters(block_, texts)) {
-        dialogs_.showMessage(*error);
+    if (const auto restored = restoreParameters(block_, texts); !restored) {
+        dialogs_.showMessage(restored.error());
         return;
     }
     showTexts(texts);

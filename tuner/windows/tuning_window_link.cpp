@@ -85,7 +85,9 @@ void TForm1::BitBtn9Click() {
     runOnLine(
         [connect, port = portNumber_](TunerLink& link) {
             link.SetUpPort();
-            connect->opened = link.OpenPort(port, &connect->error);
+            const auto opened = link.OpenPort(port);
+            connect->opened = opened.ok();
+            connect->error = opened.error();
             // The port stays open without an answer; the next connect closes and reopens it.
             if (connect->opened) connect->answered = link.probe();
         },
