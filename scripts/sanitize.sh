@@ -9,7 +9,10 @@ build="${T17K_ASAN_BUILD_DIR:-build-asan}"
 jobs="${T17K_JOBS:-$(nproc)}"
 bash scripts/setup.sh
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# -O1, as AddressSanitizer advises: reports as clear, less than half of
+# -O2's compile time.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DT17K_DEBUG_INFO="${T17K_DEBUG_INFO:-ON}" -DCMAKE_CXX_COMPILER=g++ \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DT17K_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"

@@ -2,8 +2,6 @@
 // The band variants of the station and the station types of the programmer's
 // "Тип радиостанции" menu.
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 
 struct StationProfile {
@@ -35,23 +33,10 @@ inline constexpr StationType kStationTypes[] = {
     {"N3065", "400-486 Мгц", &kProfile400to486},
 };
 
-namespace station_types_detail {
-constexpr std::size_t profileCount() {
-    std::size_t n = 0;
-    for (const StationType& type : kStationTypes) n += type.profile != nullptr;
-    return n;
-}
-constexpr std::array<const StationProfile*, profileCount()> profiles() {
-    std::array<const StationProfile*, profileCount()> list{};
-    std::size_t n = 0;
-    for (const StationType& type : kStationTypes)
-        if (type.profile) list[n++] = type.profile;
-    return list;
-}
-}  // namespace station_types_detail
-
-// The profiles a station type can be, in the menu's order.
-inline constexpr auto kProfiles = station_types_detail::profiles();
+// The profiles a station type can be, in the menu's order. (Written out:
+// with -fsanitize=undefined a pointer test is no constant expression, so the
+// list cannot be worked out from kStationTypes at compile time.)
+inline constexpr const StationProfile* kProfiles[] = {&kProfile30to60, &kProfile144to174, &kProfile400to486};
 
 // The station type whose profile is profile (a copy will do: the band code
 // tells the profiles apart); nullptr for a profile of no menu item.
