@@ -28,10 +28,10 @@ constexpr int kChannels = 99;
 
 ProgrammerState checkedPlan() {
     ProgrammerState state;
-    const OkResult ok = BuildChannelTable(QString::number(kChannels), QStringLiteral("145000"),
-                                          QStringLiteral("25"), state.profile);
-    state.table = ok.table;
-    state.generalSettings = ok.settings;
+    const auto ok = BuildChannelTable(QString::number(kChannels), QStringLiteral("145000"),
+                                      QStringLiteral("25"), state.profile);
+    state.table = ok->table;
+    state.generalSettings = ok->settings;
     return state;
 }
 

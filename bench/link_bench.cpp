@@ -23,10 +23,10 @@ constexpr int kChannels = 99;
 
 StationImage checkedImage() {
     ProgrammerState state;
-    const OkResult ok = BuildChannelTable(QString::number(kChannels), QStringLiteral("145000"), QStringLiteral("25"),
-                                          state.profile);
-    state.table = ok.table;
-    state.generalSettings = ok.settings;
+    const auto ok = BuildChannelTable(QString::number(kChannels), QStringLiteral("145000"),
+                                      QStringLiteral("25"), state.profile);
+    state.table = ok->table;
+    state.generalSettings = ok->settings;
     std::array<bool, 6> ticks{true};
     const CheckOutcome check = RunDataCheck(state, ticks);
     if (!check.passed) std::fprintf(stderr, "check: %s\n", check.message.toUtf8().constData());
