@@ -44,9 +44,8 @@ int main(int argc, char** argv) {
     options.linkPath = dir.filePath(QStringLiteral("station"));
     options.paced = true;
     vstation::VirtualStation station(options);
-    QString why;
-    if (!station.start(&why)) {
-        std::fprintf(stderr, "station: %s\n", why.toLocal8Bit().constData());
+    if (const Result<> started = station.start(); !started) {
+        std::fprintf(stderr, "station: %s\n", started.error().toLocal8Bit().constData());
         return 1;
     }
     const StationImage image = checkedImage();
