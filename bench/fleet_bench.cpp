@@ -28,10 +28,10 @@ constexpr int kChannels = 99;
 
 ProgrammerState checkedPlan() {
     ProgrammerState state;
-    const OkResult ok = BuildChannelTable(QString::number(kChannels), QStringLiteral("145000"),
-                                          QStringLiteral("25"), state.profile);
-    state.table = ok.table;
-    state.generalSettings = ok.settings;
+    const auto ok = BuildChannelTable(QString::number(kChannels), QStringLiteral("145000"),
+                                      QStringLiteral("25"), state.profile);
+    state.table = ok->table;
+    state.generalSettings = ok->settings;
     return state;
 }
 
@@ -64,9 +64,8 @@ Round writeInto(int stationCount, const QTemporaryDir& dir, const ProgrammerStat
         vstation::StationMemory m = vstation::defaultStationMemory();
         m.serialNumber = {0x17, static_cast<std::uint8_t>(stationCount), static_cast<std::uint8_t>(i)};
         stations.back()->setMemory(m);
-        QString why;
-        if (!stations.back()->start(&why))
-            std::fprintf(stderr, "station: %s\n", why.toLocal8Bit().constData());
+        if (const Result<> started = stations.back()->start(); !started)
+            std::fprintf(stderr, "station: %s\n", started.error().toLocal8Bit().constData());
         ports.push_back({o.linkPath, o.linkPath});
     }
     auto identifiers = FleetIdentifiers::startingAt(QStringLiteral("0001"));
@@ -98,9 +97,8 @@ double repeatRound(const QTemporaryDir& dir, const ProgrammerState& plan) {
     o.paced = true;
     o.tunerSide = false;
     vstation::VirtualStation station(o);
-    QString why;
-    if (!station.start(&why)) {
-        std::fprintf(stderr, "station: %s\n", why.toLocal8Bit().constData());
+    if (const Result<> started = station.start(); !started) {
+        std::fprintf(stderr, "station: %s\n", started.error().toLocal8Bit().constData());
         return 0;
     }
     const std::vector<FleetPort> ports{{o.linkPath, o.linkPath}};

@@ -23,10 +23,10 @@ constexpr int kChannels = 99;
 
 StationImage checkedImage() {
     ProgrammerState state;
-    const OkResult ok = BuildChannelTable(QString::number(kChannels), QStringLiteral("145000"), QStringLiteral("25"),
-                                          state.profile);
-    state.table = ok.table;
-    state.generalSettings = ok.settings;
+    const auto ok = BuildChannelTable(QString::number(kChannels), QStringLiteral("145000"),
+                                      QStringLiteral("25"), state.profile);
+    state.table = ok->table;
+    state.generalSettings = ok->settings;
     std::array<bool, 6> ticks{true};
     const CheckOutcome check = RunDataCheck(state, ticks);
     if (!check.passed) std::fprintf(stderr, "check: %s\n", check.message.toUtf8().constData());
@@ -44,9 +44,8 @@ int main(int argc, char** argv) {
     options.linkPath = dir.filePath(QStringLiteral("station"));
     options.paced = true;
     vstation::VirtualStation station(options);
-    QString why;
-    if (!station.start(&why)) {
-        std::fprintf(stderr, "station: %s\n", why.toLocal8Bit().constData());
+    if (const Result<> started = station.start(); !started) {
+        std::fprintf(stderr, "station: %s\n", started.error().toLocal8Bit().constData());
         return 1;
     }
     const StationImage image = checkedImage();

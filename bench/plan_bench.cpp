@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
     const QString plan = dir.filePath(QStringLiteral("T17K_99.ini"));
     const QString saved = dir.filePath(QStringLiteral("saved.ini"));
     {
-        OkResult ok = BuildChannelTable(QStringLiteral("99"), QStringLiteral("150000"),
-                                        QStringLiteral("12,5"), kProfile144to174);
-        if (!ok.ok || !savePlanFile(plan, ok.table, ok.settings, 0, 0).ok()) {
+        auto ok = BuildChannelTable(QStringLiteral("99"), QStringLiteral("150000"), QStringLiteral("12,5"),
+                                    kProfile144to174);
+        if (!ok.ok() || !savePlanFile(plan, ok->table, ok->settings, 0, 0).ok()) {
             std::fprintf(stderr, "could not make the plan\n");
             return 1;
         }

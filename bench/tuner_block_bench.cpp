@@ -177,9 +177,8 @@ int main(int argc, char** argv) {
     options.linkPath = dir.filePath(QStringLiteral("station"));
     options.paced = true;
     vstation::VirtualStation station(options);
-    QString error;
-    if (!station.start(&error)) {
-        std::fprintf(stderr, "station: %s\n", qPrintable(error));
+    if (const Result<> started = station.start(); !started) {
+        std::fprintf(stderr, "station: %s\n", qPrintable(started.error()));
         return 1;
     }
     IniDocument ini;
@@ -187,6 +186,7 @@ int main(int argc, char** argv) {
     (void)saveIniFile(OptionsFile().path(), ini);
 
     tuner::TunerLink link;
+    QString error;
     int lost = 0;
     link.setReplyLostHandler([&] { ++lost; });
     const auto opened = link.OpenPort(kPort);

@@ -86,23 +86,24 @@ int runDoctor(const QStringList& args) {
     if (auto status = cl.parse(args, 0, 0)) return *status;
 
     const bool probing = cl.isSet(QStringLiteral("port"));
-    PortChoice choice;
+    Result<QString> port = QString();  // no device when not probing
     if (probing) {
-        choice = resolvePort(cl.value(QStringLiteral("port")));
-        if (choice.device.isEmpty() && choice.error.startsWith(QLatin1String("--port"))) {
-            printErr(choice.error);
+        port = resolvePort(cl.value(QStringLiteral("port")));
+        if (!port && port.error().startsWith(QLatin1String("--port"))) {
+            printErr(port.error());
             return 2;
         }
     }
-    const DoctorFacts facts = examineLinks(choice.device);
+    const QString device = port ? *port : QString();
+    const DoctorFacts facts = examineLinks(device);
     std::optional<ProbeFacts> probe;
-    if (probing && !choice.device.isEmpty()) {
-        probe = probeStation(choice.device);
+    if (probing && port) {
+        probe = probeStation(device);
     } else if (probing) {  // a port number that leads to no device
         probe = ProbeFacts{};
         probe->device =
             QStringLiteral("COM%1").arg(portNumberOf(cl.value(QStringLiteral("port"))).value_or(0));
-        probe->openError = choice.error;
+        probe->openError = port.error();
     }
     const DoctorReport report = describeLinks(facts, probe);
     if (cl.isSet(QStringLiteral("json")))

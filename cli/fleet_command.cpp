@@ -35,21 +35,21 @@ QString shownText(const QString& text) {
 std::optional<int> resolvePorts(const QStringList& given, std::vector<FleetPort>& ports) {
     std::map<QString, QString> seen;  // device as the system resolves it -> name given
     for (const QString& value : given) {
-        const PortChoice choice = resolvePort(value);
-        if (choice.device.isEmpty()) {
-            printErr(choice.error);
+        const Result<QString> device = resolvePort(value);
+        if (!device) {
+            printErr(device.error());
             return 2;
         }
-        const QString canonical = QFileInfo(choice.device).canonicalFilePath();
-        const QString key = canonical.isEmpty() ? choice.device : canonical;
+        const QString canonical = QFileInfo(*device).canonicalFilePath();
+        const QString key = canonical.isEmpty() ? *device : canonical;
         if (auto it = seen.find(key); it != seen.end()) {
             printErr(QStringLiteral(
                          "Порт %1 и порт %2 — одно и то же устройство %3: укажите каждую станцию один раз.")
-                         .arg(it->second, value, choice.device));
+                         .arg(it->second, value, *device));
             return 2;
         }
         seen[key] = value;
-        ports.push_back({value, choice.device});
+        ports.push_back({value, *device});
     }
     return std::nullopt;
 }

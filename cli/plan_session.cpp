@@ -12,10 +12,9 @@ std::array<bool, 6> moduleTicks(std::uint8_t moduleType) {
 }
 
 int loadAndCheckPlan(const QString& path, ProgrammerState& state, CheckOutcome& outcome) {
-    QString error;
-    const auto doc = loadIniFile(path, &error);
+    const auto doc = loadIniFile(path);
     if (!doc) {
-        printErr(error);
+        printErr(doc.error());
         return 2;
     }
     auto loaded = planFromDocument(*doc);

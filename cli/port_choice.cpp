@@ -17,15 +17,13 @@ std::optional<int> portNumberOf(const QString& value) {
     return m.captured(1).toInt();
 }
 
-PortChoice resolvePort(const QString& value) {
-    if (value.isEmpty()) return {{}, QStringLiteral("--port N|DEVICE is required")};
+Result<QString> resolvePort(const QString& value) {
+    if (value.isEmpty()) return Failure{QStringLiteral("--port N|DEVICE is required")};
     const std::optional<int> number = portNumberOf(value);
-    if (!number) return {value, {}};
+    if (!number) return value;
     const int n = *number;
-    if (n < 1 || n > 7) return {{}, QStringLiteral("--port takes 1..7 (COM1..COM7) or a device path")};
-    PortChoice choice;
-    choice.device = linkDeviceForPort(n, &choice.error);
-    return choice;
+    if (n < 1 || n > 7) return Failure{QStringLiteral("--port takes 1..7 (COM1..COM7) or a device path")};
+    return linkDeviceForPort(n);
 }
 
 void addPortOption(CommandLine& cl) {
@@ -35,12 +33,12 @@ void addPortOption(CommandLine& cl) {
 
 std::optional<QString> requiredPortDevice(const CommandLine& cl) {
     if (cl.require(QStringLiteral("port"))) return std::nullopt;
-    const PortChoice choice = resolvePort(cl.value(QStringLiteral("port")));
-    if (choice.device.isEmpty()) {
-        printErr(choice.error);
+    const Result<QString> device = resolvePort(cl.value(QStringLiteral("port")));
+    if (!device) {
+        printErr(device.error());
         return std::nullopt;
     }
-    return choice.device;
+    return *device;
 }
 
 ProgressLine::ProgressLine() : on_(::isatty(STDERR_FILENO) == 1) {}

@@ -3,6 +3,7 @@
 // line on a terminal, the words for a transfer that did not finish, and the
 // signals that stop one.
 
+#include "common/result.h"
 #include "programmer/link/station_protocol.h"
 
 #include <QString>
@@ -14,12 +15,8 @@
 std::optional<int> portNumberOf(const QString& value);
 
 // "--port N" or "--port COMn" (1..7, mapped as the programs map COM1..COM7)
-// or "--port DEVICE".
-struct PortChoice {
-    QString device;
-    QString error;  // usage or port error
-};
-PortChoice resolvePort(const QString& value);
+// or "--port DEVICE": the device, or the usage or port error.
+Result<QString> resolvePort(const QString& value);
 
 class CommandLine;
 // The "--port N|DEVICE" option of a command that talks to one station.

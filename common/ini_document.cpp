@@ -436,23 +436,17 @@ std::optional<QByteArray> IniDocument::toBytes() const {
     return encodeCp1251(toText());
 }
 
-std::optional<IniDocument> loadIniFile(const QString& path, QString* error) {
+Result<IniDocument> loadIniFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Не удается открыть файл \"%1\": %2").arg(path, file.errorString());
-        return std::nullopt;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure{QStringLiteral("Не удается открыть файл \"%1\": %2").arg(path, file.errorString())};
     // read() and not size(): a FIFO or a device has no size.
     const QByteArray bytes = file.read(kMaxIniFileBytes + 1);
-    if (bytes.size() > kMaxIniFileBytes) {
-        if (error)
-            *error = QStringLiteral(
-                         "Файл \"%1\" не прочитан: он длиннее %2 КБ, а план или файл настроек занимает "
-                         "несколько десятков килобайт")
-                         .arg(path, QString::number(kMaxIniFileBytes / 1024));
-        return std::nullopt;
-    }
+    if (bytes.size() > kMaxIniFileBytes)
+        return Failure{
+            QStringLiteral("Файл \"%1\" не прочитан: он длиннее %2 КБ, а план или файл настроек занимает "
+                           "несколько десятков килобайт")
+                .arg(path, QString::number(kMaxIniFileBytes / 1024))};
     return iniDocumentFromFileBytes(bytes);
 }
 

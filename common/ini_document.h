@@ -134,7 +134,7 @@ private:
 // A plan of 99 channels is 21 KB, the options file less: a longer file is
 // refused before it is read whole.
 inline constexpr qint64 kMaxIniFileBytes = 1024 * 1024;
-std::optional<IniDocument> loadIniFile(const QString& path, QString* error = nullptr);
+Result<IniDocument> loadIniFile(const QString& path);
 // The document of a file's bytes, as loadIniFile reads them (Windows-1251, or
 // UTF-8 after a hand edit).
 IniDocument iniDocumentFromFileBytes(const QByteArray& bytes);

@@ -21,7 +21,8 @@ OptionsFile::OptionsFile(QString path) : path_(std::move(path)) {}
 
 IniDocument OptionsFile::document() const {
     if (!QFileInfo::exists(path_)) return {};
-    return loadIniFile(path_).value_or(IniDocument{});
+    auto loaded = loadIniFile(path_);
+    return loaded ? std::move(loaded).value() : IniDocument{};
 }
 
 QString OptionsFile::readString(OptionKey key, const QString& def) const {
@@ -47,10 +48,9 @@ int OptionsFile::readInteger(const QString& section, const QString& key, int def
 Result<> OptionsFile::writeString(const QString& section, const QString& key, const QString& value) {
     IniDocument doc;
     if (QFileInfo::exists(path_)) {
-        QString error;
-        auto loaded = loadIniFile(path_, &error);
-        if (!loaded) return Failure{error};
-        doc = *loaded;
+        auto loaded = loadIniFile(path_);
+        if (!loaded) return Failure{loaded.error()};
+        doc = std::move(loaded).value();
     }
     doc.writeString(section, key, value);
     return saveIniFile(path_, doc);

@@ -43,19 +43,19 @@ bool asciiDigits(const QString& text, qsizetype count = -1) {
 }
 
 void checkPort(const QString& value) {
-    const PortChoice choice = resolvePort(value);
-    fuzz::require(choice.device.isEmpty() != choice.error.isEmpty(), "a port gives a device or says why",
-                  value);
+    const Result<QString> choice = resolvePort(value);
+    const QString device = choice ? *choice : QString();
+    fuzz::require(device.isEmpty() != choice.error().isEmpty(), "a port gives a device or says why", value);
     // Digits and one line break after them ("4\n" from a script) count as the number.
     const QString number = value.endsWith(u'\n') ? value.chopped(1) : value;
     if (asciiDigits(number)) {
         const int n = number.size() <= 9 ? number.toInt() : 0;
         if (n >= 1 && n <= 7)
-            fuzz::require(choice.device == mappedDevice(n), "a port number gives its device", value);
+            fuzz::require(device == mappedDevice(n), "a port number gives its device", value);
         else if (number.size() <= 9)
-            fuzz::require(!choice.error.isEmpty(), "a number outside 1..7 is refused", value);
-    } else if (!value.isEmpty() && !choice.device.isEmpty()) {
-        fuzz::require(choice.device == value, "a device is taken as given", value);
+            fuzz::require(!choice.ok(), "a number outside 1..7 is refused", value);
+    } else if (!value.isEmpty() && !device.isEmpty()) {
+        fuzz::require(device == value, "a device is taken as given", value);
     }
 }
 

@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     Faults faults;
-    QString error;
-    if (!addFault(QString::fromUtf8(input), faults, &error))
-        fuzz::require(!error.isEmpty() && faults == Faults{}, "a refused fault says why and changes nothing");
+    if (const Result<> added = addFault(QString::fromUtf8(input), faults); !added)
+        fuzz::require(!added.error().isEmpty() && faults == Faults{},
+                      "a refused fault says why and changes nothing");
     return 0;
 }

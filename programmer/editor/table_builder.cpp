@@ -15,8 +15,8 @@ bool onGrid(double kHz) {
     return roundHalfEven(hundredths) % 625 == 0;
 }
 
-OkResult refused(const QString& message, bool beep, bool shown = false) {
-    OkResult r;
+TableRefusal refused(const QString& message, bool beep, bool shown = false) {
+    TableRefusal r;
     r.message = message;
     r.errorBeep = beep;
     r.workAreaShown = shown;
@@ -45,8 +45,9 @@ ChannelRow defaultChannelRow(int number, const QString& frequency) {
     return row;
 }
 
-OkResult BuildChannelTable(const QString& countText, const QString& startText, const QString& stepText,
-                           const StationProfile& profile) {
+Result<NewChannelTable, TableRefusal> BuildChannelTable(const QString& countText, const QString& startText,
+                                                        const QString& stepText,
+                                                        const StationProfile& profile) {
     const QString countMessage = QStringLiteral("Вы не ввели количество каналов или ввели слишком много");
     if (countText.isEmpty() || countText.size() > 2) return refused(countMessage, true);
 
@@ -71,9 +72,7 @@ OkResult BuildChannelTable(const QString& countText, const QString& startText, c
     // holds 0..99 channels.
     if (*count < 0 || *count > 99) return refused(countMessage, true, true);
 
-    OkResult r;
-    r.ok = true;
-    r.workAreaShown = true;
+    NewChannelTable r;
     r.table.headers = standardHeaders();
     r.table.rows.reserve(*count);
     for (int k = 1; k <= *count; ++k) {

@@ -118,15 +118,15 @@ QString FleetRun::saveProtocol(const FleetStationEnd& end) {
     ProgrammerState station = states_[static_cast<std::size_t>(end.port)];
     station.generalSettings = settingsWithSerial(station.generalSettings, end.outcome.serial);
     const Result<QByteArray> docx = protocolDocx(protocolInputFromState(station, end.outcome.serial));
-    const SavedFile saved = docx.ok() ? saveNewProtocolFile(s_.protocolsFolder, end.outcome.serial, *docx)
-                                      : SavedFile{{}, docx.error()};
+    const Result<QString> saved = docx.ok() ? saveNewProtocolFile(s_.protocolsFolder, end.outcome.serial, *docx)
+                                            : Result<QString>(Failure{docx.error()});
     if (!saved.ok()) {
-        note(QStringLiteral("Протокол станции %1 не сохранен: %2").arg(end.outcome.serial, saved.error));
+        note(QStringLiteral("Протокол станции %1 не сохранен: %2").arg(end.outcome.serial, saved.error()));
         outcome_.fileFailed = true;
         return {};
     }
-    note(QStringLiteral("Протокол сохранен: %1").arg(QDir::toNativeSeparators(saved.path)));
-    return saved.path;
+    note(QStringLiteral("Протокол сохранен: %1").arg(QDir::toNativeSeparators(*saved)));
+    return *saved;
 }
 
 void FleetRun::note(const QString& text) {

@@ -78,17 +78,15 @@ void endLink(SerialLink& link) {
 
 }  // namespace
 
-QString linkDeviceForPort(int portNumber, QString* error) {
-    if (portNumber == 0) {
-        if (error)
-            *error = QStringLiteral(
-                "Порт не выбран. Выберите разъем (COM1 или COM2) или найдите станцию кнопкой \"USB\".");
-        return {};
-    }
+Result<QString> linkDeviceForPort(int portNumber) {
+    if (portNumber == 0)
+        return Failure{QStringLiteral(
+            "Порт не выбран. Выберите разъем (COM1 или COM2) или найдите станцию кнопкой \"USB\".")};
     const QString device = devicePathForPort(portNumber);
-    if (device.isEmpty() && error)
-        *error = QStringLiteral("Порт COM%1 не найден: в системе нет такого последовательного устройства.")
-                     .arg(portNumber);
+    if (device.isEmpty())
+        return Failure{
+            QStringLiteral("Порт COM%1 не найден: в системе нет такого последовательного устройства.")
+                .arg(portNumber)};
     return device;
 }
 
@@ -231,7 +229,8 @@ ReadResult readImage(SerialLink& link, const QString& device, const TransferEven
     if (auto failed = receiveGeneralUpTo(readpos::Tones)) return timedOut(*failed);
     StationImage received;
     storeReadFields(stream, received);
-    if (auto fault = validateReadGeneral(received)) return stop(TransferEnd::Refused, *fault);
+    if (auto checked = validateReadGeneral(received); !checked)
+        return stop(TransferEnd::Refused, checked.error());
     addLine(serialNumberLine(received.SerialNumber));
     addLine(idNumberLine(stream[readpos::IdHigh], stream[readpos::IdLow]));
     for (int n = 1; n <= 10; ++n) {
@@ -251,9 +250,9 @@ ReadResult readImage(SerialLink& link, const QString& device, const TransferEven
             if (auto failed = receive(kRecordByteTimeoutMs)) return timedOut(*failed);
         ChannelRecord& record = received.Channels[static_cast<std::size_t>(i)];
         std::copy_n(stream.end() - kRecordSize, kRecordSize, record.begin());
-        if (auto fault = validateChannelRecord(record, received.DcsPolarity, i)) {
+        if (auto checked = validateChannelRecord(record, received.DcsPolarity, i); !checked) {
             result.sized = false;
-            return stop(TransferEnd::Refused, *fault);
+            return stop(TransferEnd::Refused, checked.error());
         }
         gauge -= step;
         report.gauge(gauge);

@@ -83,9 +83,9 @@ struct ReadResult {
     QByteArray raw;
 };
 
-// The device of a port number; empty with a message when there is none
-// (port 0 asks the user to choose one).
-QString linkDeviceForPort(int portNumber, QString* error);
+// The device of a port number; a message when there is none (port 0 asks
+// the user to choose one).
+Result<QString> linkDeviceForPort(int portNumber);
 
 // "Запись данных " after the check passed: 20, 25 general bytes, the records,
 // each byte acknowledged. Opens the link on the device and always closes it.

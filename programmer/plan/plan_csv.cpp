@@ -130,8 +130,10 @@ Result<CsvImport> planTableFromCsv(const QByteArray& bytes, const StationProfile
             if (!isBox(c)) {
                 row.cells[c] = tableText(c, text);
                 if (columnRules)
-                    if (auto why = columnTextFault(static_cast<Column>(c), row.cells[c], *columnRules))
-                        fault = QStringLiteral("в столбце \"%1\" \"%2\" %3").arg(headers[c], text, *why);
+                    if (auto accepted = checkColumnText(static_cast<Column>(c), row.cells[c], *columnRules);
+                        !accepted)
+                        fault = QStringLiteral("в столбце \"%1\" \"%2\" %3")
+                                    .arg(headers[c], text, accepted.error());
                 continue;
             }
             const QString mark = text.trimmed();

@@ -170,9 +170,8 @@ Result<ChannelPlan> planFromDocument(const IniDocument& doc) {
 }
 
 Result<ChannelPlan> loadPlanFile(const QString& path) {
-    QString error;
-    const auto doc = loadIniFile(path, &error);
-    if (!doc) return Failure{error};
+    const auto doc = loadIniFile(path);
+    if (!doc) return Failure{doc.error()};
     // The program never writes a name twice; in a hand-edited file the second
     // one would be silently ignored (the first wins), so it is refused.
     if (const auto repeat = doc->firstRepeat()) {

@@ -85,33 +85,33 @@ const NumberColumn& numberColumn(Column column) {
                          [column](const NumberColumn& c) { return c.column == column; });
 }
 
-std::optional<QString> columnTextFault(Column column, const QString& text, const StationProfile& profile) {
+Result<> checkColumnText(Column column, const QString& text, const StationProfile& profile) {
     const QString none = QStringLiteral("Нет");
     switch (column) {
         case Column::Number:
             if (text.isEmpty() || text.size() > 2 || !parseInteger(text))
-                return QStringLiteral("не номер канала");
-            return std::nullopt;
+                return Failure{QStringLiteral("не номер канала")};
+            return {};
         case Column::Rx:
         case Column::Tx: {
             const char* marker = column == Column::Rx ? kRepeaterRxMarker : kRepeaterTxMarker;
-            if (text == QString::fromUtf8(marker)) return std::nullopt;
+            if (text == QString::fromUtf8(marker)) return {};
             const auto kHz = parseDecimal(text);
-            if (!kHz) return QStringLiteral("не частота");
+            if (!kHz) return Failure{QStringLiteral("не частота")};
             if (!inFrequencyRange(*kHz, profile))
-                return QStringLiteral("вне диапазона %1-%2 МГц")
-                    .arg(mhz(profile.lowerLimit), mhz(profile.upperLimit));
-            if (!onFrequencyRaster(*kHz)) return QStringLiteral("не кратна 6,25 кГц");
-            return std::nullopt;
+                return Failure{QStringLiteral("вне диапазона %1-%2 МГц")
+                                   .arg(mhz(profile.lowerLimit), mhz(profile.upperLimit))};
+            if (!onFrequencyRaster(*kHz)) return Failure{QStringLiteral("не кратна 6,25 кГц")};
+            return {};
         }
         case Column::CtcRx:
         case Column::CtcTx:
-            if (!ctcssByteOf(text)) return QStringLiteral("нет в списке тонов CTCSS");
-            return std::nullopt;
+            if (!ctcssByteOf(text)) return Failure{QStringLiteral("нет в списке тонов CTCSS")};
+            return {};
         case Column::DcsRx:
         case Column::DcsTx:
-            if (!DcsTable().contains(text)) return QStringLiteral("нет в списке кодов DCS");
-            return std::nullopt;
+            if (!DcsTable().contains(text)) return Failure{QStringLiteral("нет в списке кодов DCS")};
+            return {};
         case Column::ToneRx:
         case Column::ToneTx:
         case Column::Squelch:
@@ -119,32 +119,32 @@ std::optional<QString> columnTextFault(Column column, const QString& text, const
         case Column::PowerMin:
         case Column::Time: {
             const NumberColumn& rule = numberColumn(column);
-            if (rule.noneAllowed && text == none) return std::nullopt;
+            if (rule.noneAllowed && text == none) return {};
             const auto value = parseInteger(text);
             if (!value || *value < rule.from || *value > rule.to)
-                return (rule.noneAllowed ? QStringLiteral("не \"Нет\" и не %1-%2")
-                                         : QStringLiteral("вне %1-%2"))
-                    .arg(rule.from)
-                    .arg(rule.to);
+                return Failure{
+                    (rule.noneAllowed ? QStringLiteral("не \"Нет\" и не %1-%2") : QStringLiteral("вне %1-%2"))
+                        .arg(rule.from)
+                        .arg(rule.to)};
             if (column == Column::PowerMax && *value == kRefusedPowerMax)
-                return QStringLiteral("P_max %1 \"Контроль\" не примет").arg(kRefusedPowerMax);
+                return Failure{QStringLiteral("P_max %1 \"Контроль\" не примет").arg(kRefusedPowerMax)};
             if (column == Column::PowerMin && *value == kRefusedPowerMin)
-                return QStringLiteral("P_min %1 \"Контроль\" не примет").arg(kRefusedPowerMin);
-            return std::nullopt;
+                return Failure{QStringLiteral("P_min %1 \"Контроль\" не примет").arg(kRefusedPowerMin)};
+            return {};
         }
         case Column::Spacing:
             if (text != QLatin1String("12,5") && text != QLatin1String("25"))
-                return QStringLiteral("не 12,5 и не 25");
-            return std::nullopt;
+                return Failure{QStringLiteral("не 12,5 и не 25")};
+            return {};
         case Column::TxOff:
             if (text != QStringLiteral("Норм") && text != QLatin1String("RSSI") &&
                 text != QLatin1String("OFF"))
-                return QStringLiteral("не Норм, RSSI или OFF");
-            return std::nullopt;
+                return Failure{QStringLiteral("не Норм, RSSI или OFF")};
+            return {};
         case Column::Scan:
         case Column::IdTone:
         case Column::Active:
-            return std::nullopt;
+            return {};
     }
-    return std::nullopt;
+    return {};
 }

@@ -122,7 +122,7 @@ inline constexpr NumberColumn kNumberColumns[] = {
 };
 const NumberColumn& numberColumn(Column column);
 
-// Why a cell's text is not one its column accepts, in words for a row note
-// ("\"7\" вне 1-6"); nothing when it is. Frequencies are checked against the
-// profile's range and raster; the boxes are not texts and pass.
-std::optional<QString> columnTextFault(Column column, const QString& text, const StationProfile& profile);
+// Whether a cell's text is one its column accepts; when not, why, in words for
+// a row note ("\"7\" вне 1-6"). Frequencies are checked against the profile's
+// range and raster; the boxes are not texts and pass.
+Result<> checkColumnText(Column column, const QString& text, const StationProfile& profile);

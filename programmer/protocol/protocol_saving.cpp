@@ -74,9 +74,10 @@ QString defaultDocumentsFolder() {
     return docs.isEmpty() ? QDir::homePath() : docs;
 }
 
-SavedFile saveNewProtocolFile(const QString& folder, const QString& serialNumber, const QByteArray& bytes) {
+Result<QString> saveNewProtocolFile(const QString& folder, const QString& serialNumber,
+                                    const QByteArray& bytes) {
     const QString where = QDir::toNativeSeparators(folder);
-    if (!QDir().mkpath(folder)) return {{}, QStringLiteral("Не удалось создать папку %1").arg(where)};
+    if (!QDir().mkpath(folder)) return Failure{QStringLiteral("Не удалось создать папку %1").arg(where)};
 
     // Named as every temporary beside a target is, so that one left by a
     // killed save goes at the next save into the folder.
@@ -84,17 +85,17 @@ SavedFile saveNewProtocolFile(const QString& folder, const QString& serialNumber
     QTemporaryFile temp(
         QDir(folder).filePath(temporaryNamePrefix(QStringLiteral(".protocol")) + QStringLiteral("XXXXXX")));
     if (!temp.open())
-        return {{},
-                QStringLiteral("Не удалось записать протокол в папку %1: %2").arg(where, temp.errorString())};
+        return Failure{
+            QStringLiteral("Не удалось записать протокол в папку %1: %2").arg(where, temp.errorString())};
     if (temp.write(bytes) != bytes.size() || !temp.flush()) {
         const QString reason = temp.errorString();
-        return {{}, QStringLiteral("Не удалось записать протокол в папку %1: %2").arg(where, reason)};
+        return Failure{QStringLiteral("Не удалось записать протокол в папку %1: %2").arg(where, reason)};
     }
     temp.close();
     // QTemporaryFile makes its file for the owner alone.
     if (!temp.setPermissions(documentPermissions()))
-        return {{},
-                QStringLiteral("Не удалось записать протокол в папку %1: %2").arg(where, temp.errorString())};
+        return Failure{
+            QStringLiteral("Не удалось записать протокол в папку %1: %2").arg(where, temp.errorString())};
 
     // A name is taken by anything that stands there, a dangling symbolic link too.
     auto taken = [](const QString& path) {
@@ -107,12 +108,11 @@ SavedFile saveNewProtocolFile(const QString& folder, const QString& serialNumber
         // QFile::rename refuses an existing target (and on Linux renames without replacing).
         if (temp.rename(path)) {
             temp.setAutoRemove(false);
-            return {path, {}};
+            return path;
         }
         if (taken(path)) continue;  // someone else took the name meanwhile
-        return {{},
-                QStringLiteral("Не удалось сохранить протокол %1: %2")
-                    .arg(QDir::toNativeSeparators(path), temp.errorString())};
+        return Failure{QStringLiteral("Не удалось сохранить протокол %1: %2")
+                           .arg(QDir::toNativeSeparators(path), temp.errorString())};
     }
-    return {{}, QStringLiteral("В папке %1 нет свободного имени для протокола").arg(where)};
+    return Failure{QStringLiteral("В папке %1 нет свободного имени для протокола").arg(where)};
 }

@@ -17,16 +17,12 @@ QString protocolCandidateName(const QString& serialNumber, int n);
 // The user's documents folder (the home folder when the desktop names none).
 QString defaultDocumentsFolder();
 
-struct SavedFile {
-    QString path;   // the file written
-    QString error;  // empty on success
-    bool ok() const { return error.isEmpty(); }
-};
-
 // Writes the bytes into a temporary file of the folder and then gives it the
 // first free candidate name; the rename never replaces a file, so an earlier
 // protocol stays as it was. On failure no file of the protocol is left behind.
-SavedFile saveNewProtocolFile(const QString& folder, const QString& serialNumber, const QByteArray& bytes);
+// The path of the file written.
+Result<QString> saveNewProtocolFile(const QString& folder, const QString& serialNumber,
+                                    const QByteArray& bytes);
 
 // Opens a file with the desktop's default application; the reason when none can.
 using DocumentOpener = std::function<Result<>(const QString& path)>;

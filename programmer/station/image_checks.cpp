@@ -7,19 +7,19 @@ QString readRefusal(const QString& what) {
     return QStringLiteral("Станция передала данные вне допустимых значений: %1").arg(what);
 }
 
-std::optional<QString> validateReadGeneral(const StationImage& image) {
+Result<> validateReadGeneral(const StationImage& image) {
     if (image.ChannelCount == 0 || image.ChannelCount > kMaxChannels)
-        return readRefusal(QStringLiteral("число каналов %1 (допустимо от 1 до %2).")
-                               .arg(image.ChannelCount)
-                               .arg(kMaxChannels));
+        return Failure{readRefusal(QStringLiteral("число каналов %1 (допустимо от 1 до %2).")
+                                       .arg(image.ChannelCount)
+                                       .arg(kMaxChannels))};
     if (image.SpecialChannelIndex >= image.ChannelCount)
-        return readRefusal(QStringLiteral("спец. канал в позиции %1 при %2 каналах.")
-                               .arg(image.SpecialChannelIndex + 1)
-                               .arg(image.ChannelCount));
-    return std::nullopt;
+        return Failure{readRefusal(QStringLiteral("спец. канал в позиции %1 при %2 каналах.")
+                                       .arg(image.SpecialChannelIndex + 1)
+                                       .arg(image.ChannelCount))};
+    return {};
 }
 
-std::optional<QString> validateChannelRecord(const ChannelRecord& r, std::uint8_t dcsPolarity, int recordIndex) {
+Result<> validateChannelRecord(const ChannelRecord& r, std::uint8_t dcsPolarity, int recordIndex) {
     static constexpr struct {
         int offset;
         const char* name;
@@ -29,10 +29,11 @@ std::optional<QString> validateChannelRecord(const ChannelRecord& r, std::uint8_
         const std::uint8_t byte = r[s.offset];
         const bool known = ctcss ? ctcssTextOf(byte).has_value() : dcsTextOf(byte, dcsPolarity).has_value();
         if (!known)
-            return readRefusal(QStringLiteral("код %1 %2 %3 в канале %4 по порядку.")
-                                   .arg(QString::fromLatin1(ctcss ? "CTCSS" : "DCS"), QString::fromUtf8(s.name))
-                                   .arg(byte)
-                                   .arg(recordIndex + 1));
+            return Failure{
+                readRefusal(QStringLiteral("код %1 %2 %3 в канале %4 по порядку.")
+                                .arg(QString::fromLatin1(ctcss ? "CTCSS" : "DCS"), QString::fromUtf8(s.name))
+                                .arg(byte)
+                                .arg(recordIndex + 1))};
     }
-    return std::nullopt;
+    return {};
 }

@@ -128,7 +128,7 @@ Result<StationImage> decodeReadImage(std::span<const std::uint8_t> stream) {
                                        .arg(kReadGeneralSize))};
     StationImage image;
     storeReadFields(stream, image);
-    if (auto fault = validateReadGeneral(image)) return Failure{*fault};
+    if (auto checked = validateReadGeneral(image); !checked) return Failure{checked.error()};
     const int count = image.ChannelCount;
     const auto needed = static_cast<std::size_t>(readStreamSize(count));
     if (stream.size() < needed)
@@ -140,9 +140,10 @@ Result<StationImage> decodeReadImage(std::span<const std::uint8_t> stream) {
         const auto bytes =
             stream.subspan(static_cast<std::size_t>(kReadGeneralSize + i * kRecordSize), kRecordSize);
         std::copy(bytes.begin(), bytes.end(), image.Channels[static_cast<std::size_t>(i)].begin());
-        if (auto fault =
-                validateChannelRecord(image.Channels[static_cast<std::size_t>(i)], image.DcsPolarity, i))
-            return Failure{*fault};
+        if (auto checked =
+                validateChannelRecord(image.Channels[static_cast<std::size_t>(i)], image.DcsPolarity, i);
+            !checked)
+            return Failure{checked.error()};
     }
     return image;
 }

@@ -48,7 +48,7 @@ void TFormMain::importCsvClick() {
     if (!mayReplacePlan()) return;
     const std::optional<QString> path = dialogs_.chooseOpenFile(request);
     if (!path) return;
-    rememberFolder(QFileInfo(*path).absolutePath());
+    (void)rememberFolder(QFileInfo(*path).absolutePath());
     const Result<QByteArray> read = readCsvFile(*path);
     if (!read) {
         dialogs_.showMessage(read.error());
@@ -91,7 +91,7 @@ void TFormMain::exportCsvClick() {
     request.confirmOverwrite = true;
     const std::optional<QString> path = dialogs_.chooseSaveFile(request);
     if (!path) return;
-    rememberFolder(QFileInfo(*path).absolutePath());
+    (void)rememberFolder(QFileInfo(*path).absolutePath());
     takeViewIntoState();
     QStringList notes;
     const QByteArray bytes = filter == kChirpFilter

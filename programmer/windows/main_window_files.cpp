@@ -49,7 +49,8 @@ bool TFormMain::savePlan() {
         return false;
     }
     markPlanSaved(*path);
-    rememberPlan(*path);
+    // An options file that cannot be written costs only the list of recent plans.
+    (void)rememberPlan(*path);
     return true;
 }
 
@@ -67,7 +68,7 @@ bool TFormMain::openPlanFile(const QString& path) {
     }
     showChannelPlan(std::move(loaded).value(), QStringLiteral("чтение файла"));
     markPlanSaved(path);
-    rememberPlan(path);
+    (void)rememberPlan(path);
     return true;
 }
 

@@ -13,18 +13,18 @@ void TFormMain::BitBtn1Click() {
     // A new table replaces the plan, shown or hidden by a station type choice.
     if (!state_.table.rows.empty() && !mayReplacePlan()) return;
     state_.DataChecked = false;
-    OkResult result = BuildChannelTable(Edit1->text(), Edit2->text(), Edit3->text(), state_.profile);
-    if (result.ok || result.workAreaShown) {
+    auto result = BuildChannelTable(Edit1->text(), Edit2->text(), Edit3->text(), state_.profile);
+    if (result.ok() || result.failure().workAreaShown) {
         Memo1->show();
         StringGrid1->show();
     }
-    if (!result.ok) {
-        if (result.errorBeep) dialogs_.errorBeep();
-        dialogs_.showMessage(result.message);
+    if (!result.ok()) {
+        if (result.failure().errorBeep) dialogs_.errorBeep();
+        dialogs_.showMessage(result.error());
         return;
     }
-    state_.table = std::move(result.table);
-    state_.generalSettings = std::move(result.settings);
+    state_.table = std::move(result->table);
+    state_.generalSettings = std::move(result->settings);
     showTableFromState();
     showSettingsFromState();
     recordPlanChange(QStringLiteral("новая таблица"));

@@ -91,15 +91,15 @@ void TFormProtokol::BitBtn1Click() {
         return;
     }
     const QString folder = documentsFolder_.isEmpty() ? defaultDocumentsFolder() : documentsFolder_;
-    const SavedFile saved = saveNewProtocolFile(folder, Edit1->text(), *docx);
+    const Result<QString> saved = saveNewProtocolFile(folder, Edit1->text(), *docx);
     if (!saved.ok()) {
-        dialogs_.showMessage(saved.error);
+        dialogs_.showMessage(saved.error());
         return;
     }
-    lastSavedPath_ = saved.path;
-    const QString where = QStringLiteral("Протокол сохранен: %1").arg(QDir::toNativeSeparators(saved.path));
+    lastSavedPath_ = *saved;
+    const QString where = QStringLiteral("Протокол сохранен: %1").arg(QDir::toNativeSeparators(*saved));
     showNote(where);
-    const Result<> opened = opener_ ? opener_(saved.path) : Result<>(Failure{QStringLiteral("нет программы")});
+    const Result<> opened = opener_ ? opener_(*saved) : Result<>(Failure{QStringLiteral("нет программы")});
     if (!opened) {
         const QString text = QStringLiteral("%1\nОткрыть его не удалось: %2.").arg(where, opened.error());
         showNote(text);

@@ -29,25 +29,21 @@ QStringList storedPlans(const IniDocument& options) {
 }
 
 // Only this section changes: the options file is shared with the tuning tool.
-bool update(const std::function<void(IniDocument&)>& change, QString* why) {
+Result<> update(const std::function<void(IniDocument&)>& change) {
     const QString path = optionsPath();
-    QString error;
-    std::optional<IniDocument> options = loadIniFile(path, &error);
-    if (!options && QFileInfo::exists(path)) {
-        if (why) *why = error;
-        return false;
-    }
-    if (!options) options = IniDocument();
-    change(*options);
-    const Result<> saved = saveIniFile(path, *options);
-    if (!saved && why) *why = saved.error();
-    return saved.ok();
+    IniDocument options;
+    if (auto loaded = loadIniFile(path))
+        options = std::move(loaded).value();
+    else if (QFileInfo::exists(path))
+        return Failure{loaded.error()};
+    change(options);
+    return saveIniFile(path, options);
 }
 
 }  // namespace
 
 QStringList recentPlans() {
-    const std::optional<IniDocument> options = loadIniFile(optionsPath());
+    const Result<IniDocument> options = loadIniFile(optionsPath());
     if (!options) return {};
     QStringList plans;
     for (const QString& path : storedPlans(*options))
@@ -55,26 +51,24 @@ QStringList recentPlans() {
     return plans;
 }
 
-void rememberPlan(const QString& path, QString* why) {
+Result<> rememberPlan(const QString& path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    update(
-        [&](IniDocument& options) {
-            QStringList plans = storedPlans(options);
-            plans.removeAll(absolute);
-            plans.prepend(absolute);
-            for (int n = 1; n <= kRecentPlanCount; ++n)
-                options.writeString(kSection, planKey(n), n <= plans.size() ? plans[n - 1] : QString());
-            options.writeString(kSection, kFolderKey, QFileInfo(absolute).absolutePath());
-        },
-        why);
+    return update([&](IniDocument& options) {
+        QStringList plans = storedPlans(options);
+        plans.removeAll(absolute);
+        plans.prepend(absolute);
+        for (int n = 1; n <= kRecentPlanCount; ++n)
+            options.writeString(kSection, planKey(n), n <= plans.size() ? plans[n - 1] : QString());
+        options.writeString(kSection, kFolderKey, QFileInfo(absolute).absolutePath());
+    });
 }
 
 QString lastPlanFolder() {
-    const std::optional<IniDocument> options = loadIniFile(optionsPath());
+    const Result<IniDocument> options = loadIniFile(optionsPath());
     const QString folder = options ? options->readString(kSection, kFolderKey, QString()) : QString();
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
-void rememberFolder(const QString& folder) {
-    update([&](IniDocument& options) { options.writeString(kSection, kFolderKey, folder); }, nullptr);
+Result<> rememberFolder(const QString& folder) {
+    return update([&](IniDocument& options) { options.writeString(kSection, kFolderKey, folder); });
 }

@@ -2,6 +2,8 @@
 // The plans opened or saved last and the folder of the last plan file, in
 // section "Recent" of the options file ("Plan1".."Plan8", "Folder").
 
+#include "common/result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +12,8 @@ inline constexpr int kRecentPlanCount = 8;
 // Newest first; files that no longer exist are left out.
 QStringList recentPlans();
 // Puts the plan first in the list and its folder as the last one used; an
-// options file that cannot be written keeps what it had (the reason, when asked).
-void rememberPlan(const QString& path, QString* why = nullptr);
+// options file that cannot be written keeps what it had.
+Result<> rememberPlan(const QString& path);
 // The folder a file dialog starts in: the last one used, else the home folder.
 QString lastPlanFolder();
-void rememberFolder(const QString& folder);
+Result<> rememberFolder(const QString& folder);

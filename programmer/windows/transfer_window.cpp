@@ -290,12 +290,12 @@ void TForm1::BitBtn2Click() {
         dialogs_.showMessage(QStringLiteral("Введенные данные не будут переданы, так как они не проверены."));
         return;
     }
-    QString why;
-    const QString device = linkDeviceForPort(state_.PortNumber, &why);
-    if (device.isEmpty()) {
-        dialogs_.showMessage(why);
+    const Result<QString> port = linkDeviceForPort(state_.PortNumber);
+    if (!port) {
+        dialogs_.showMessage(port.error());
         return;
     }
+    const QString device = *port;
     Memo1->clear();
     SafeWriteOptions options;
     options.backup = CheckBox1->isChecked();
@@ -348,13 +348,13 @@ void TForm1::finishWrite(const SafeWriteReport& report) {
 void TForm1::BitBtn3Click() {
     if (busy() || !shell_.mayReplacePlan()) return;
     StaticText1->setText(text(kIndicatorReading));
-    QString why;
-    const QString device = linkDeviceForPort(state_.PortNumber, &why);
-    if (device.isEmpty()) {
+    const Result<QString> port = linkDeviceForPort(state_.PortNumber);
+    if (!port) {
         StaticText1->setText(text(kIndicatorIdle));
-        dialogs_.showMessage(why);
+        dialogs_.showMessage(port.error());
         return;
     }
+    const QString device = *port;
     shell_.takeViewIntoState();
     Memo1->clear();
     auto result = std::make_shared<ReadResult>();

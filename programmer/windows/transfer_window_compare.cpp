@@ -15,12 +15,12 @@
 
 void TForm1::CompareClick() {
     if (busy()) return;
-    QString why;
-    const QString device = linkDeviceForPort(state_.PortNumber, &why);
-    if (device.isEmpty()) {
-        dialogs_.showMessage(why);
+    const Result<QString> port = linkDeviceForPort(state_.PortNumber);
+    if (!port) {
+        dialogs_.showMessage(port.error());
         return;
     }
+    const QString device = *port;
     shell_.takeViewIntoState();
     Memo1->clear();
     StaticText1->setText(QString::fromUtf8(kIndicatorReading));

@@ -18,9 +18,9 @@ protected:
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.filePath(name); }
     void makePlan(const QString& name, int channels) {
-        OkResult ok = BuildChannelTable(QString::number(channels), "400000", "25", kProfile400to486);
-        ASSERT_TRUE(ok.ok);
-        ASSERT_TRUE(savePlanFile(path(name), ok.table, ok.settings, kProfile400to486.bandCode, 2).ok());
+        auto ok = BuildChannelTable(QString::number(channels), "400000", "25", kProfile400to486);
+        ASSERT_TRUE(ok.ok());
+        ASSERT_TRUE(savePlanFile(path(name), ok->table, ok->settings, kProfile400to486.bandCode, 2).ok());
     }
 };
 

@@ -33,10 +33,10 @@ struct stat statOf(const QString& path) {
 
 QString makePlan(const QString& path) {
     const StationProfile& profile = kProfile144to174;
-    OkResult ok = BuildChannelTable(QStringLiteral("3"), QString::number(profile.lowerLimit),
-                                    QStringLiteral("12,5"), profile);
-    if (!ok.ok) return ok.message;
-    const Result<> saved = savePlanFile(path, ok.table, ok.settings, profile.bandCode, 1);
+    auto ok = BuildChannelTable(QStringLiteral("3"), QString::number(profile.lowerLimit),
+                                QStringLiteral("12,5"), profile);
+    if (!ok.ok()) return ok.error();
+    const Result<> saved = savePlanFile(path, ok->table, ok->settings, profile.bandCode, 1);
     return saved.ok() ? QString() : saved.error();
 }
 

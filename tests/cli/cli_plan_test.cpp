@@ -32,14 +32,14 @@ QString hexLine(const std::vector<std::uint8_t>& bytes) {
 
 // A plan of n channels made by "Ok" in the profile, with a module.
 QString makePlan(const QString& path, const StationProfile& profile, int n) {
-    OkResult ok = BuildChannelTable(QString::number(n), QString::number(profile.lowerLimit),
-                                    QStringLiteral("%1").arg(6.25 * n).replace('.', ','), profile);
-    if (!ok.ok) return ok.message;
-    ok.table.rows[0][Column::DcsRx] = QStringLiteral("754");
-    ok.table.rows[n - 1][Column::CtcTx] = QStringLiteral("254,1");
-    ok.table.rows[n - 1][Column::Time] = QStringLiteral("15");
+    auto ok = BuildChannelTable(QString::number(n), QString::number(profile.lowerLimit),
+                                QStringLiteral("%1").arg(6.25 * n).replace('.', ','), profile);
+    if (!ok.ok()) return ok.error();
+    ok->table.rows[0][Column::DcsRx] = QStringLiteral("754");
+    ok->table.rows[n - 1][Column::CtcTx] = QStringLiteral("254,1");
+    ok->table.rows[n - 1][Column::Time] = QStringLiteral("15");
     const Result<> saved =
-        savePlanFile(path, ok.table, ok.settings, profile.bandCode, static_cast<std::uint8_t>(n % 6));
+        savePlanFile(path, ok->table, ok->settings, profile.bandCode, static_cast<std::uint8_t>(n % 6));
     return saved.ok() ? QString() : saved.error();
 }
 

@@ -20,12 +20,12 @@ namespace {
 // A plan of n channels from 145000 kHz in steps of 25 kHz; `edit` changes the settings.
 QString writePlan(const QTemporaryDir& dir, int n, const QString& name,
                   const std::function<void(QStringList&)>& edit = {}) {
-    OkResult made = BuildChannelTable(QString::number(n), "145000", "25", kProfile144to174);
-    EXPECT_TRUE(made.ok) << made.message.toStdString();
-    if (edit) edit(made.settings);
-    if (n > 0) made.table.rows[0].idTone = true;
+    auto made = BuildChannelTable(QString::number(n), "145000", "25", kProfile144to174);
+    EXPECT_TRUE(made.ok()) << made.error().toStdString();
+    if (edit) edit(made->settings);
+    if (n > 0) made->table.rows[0].idTone = true;
     const QString path = dir.filePath(name);
-    EXPECT_TRUE(savePlanFile(path, made.table, made.settings, 0, 0).ok());
+    EXPECT_TRUE(savePlanFile(path, made->table, made->settings, 0, 0).ok());
     return path;
 }
 

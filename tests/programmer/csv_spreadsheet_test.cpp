@@ -23,7 +23,7 @@ const QString kOffice = QStringLiteral("/usr/bin/soffice");
 const QString kCsvOptions = QStringLiteral("59,34,76,1,,1049");
 
 ChannelTable sampleTable() {
-    ChannelTable table = BuildChannelTable("3", "140000", "12,5", kProfile144to174).table;
+    ChannelTable table = BuildChannelTable("3", "140000", "12,5", kProfile144to174)->table;
     table.rows[0][Column::CtcTx] = QStringLiteral("67,0");
     table.rows[1][Column::DcsRx] = QStringLiteral("023");
     table.rows[1][Column::DcsTx] = QStringLiteral("754");

@@ -17,9 +17,9 @@ namespace {
 // A plan of three channels numbered 3, 5, 7 from the template, which passes.
 ProgrammerState passingState() {
     ProgrammerState state;
-    const OkResult ok = BuildChannelTable("3", "140000", "12,5", state.profile);
-    state.table = ok.table;
-    state.generalSettings = ok.settings;
+    const auto ok = BuildChannelTable("3", "140000", "12,5", state.profile);
+    state.table = ok->table;
+    state.generalSettings = ok->settings;
     for (int i = 0; i < 3; ++i) state.table.rows[i][Column::Number] = QString::number(3 + 2 * i);
     state.generalSettings.replaceInStrings(QStringLiteral("СК=1"), QStringLiteral("СК=5"));
     return state;

@@ -36,7 +36,7 @@ void writeHole(const QString& path, qint64 bytes) {
 }
 
 QString savedPlan(const QString& path) {
-    const ChannelTable table = BuildChannelTable("3", "140000", "12,5", kProfile144to174).table;
+    const ChannelTable table = BuildChannelTable("3", "140000", "12,5", kProfile144to174)->table;
     const Result<> saved = savePlanFile(path, table, settingsTemplate(), 2, 1);
     return saved ? QString() : saved.error();
 }
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Files, OversizedFile, ::testing::ValuesIn(kOversized),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CsvRows, TenThousandRowsAreReadOneMoreIsRefused) {
-    const QByteArray header = planCsvBytes(BuildChannelTable("1", "140000", "12,5", kProfile144to174).table);
+    const QByteArray header = planCsvBytes(BuildChannelTable("1", "140000", "12,5", kProfile144to174)->table);
     const QByteArray firstLine = header.left(header.indexOf("\r\n") + 2);
     const QByteArray row = header.mid(firstLine.size());
     for (const int rows : {10000, 10001}) {

@@ -128,7 +128,7 @@ TEST(MenuCheckTyping, ACellStillBeingTypedIntoCountsWithItsText) {
     const QString path = dir.filePath(QStringLiteral("typed.ini"));
     w.dialogs.fileAnswers.push_back(path);
     w.menu("N3");
-    const std::optional<IniDocument> saved = loadIniFile(path);
+    const Result<IniDocument> saved = loadIniFile(path);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->readString(QStringLiteral("2"), QStringLiteral("Rx"), {}), QStringLiteral("1390005"));
     EXPECT_EQ(w.cell(2, 1), QStringLiteral("1390005"));

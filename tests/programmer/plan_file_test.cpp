@@ -28,7 +28,7 @@ ChannelPlan loaded(const QString& path) {
 }
 
 ChannelTable threeChannels() {
-    ChannelTable table = BuildChannelTable("3", "140000", "12,5", kProfile144to174).table;
+    ChannelTable table = BuildChannelTable("3", "140000", "12,5", kProfile144to174)->table;
     table.rows[1][Column::CtcRx] = QStringLiteral("67,0");
     table.rows[1][Column::TxOff] = QStringLiteral("RSSI");
     table.rows[1].scan = false;

@@ -49,30 +49,30 @@ TEST(ProtocolSaving, FileNames) {
 TEST(ProtocolSaving, EarlierProtocolsAreNeverReplaced) {
     QTemporaryDir dir;
     const QString folder = dir.filePath("Документы/new");  // a missing folder is made
-    const SavedFile first = saveNewProtocolFile(folder, "Т17К-12345", "first");
-    ASSERT_TRUE(first.ok()) << first.error.toStdString();
-    const SavedFile second = saveNewProtocolFile(folder, "Т17К-12345", "second");
-    const SavedFile third = saveNewProtocolFile(folder, "Т17К-12345", "third");
+    const Result<QString> first = saveNewProtocolFile(folder, "Т17К-12345", "first");
+    ASSERT_TRUE(first.ok()) << first.error().toStdString();
+    const Result<QString> second = saveNewProtocolFile(folder, "Т17К-12345", "second");
+    const Result<QString> third = saveNewProtocolFile(folder, "Т17К-12345", "third");
     ASSERT_TRUE(second.ok() && third.ok());
-    EXPECT_EQ(QFileInfo(first.path).fileName(), "Протокол Т17К-12345.docx");
-    EXPECT_EQ(QFileInfo(second.path).fileName(), "Протокол Т17К-12345 (2).docx");
-    EXPECT_EQ(QFileInfo(third.path).fileName(), "Протокол Т17К-12345 (3).docx");
-    EXPECT_EQ(readAll(first.path), "first");
-    EXPECT_EQ(readAll(second.path), "second");
-    EXPECT_EQ(readAll(third.path), "third");
+    EXPECT_EQ(QFileInfo(*first).fileName(), "Протокол Т17К-12345.docx");
+    EXPECT_EQ(QFileInfo(*second).fileName(), "Протокол Т17К-12345 (2).docx");
+    EXPECT_EQ(QFileInfo(*third).fileName(), "Протокол Т17К-12345 (3).docx");
+    EXPECT_EQ(readAll(*first), "first");
+    EXPECT_EQ(readAll(*second), "second");
+    EXPECT_EQ(readAll(*third), "third");
     // No temporary file is left next to them.
     EXPECT_EQ(filesIn(folder).size(), 3);
 
     // A freed name is taken again; a name someone else holds is passed over.
-    ASSERT_TRUE(QFile::remove(first.path));
+    ASSERT_TRUE(QFile::remove(*first));
     QFile taken(QDir(folder).filePath("Протокол X (2).docx"));
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.write("theirs");
     taken.close();
-    EXPECT_EQ(QFileInfo(saveNewProtocolFile(folder, "Т17К-12345", "again").path).fileName(),
+    EXPECT_EQ(QFileInfo(saveNewProtocolFile(folder, "Т17К-12345", "again").value()).fileName(),
               "Протокол Т17К-12345.docx");
     ASSERT_TRUE(saveNewProtocolFile(folder, "X", "x1").ok());
-    EXPECT_EQ(QFileInfo(saveNewProtocolFile(folder, "X", "x3").path).fileName(), "Протокол X (3).docx");
+    EXPECT_EQ(QFileInfo(saveNewProtocolFile(folder, "X", "x3").value()).fileName(), "Протокол X (3).docx");
     EXPECT_EQ(readAll(taken.fileName()), "theirs");
 }
 
@@ -84,10 +84,9 @@ TEST(ProtocolSaving, FailureSaysWhyAndLeavesNoFile) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("keep");
     f.close();
-    const SavedFile bad = saveNewProtocolFile(notAFolder, "Т17К-1", "doc");
+    const Result<QString> bad = saveNewProtocolFile(notAFolder, "Т17К-1", "doc");
     EXPECT_FALSE(bad.ok());
-    EXPECT_TRUE(bad.path.isEmpty());
-    EXPECT_TRUE(bad.error.contains(QDir::toNativeSeparators(notAFolder))) << bad.error.toStdString();
+    EXPECT_TRUE(bad.error().contains(QDir::toNativeSeparators(notAFolder))) << bad.error().toStdString();
     EXPECT_EQ(readAll(notAFolder), "keep");
 
     // A folder the user may not write into (root may write anywhere: nothing to see then).
@@ -98,9 +97,9 @@ TEST(ProtocolSaving, FailureSaysWhyAndLeavesNoFile) {
     if (probe.open(QIODevice::WriteOnly)) {
         probe.remove();
     } else {
-        const SavedFile refused = saveNewProtocolFile(locked, "Т17К-1", "doc");
+        const Result<QString> refused = saveNewProtocolFile(locked, "Т17К-1", "doc");
         EXPECT_FALSE(refused.ok());
-        EXPECT_FALSE(refused.error.isEmpty());
+        EXPECT_FALSE(refused.error().isEmpty());
         EXPECT_TRUE(filesIn(locked).isEmpty());
     }
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -131,9 +130,9 @@ TEST(ProtocolSaving, LongSerialNumbersAreCutToAFileName) {
           QString::fromUtf8("\xF0\x9F\x93\xBB").repeated(80)}) {
         QTemporaryDir dir;
         for (int n = 1; n <= 2; ++n) {
-            const SavedFile saved = saveNewProtocolFile(dir.path(), serial, "doc");
-            ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
-            const QString name = QFileInfo(saved.path).fileName();
+            const Result<QString> saved = saveNewProtocolFile(dir.path(), serial, "doc");
+            ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
+            const QString name = QFileInfo(*saved).fileName();
             EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
             EXPECT_GT(name.toUtf8().size(), 240) << name.toStdString();
             EXPECT_TRUE(name.startsWith(QStringLiteral("Протокол ") + serial.left(20))) << name.toStdString();
@@ -149,11 +148,12 @@ TEST(ProtocolSaving, NewProtocolsFollowTheUmask) {
     QTemporaryDir dir;
     for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
         const mode_t before = ::umask(mask);
-        const SavedFile saved = saveNewProtocolFile(dir.path(), QStringLiteral("Т17К-%1").arg(mask), "doc");
+        const Result<QString> saved =
+            saveNewProtocolFile(dir.path(), QStringLiteral("Т17К-%1").arg(mask), "doc");
         ::umask(before);
-        ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
+        ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
         struct stat st {};
-        ASSERT_EQ(::stat(QFile::encodeName(saved.path).constData(), &st), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(*saved).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << std::oct << mask;
     }
 }
@@ -174,9 +174,9 @@ TEST(ProtocolSaving, ADanglingLinkOrAKilledSaveDoesNotBlockTheNext) {
     QFile(stale).open(QIODevice::WriteOnly);
     ASSERT_TRUE(QFile::exists(stale));
 
-    const SavedFile saved = saveNewProtocolFile(dir.path(), QStringLiteral("Т17К-1"), "doc");
-    ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
-    EXPECT_EQ(QFileInfo(saved.path).fileName(), QStringLiteral("Протокол Т17К-1 (2).docx"));
+    const Result<QString> saved = saveNewProtocolFile(dir.path(), QStringLiteral("Т17К-1"), "doc");
+    ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
+    EXPECT_EQ(QFileInfo(*saved).fileName(), QStringLiteral("Протокол Т17К-1 (2).docx"));
     EXPECT_TRUE(QFileInfo(taken).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("нет такого"))));
     // System: a dangling link is listed too.

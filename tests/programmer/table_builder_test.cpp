@@ -15,6 +15,7 @@ struct Refusal {
     const char* step;
     QString message;
     bool beep;
+    bool workAreaShown = false;  // the count is read only after the memo and the grid are shown
 };
 
 TEST(TableBuilder, RefusalsInRuleOrder) {
@@ -22,8 +23,8 @@ TEST(TableBuilder, RefusalsInRuleOrder) {
     const Refusal cases[] = {
         {"", "140000", "12,5", kCountMessage, true},
         {"100", "140000", "12,5", kCountMessage, true},
-        {"-1", "140000", "12,5", kCountMessage, true},  // pasted: no negative tables
-        {"100", "140003", "7", kCountMessage, true},    // the count comes first
+        {"-1", "140000", "12,5", kCountMessage, true, true},  // pasted: no negative tables
+        {"100", "140003", "7", kCountMessage, true},          // the count comes first
         {"3", "140003", "7", kStartMessage, true},
         {"3", "140000", "7", kStepMessage, true},
         // Digits beyond any 64-bit count of hundredths are no grid value.
@@ -41,16 +42,16 @@ TEST(TableBuilder, RefusalsInRuleOrder) {
          QStringLiteral("Введенная частота не соответствует частотному диапазону, частотный "
                         "диапазон 140-174 МГц"),
          false},  // the count is read as a number only after the frequency tests
-        {"a", "140000", "12,5", QStringLiteral("'a' is not a valid integer value"), false},
+        {"a", "140000", "12,5", QStringLiteral("'a' is not a valid integer value"), false, true},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE((c.count + QByteArray(" / ") + c.start + " / " + c.step).toStdString());
-        const OkResult r = BuildChannelTable(QString::fromUtf8(c.count), QString::fromUtf8(c.start),
-                                             QString::fromUtf8(c.step), tm17);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.message, c.message.isEmpty() ? cases[8].message : c.message);
-        EXPECT_EQ(r.errorBeep, c.beep);
-        EXPECT_TRUE(r.table.rows.empty());
+        const auto r = BuildChannelTable(QString::fromUtf8(c.count), QString::fromUtf8(c.start),
+                                         QString::fromUtf8(c.step), tm17);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error(), c.message.isEmpty() ? cases[8].message : c.message);
+        EXPECT_EQ(r.failure().errorBeep, c.beep);
+        EXPECT_EQ(r.failure().workAreaShown, c.workAreaShown);
     }
 }
 
@@ -59,9 +60,9 @@ TEST(TableBuilder, LimitsMessageOfEveryProfile) {
         {&kProfile30to60, "30-60"}, {&kProfile144to174, "140-174"}, {&kProfile400to486, "400-486"}};
     for (const auto& [profile, range] : cases) {
         const StationProfile& p = *profile;
-        const OkResult r = BuildChannelTable("1", "1000", "0", p);
-        EXPECT_TRUE(r.message.endsWith(QStringLiteral("диапазон %1 МГц").arg(QLatin1String(range))))
-            << r.message.toStdString();
+        const auto r = BuildChannelTable("1", "1000", "0", p);
+        EXPECT_TRUE(r.error().endsWith(QStringLiteral("диапазон %1 МГц").arg(QLatin1String(range))))
+            << r.error().toStdString();
     }
 }
 
@@ -84,13 +85,13 @@ TEST(TableBuilder, FrequenciesAndDefaults) {
     };
     for (const Grid& c : cases) {
         SCOPED_TRACE((c.count + QByteArray(" ") + c.start).toStdString());
-        const OkResult r = BuildChannelTable(c.count, c.start, c.step, tm17);
-        ASSERT_TRUE(r.ok) << r.message.toStdString();
-        EXPECT_EQ(r.table.headers, standardHeaders());
-        EXPECT_EQ(r.settings, settingsTemplate());
-        ASSERT_EQ(r.table.rows.size(), static_cast<std::size_t>(c.frequencies.size()));
+        const auto r = BuildChannelTable(c.count, c.start, c.step, tm17);
+        ASSERT_TRUE(r.ok()) << r.error().toStdString();
+        EXPECT_EQ(r->table.headers, standardHeaders());
+        EXPECT_EQ(r->settings, settingsTemplate());
+        ASSERT_EQ(r->table.rows.size(), static_cast<std::size_t>(c.frequencies.size()));
         for (int k = 0; k < c.frequencies.size(); ++k) {
-            const ChannelRow& row = r.table.rows[k];
+            const ChannelRow& row = r->table.rows[k];
             EXPECT_EQ(row[Column::Rx], c.frequencies[k]);
             EXPECT_EQ(row[Column::Tx], c.frequencies[k]);
             const std::array<QString, kColumnCount> expected = {QString::number(k + 1),
@@ -121,12 +122,12 @@ TEST(TableBuilder, FrequenciesAndDefaults) {
 
 TEST(TableBuilder, NinetyNineChannelsStopAtTheUpperLimit) {
     const StationProfile& tm17 = kProfile144to174;
-    const OkResult r = BuildChannelTable("99", "173800", "6,25", tm17);
-    ASSERT_TRUE(r.ok);
-    ASSERT_EQ(r.table.rows.size(), 99u);
-    EXPECT_EQ(r.table.rows[31][Column::Rx], QStringLiteral("173993,75"));
-    EXPECT_EQ(r.table.rows[32][Column::Rx], QStringLiteral("174000"));
-    EXPECT_EQ(r.table.rows[98][Column::Rx], QStringLiteral("174000"));
+    const auto r = BuildChannelTable("99", "173800", "6,25", tm17);
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r->table.rows.size(), 99u);
+    EXPECT_EQ(r->table.rows[31][Column::Rx], QStringLiteral("173993,75"));
+    EXPECT_EQ(r->table.rows[32][Column::Rx], QStringLiteral("174000"));
+    EXPECT_EQ(r->table.rows[98][Column::Rx], QStringLiteral("174000"));
 }
 
 }  // namespace

@@ -326,11 +326,12 @@ TEST(TransferLink, ReadThatStopsShortChangesNothing) {
 TEST(TransferLink, PortsThatDoNotOpenAreReportedByName) {
     testApplication();
     ScopedConfigFolder config;
-    QString why;
-    EXPECT_TRUE(linkDeviceForPort(0, &why).isEmpty());
-    EXPECT_TRUE(why.contains(QStringLiteral("USB")));
+    const Result<QString> unchosen = linkDeviceForPort(0);
+    EXPECT_FALSE(unchosen.ok());
+    EXPECT_TRUE(unchosen.error().contains(QStringLiteral("USB")));
     writeOption(QStringLiteral("Ports"), QStringLiteral("COM4"), missingDevicePath());
-    EXPECT_EQ(linkDeviceForPort(4, &why), missingDevicePath());
+    ASSERT_TRUE(linkDeviceForPort(4).ok());
+    EXPECT_EQ(*linkDeviceForPort(4), missingDevicePath());
     auto link = makeSerialLink();
     Recorder r;
     const ReadResult rr = readImage(*link, missingDevicePath(), r.events());

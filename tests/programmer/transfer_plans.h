@@ -20,10 +20,10 @@ inline ProgrammerState checkedPlan(int count, const StationProfile& profile = kP
     ProgrammerState state;
     ApplyProfileState(state, profile);
     const QString start = QString::number(profile.lowerLimit + 1000);
-    const OkResult ok = BuildChannelTable(QString::number(count), start, QStringLiteral("12,5"), state.profile);
-    EXPECT_TRUE(ok.ok) << ok.message.toStdString();
-    state.table = ok.table;
-    state.generalSettings = ok.settings;
+    const auto ok = BuildChannelTable(QString::number(count), start, QStringLiteral("12,5"), state.profile);
+    EXPECT_TRUE(ok.ok()) << ok.error().toStdString();
+    state.table = ok->table;
+    state.generalSettings = ok->settings;
     for (int i = 0; i < count; ++i) {
         ChannelRow& row = state.table.rows[static_cast<std::size_t>(i)];
         switch (i % 4) {

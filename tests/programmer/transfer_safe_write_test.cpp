@@ -219,12 +219,12 @@ TEST(SafeWrite, FiftyNewestBackupsKeptPerSerialNumber) {
 
 TEST(SafeWrite, TheStationsCorruptFaultIsReadFromItsText) {
     vstation::Faults faults;
-    QString why;
-    EXPECT_TRUE(vstation::addFault(QStringLiteral("corrupt=26"), faults, &why)) << why.toStdString();
+    const Result<> added = vstation::addFault(QStringLiteral("corrupt=26"), faults);
+    EXPECT_TRUE(added.ok()) << added.error().toStdString();
     EXPECT_EQ(faults.corrupt, 26);
     for (const char* bad : {"corrupt=0", "corrupt", "corrupt=x"}) {
         vstation::Faults f;
-        EXPECT_FALSE(vstation::addFault(QString::fromLatin1(bad), f, &why)) << bad;
+        EXPECT_FALSE(vstation::addFault(QString::fromLatin1(bad), f).ok()) << bad;
         EXPECT_EQ(f.corrupt, -1);
     }
 }

@@ -18,7 +18,10 @@ StationFixture::StationFixture(StationFixtureOptions options) {
     o.programmerSide = options.programmerSide;
     o.tunerSide = options.tunerSide;
     station_ = std::make_unique<vstation::VirtualStation>(o);
-    ok_ = dir_.isValid() && station_->start(&error_);
+    if (!dir_.isValid()) return;
+    const Result<> started = station_->start();
+    ok_ = started.ok();
+    error_ = started.error();
 }
 
 StationFixture::~StationFixture() { station_->stop(); }

@@ -120,8 +120,8 @@ TEST(StationLink, FaultsChangeWhatComesBack) {
         StationFixture station;
         ASSERT_TRUE(station.ok());
         Faults f;
-        QString why;
-        ASSERT_TRUE(addFault(QString::fromLatin1(c.fault), f, &why)) << why.toStdString();
+        const Result<> added = addFault(QString::fromLatin1(c.fault), f);
+        ASSERT_TRUE(added.ok()) << added.error().toStdString();
         station->setFaults(f);
         auto link = openLink(station.link());
         EXPECT_EQ(exchangeBytes(*link, stream), c.acks);
@@ -133,9 +133,9 @@ TEST(StationLink, BadFaultTextsAreRefused) {
     for (const char* text : {"loud", "stop-after", "late=x", "bad-image=50", "drop-after=-1", "silent=1",
                              "unknown", "unknown=256"}) {
         Faults f;
-        QString why;
-        EXPECT_FALSE(addFault(QString::fromLatin1(text), f, &why)) << text;
-        EXPECT_FALSE(why.isEmpty());
+        const Result<> added = addFault(QString::fromLatin1(text), f);
+        EXPECT_FALSE(added.ok()) << text;
+        EXPECT_FALSE(added.error().isEmpty());
     }
 }
 

@@ -94,8 +94,9 @@ TEST(StationThreads, ALineThatCannotBeMadeSaysWhy) {
     StationOptions options;
     options.linkPath = dir.filePath(QStringLiteral("missing/line"));
     VirtualStation station(options);
-    QString error;
-    EXPECT_FALSE(station.start(&error));
+    const Result<> started = station.start();
+    const QString error = started.error();
+    EXPECT_FALSE(started.ok());
     EXPECT_TRUE(error.contains(dir.filePath(QStringLiteral("missing/line")))) << error.toStdString();
     EXPECT_FALSE(error.section(QStringLiteral(": "), -1).trimmed().isEmpty()) << error.toStdString();
 }

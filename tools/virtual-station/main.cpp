@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
         else if (arg == QLatin1String("--unpaced"))
             options.paced = false;
         else if (arg == QLatin1String("--fault")) {
-            QString why;
-            if (!vstation::addFault(next(), faults, &why)) return usage(why.toLocal8Bit().constData());
+            if (const Result<> added = vstation::addFault(next(), faults); !added)
+                return usage(added.error().toLocal8Bit().constData());
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             usage(nullptr);
             return 0;
@@ -54,9 +54,8 @@ int main(int argc, char** argv) {
 
     vstation::VirtualStation station(options);
     station.setFaults(faults);
-    QString why;
-    if (!station.start(&why)) {
-        std::fprintf(stderr, "t17k-station: %s\n", why.toLocal8Bit().constData());
+    if (const Result<> started = station.start(); !started) {
+        std::fprintf(stderr, "t17k-station: %s\n", started.error().toLocal8Bit().constData());
         return 1;
     }
     std::printf("%s\n", options.linkPath.toLocal8Bit().constData());
@@ -65,8 +64,8 @@ int main(int argc, char** argv) {
     int signal = 0;
     sigwait(&ending, &signal);
     station.stop();
-    if (!options.statePath.isEmpty() && !station.saveState(&why)) {
-        std::fprintf(stderr, "t17k-station: %s\n", why.toLocal8Bit().constData());
+    if (const Result<> saved = station.saveState(); !saved) {
+        std::fprintf(stderr, "t17k-station: %s\n", saved.error().toLocal8Bit().constData());
         return 1;
     }
     return 0;

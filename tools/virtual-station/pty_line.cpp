@@ -27,11 +27,10 @@ QString errorText(int err) {
 
 PtyLine::~PtyLine() { close(); }
 
-bool PtyLine::open(const QString& linkPath, QString* error) {
+Result<> PtyLine::open(const QString& linkPath) {
     auto fail = [&](const QString& why) {
-        if (error) *error = why;
         hangUp();
-        return false;
+        return Failure{why};
     };
     hangUp();
     char name[256] = {};
@@ -56,7 +55,7 @@ bool PtyLine::open(const QString& linkPath, QString* error) {
         return fail(QStringLiteral("cannot make the link %1: %2").arg(linkPath, why));
     }
     linkPath_ = linkPath;
-    return true;
+    return {};
 }
 
 void PtyLine::hangUp() {

@@ -3,6 +3,8 @@
 // programs through a symbolic link. The station keeps a slave descriptor of its
 // own open, so the line does not hang up between the programs' connections.
 
+#include "common/result.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -16,8 +18,8 @@ public:
     PtyLine& operator=(const PtyLine&) = delete;
 
     // Opens a new pseudo-terminal and points linkPath at its slave (an
-    // existing link is replaced). False with a reason on failure.
-    bool open(const QString& linkPath, QString* error);
+    // existing link is replaced).
+    Result<> open(const QString& linkPath);
     // Hangs up: the program holding the slave sees the line drop.
     void hangUp();
     // Removes the link and closes everything.

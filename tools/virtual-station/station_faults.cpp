@@ -2,16 +2,12 @@
 
 namespace vstation {
 
-bool addFault(const QString& text, Faults& faults, QString* error) {
+Result<> addFault(const QString& text, Faults& faults) {
     const QString name = text.section(QLatin1Char('='), 0, 0).trimmed();
     const bool hasValue = text.contains(QLatin1Char('='));
     bool ok = true;
     const int value = hasValue ? text.section(QLatin1Char('='), 1).trimmed().toInt(&ok) : 0;
-    auto fail = [&](const QString& why) {
-        if (error) *error = why;
-        return false;
-    };
-    if (hasValue && (!ok || value < 0)) return fail(QStringLiteral("bad number in fault '%1'").arg(text));
+    if (hasValue && (!ok || value < 0)) return Failure{QStringLiteral("bad number in fault '%1'").arg(text)};
     if (name == QLatin1String("silent") && !hasValue)
         faults.silent = true;
     else if (name == QLatin1String("stop-after") && hasValue)
@@ -20,24 +16,24 @@ bool addFault(const QString& text, Faults& faults, QString* error) {
         faults.lateMs = value;
     else if (name == QLatin1String("bad-image")) {
         if (hasValue && value >= 1 && value <= 99)
-            return fail(QStringLiteral("bad-image count must be 0 or above 99"));
-        if (value > 255) return fail(QStringLiteral("bad-image count must fit one byte"));
+            return Failure{QStringLiteral("bad-image count must be 0 or above 99")};
+        if (value > 255) return Failure{QStringLiteral("bad-image count must fit one byte")};
         faults.badImage = hasValue ? value : kDefaultBadImageCount;
     } else if (name == QLatin1String("drop-after") && hasValue)
         faults.dropAfter = value;
     else if (name == QLatin1String("corrupt") && hasValue) {
         if (value < 1)
-            return fail(
-                QStringLiteral("corrupt=N counts from the command byte 20 (byte 0): N must be 1 or more"));
+            return Failure{
+                QStringLiteral("corrupt=N counts from the command byte 20 (byte 0): N must be 1 or more")};
         faults.corrupt = value;
     } else if (name == QLatin1String("unknown") && hasValue) {
-        if (value > 255) return fail(QStringLiteral("unknown=B names one command byte: B must be 0..255"));
+        if (value > 255) return Failure{QStringLiteral("unknown=B names one command byte: B must be 0..255")};
         faults.unknownCommands.push_back(static_cast<std::uint8_t>(value));
     } else
-        return fail(QStringLiteral("unknown fault '%1' (silent, stop-after=N, late=MS, bad-image[=COUNT], "
-                                   "drop-after=N, corrupt=N, unknown=B)")
-                        .arg(text));
-    return true;
+        return Failure{QStringLiteral("unknown fault '%1' (silent, stop-after=N, late=MS, bad-image[=COUNT], "
+                                      "drop-after=N, corrupt=N, unknown=B)")
+                           .arg(text)};
+    return {};
 }
 
 }  // namespace vstation

@@ -1,6 +1,8 @@
 #pragma once
 // Ways the virtual station misbehaves on purpose.
 
+#include "common/result.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -24,7 +26,7 @@ struct Faults {
 inline constexpr int kDefaultBadImageCount = 150;
 
 // "silent", "stop-after=N", "late=MS", "bad-image" or "bad-image=COUNT",
-// "drop-after=N", "corrupt=N", "unknown=B"; adds to faults. False with a reason for anything else.
-bool addFault(const QString& text, Faults& faults, QString* error);
+// "drop-after=N", "corrupt=N", "unknown=B"; adds to faults. Fails with a reason for anything else.
+Result<> addFault(const QString& text, Faults& faults);
 
 }  // namespace vstation

@@ -66,28 +66,23 @@ VirtualStation::~VirtualStation() {
     stop();
 }
 
-bool VirtualStation::start(QString* error) {
-    if (running()) return true;
+Result<> VirtualStation::start() {
+    if (running()) return {};
     if (!options_.statePath.isEmpty() && QFileInfo::exists(options_.statePath)) {
-        QString why;
-        const auto doc = loadIniFile(options_.statePath, &why);
-        if (!doc) {
-            if (error) *error = why;
-            return false;
-        }
+        const auto doc = loadIniFile(options_.statePath);
+        if (!doc) return Failure{doc.error()};
         loadStateDocument(*doc);
     } else {
         loadStateDocument(IniDocument());
     }
-    if (!line_.open(options_.linkPath, error)) return false;
+    if (auto opened = line_.open(options_.linkPath); !opened) return opened;
     if (::pipe2(wakeFds_, O_CLOEXEC | O_NONBLOCK) != 0) {
-        if (error) *error = QStringLiteral("pipe failed");
         line_.close();
-        return false;
+        return Failure{QStringLiteral("pipe failed")};
     }
     stopping_ = false;
     thread_ = std::thread([this] { serve(); });
-    return true;
+    return {};
 }
 
 void VirtualStation::stop() {
@@ -100,7 +95,8 @@ void VirtualStation::stop() {
     ::close(wakeFds_[1]);
     wakeFds_[0] = wakeFds_[1] = -1;
     line_.close();
-    if (!options_.statePath.isEmpty()) saveState();
+    // A state file that cannot be written is the caller's to report: it saves again.
+    if (!options_.statePath.isEmpty()) (void)saveState();
 }
 
 QString VirtualStation::slavePath() const {
@@ -165,8 +161,8 @@ void VirtualStation::loadStateDocument(const IniDocument& state) {
     for (const auto& r : responders_.all()) r->loadState(state);
 }
 
-bool VirtualStation::saveState(QString* error) const {
-    if (options_.statePath.isEmpty()) return true;
+Result<> VirtualStation::saveState() const {
+    if (options_.statePath.isEmpty()) return {};
     IniDocument doc;
     if (QFileInfo::exists(options_.statePath))
         if (auto old = loadIniFile(options_.statePath)) doc = *old;
@@ -174,9 +170,7 @@ bool VirtualStation::saveState(QString* error) const {
         std::lock_guard lock(mutex_);
         for (const auto& r : responders_.all()) r->saveState(doc);
     }
-    const auto result = saveIniFile(options_.statePath, doc);
-    if (!result.ok() && error) *error = result.error();
-    return result.ok();
+    return saveIniFile(options_.statePath, doc);
 }
 
 void VirtualStation::dropLine() {
@@ -185,8 +179,8 @@ void VirtualStation::dropLine() {
     responders_.reset();
     sinceDropCount_ = 0;
     ++drops_;
-    QString why;
-    line_.open(options_.linkPath, &why);
+    // A line that cannot be opened again stays down, as a dead line does.
+    (void)line_.open(options_.linkPath);
 }
 
 void VirtualStation::handleByte(std::uint8_t byte, Clock::time_point arrived) {

@@ -60,7 +60,7 @@ public:
 
     // Loads the state file (a missing one starts from the default station),
     // opens the line and serves in a background thread.
-    bool start(QString* error = nullptr);
+    Result<> start();
     // Ends serving, removes the link and saves the state file.
     void stop();
     bool running() const { return thread_.joinable(); }
@@ -87,7 +87,7 @@ public:
 
     // The whole state from a document of the state file.
     void loadStateDocument(const IniDocument& state);
-    bool saveState(QString* error = nullptr) const;
+    Result<> saveState() const;
 
     // Runs f with the responders locked (for sides other than the programmer's).
     template <class F>
