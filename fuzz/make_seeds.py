@@ -176,3 +176,7 @@ ledger_file('ledger_current.sqlite', LEDGER_V2, 2, 3, 1)
 ledger_file('ledger_first_schema.sqlite', LEDGER_V1, 1, 4, 0)
 ledger_file('ledger_later_schema.sqlite', LEDGER_V2, 7, 1, 0)
 write('ledger_records', 'empty.sqlite', b'')
+# A file of the first schema whose trigger on the version never ends.
+ledger_file('trigger_without_end.sqlite', LEDGER_V1 + [
+    'CREATE TRIGGER t AFTER UPDATE ON schema_version BEGIN SELECT count(*) FROM (WITH RECURSIVE '
+    'c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c WHERE x < 0); END'], 1, 4, 0)

@@ -46,6 +46,14 @@ bool heldByAnotherProgram(const QSqlError& error) {
     return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
+// SQLite's own connection under Qt's.
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+               ? *static_cast<sqlite3* const*>(handle.constData())
+               : nullptr;
+}
+
 // An empty text, never NULL (the columns are NOT NULL).
 QVariant text(const QString& s) {
     return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
@@ -113,9 +121,7 @@ LedgerDatabase LedgerDatabase::sqliteImage(const QByteArray& fileBytes) {
 // says so in its header; in memory there is no WAL beside it, so the copy
 // reads as a file with a rollback journal (header bytes 18 and 19).
 Result<> LedgerDatabase::loadImage() {
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    const QVariant handle = db.driver()->handle();
-    sqlite3* connection = handle.isValid() ? *static_cast<sqlite3* const*>(handle.data()) : nullptr;
+    sqlite3* connection = sqliteHandle(QSqlDatabase::database(connection_, false));
     const auto size = static_cast<sqlite3_int64>(image_.size());
     auto* copy = static_cast<unsigned char*>(
         sqlite3_malloc64(static_cast<sqlite3_uint64>(qMax<sqlite3_int64>(size, 1))));
@@ -197,7 +203,8 @@ Result<> LedgerDatabase::open() {
             LedgerFault::NoDriver,
             QStringLiteral("нет драйвера %1: установите пакет %2").arg(driver_, driverPackage(driver_)));
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    if (!db.isOpen() && !db.open()) {
+    const bool connecting = !db.isOpen();
+    if (connecting && !db.open()) {
         schemaReady_ = false;
         if (driver_ != kPostgres)
             return fail(LedgerFault::Unreachable,
@@ -210,7 +217,13 @@ Result<> LedgerDatabase::open() {
         return fail(LedgerFault::Unreachable,
                     QStringLiteral("нет связи с сервером (%1): %2").arg(description_, reason));
     }
-    if (fromImage_ && !schemaReady_) {
+    // The ledger has no triggers of its own: a file's trigger (one that never
+    // ends, say) does not run when its records are brought up to date.
+    if (connecting && driver_ == kSqlite) {
+        if (sqlite3* handle = sqliteHandle(db))
+            sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    }
+    if (fromImage_ && connecting) {
         if (auto loaded = loadImage(); !loaded) {
             db.close();
             return loaded;

@@ -136,3 +136,30 @@ TEST(LedgerFileCopy, AHostileFileGivesNoRecordOfAnotherStation) {
         EXPECT_EQ(own->programming.size(), 1u);
     }
 }
+
+// A file of the first schema with a trigger on its version: bringing it up to
+// date runs no trigger of the file (one could run forever).
+TEST(LedgerFileCopy, BringingAFileUpToDateRunsNoTriggerOfIt) {
+    testApplication();
+    ScopedConfigFolder config;
+    const QString path = config.root() + QStringLiteral("/workshop.sqlite");
+    const char* const kFile[] = {
+        "CREATE TABLE schema_version (version INTEGER NOT NULL)",
+        "INSERT INTO schema_version VALUES (1)",
+        "CREATE TABLE fired (n INTEGER)",
+        "CREATE TRIGGER on_version AFTER UPDATE ON schema_version BEGIN INSERT INTO fired VALUES (1); END",
+    };
+    {
+        DatabaseLook look(path);
+        QSqlQuery q(QSqlDatabase::database(look.name, false));
+        for (const char* sql : kFile) ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << sql;
+    }
+    {
+        LedgerDatabase db = LedgerDatabase::sqliteFile(path);
+        const auto count = db.pendingCount();
+        ASSERT_TRUE(count) << count.error().toStdString();
+    }
+    DatabaseLook look(path);
+    EXPECT_EQ(look.count(QStringLiteral("SELECT version FROM schema_version")), kLedgerSchemaVersion);
+    EXPECT_EQ(look.count(QStringLiteral("SELECT COUNT(*) FROM fired")), 0);
+}
