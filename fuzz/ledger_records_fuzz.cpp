@@ -21,7 +21,9 @@ void requireOfSerial(const Records& records, const QString& serial, const char* 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ledger::LedgerDatabase db = ledger::LedgerDatabase::sqliteImage(fuzz::bytes(data, size));
+    // The copy SQLite reads is made once, in the ledger.
+    ledger::LedgerDatabase db = ledger::LedgerDatabase::sqliteImage(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     if (const auto opened = db.open(); !opened) {
         fuzz::require(!opened.error().isEmpty(), "a refused file says why");
         return 0;
