@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/plan_session.h"
+#include "cli/profile_choice.h"
 #include "programmer/plan/chirp_csv.h"
 #include "programmer/plan/csv_text.h"
 #include "programmer/plan/general_settings.h"
@@ -11,17 +12,6 @@
 #include "programmer/plan/plan_file.h"
 
 #include <QFile>
-
-namespace {
-
-struct ProfileName {
-    const char* name;
-    const StationProfile* profile;
-};
-constexpr ProfileName kProfileNames[] = {
-    {"30-60", &kProfile30to60}, {"144-174", &kProfile144to174}, {"400-486", &kProfile400to486}};
-
-}  // namespace
 
 int runImport(const QStringList& args) {
     CommandLine cl(
@@ -60,9 +50,7 @@ int runImport(const QStringList& args) {
     }
     if (cl.isSet(QStringLiteral("profile"))) {
         const QString name = cl.value(QStringLiteral("profile"));
-        const ProfileName* found = nullptr;
-        for (const ProfileName& p : kProfileNames)
-            if (name == QLatin1String(p.name)) found = &p;
+        const StationProfile* found = profileNamed(name);
         if (!found) {
             printErr(
                 QStringLiteral("t17k import: неизвестный тип станции \"%1\" (30-60, 144-174 или 400-486)")
@@ -70,7 +58,7 @@ int runImport(const QStringList& args) {
             printErr(cl.usageLine());
             return 2;
         }
-        plan.bandCode = found->profile->bandCode;
+        plan.bandCode = found->bandCode;
     }
 
     const QString path = cl.argument(0);

@@ -1,14 +1,20 @@
 // The values the command line gives t17k, on any bytes as UTF-8 (the way the
 // arguments arrive): "--port N|DEVICE", "--id-from NNNN" and the identifiers
-// counted on from it, and "--serial TEXT" as the protocol's file name. What
+// counted on from it, "--profile BAND" through the command line's parser to
+// the station type, and "--serial TEXT" as the protocol's file name. What
 // must hold: a port number 1..7 gives its mapped device, any other number is
 // refused, anything else is taken as the device it names; only "0001".."9999"
 // starts identifiers, and those counted stay in that range, each once; a
+// "--profile" value arrives whole and names a type only when it is one of
+// the three names, a type whose band code selects it again; a
 // serial number of any length makes one file name within the file system's
 // 255 bytes, in the folder it is meant for.
 
+#include "cli/command_line.h"
 #include "cli/port_choice.h"
+#include "cli/profile_choice.h"
 #include "programmer/fleet/fleet_identifiers.h"
+#include "programmer/plan/programmer_state.h"
 #include "programmer/protocol/protocol_saving.h"
 
 #include "common/config_folder.h"
@@ -85,6 +91,33 @@ void checkIdentifiers(const QString& value) {
     }
 }
 
+void checkProfile(const QString& value) {
+    QStringList forms{QStringLiteral("--profile=") + value};
+    // A separate value that looks like an option or asks for help is the parser's to refuse.
+    if (!value.startsWith(u'-')) forms << QStringLiteral("--profile") << value;
+    for (int at = 0; at < forms.size(); at += at == 0 ? 1 : 2) {
+        // One parser for every input, as its parse starts afresh.
+        static CommandLine& cl = *[] {
+            auto* line = new CommandLine(QStringLiteral("import"),
+                                         QStringLiteral("FILE.csv [--profile BAND]"), QString());
+            line->addArgument(QStringLiteral("FILE.csv"), QString());
+            line->addValue({QStringLiteral("profile")}, QStringLiteral("BAND"), QString());
+            return line;
+        }();
+        const QStringList args = forms.mid(at, at == 0 ? 1 : 2) << QStringLiteral("plan.csv");
+        fuzz::require(!cl.parse(args, 1, 1).has_value(), "a --profile value is taken", value);
+        fuzz::require(cl.value(QStringLiteral("profile")) == value, "a --profile value arrives whole", value);
+    }
+    const StationProfile* found = profileNamed(value);
+    const bool named = value == u"30-60" || value == u"144-174" || value == u"400-486";
+    fuzz::require((found != nullptr) == named, "only the three names name a station type", value);
+    if (!found) return;
+    ProgrammerState state;
+    fuzz::require(
+        SelectProfileByBandCode(state, found->bandCode) == found && state.profile.bandCode == found->bandCode,
+        "a named type's band code selects it", value);
+}
+
 void checkSerial(const QString& serial) {
     for (const int n : {1, 2, 9999}) {
         const QString name = protocolCandidateName(serial, n);
@@ -108,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString value = QString::fromUtf8(fuzz::bytes(data, size));
     checkPort(value);
     checkIdentifiers(value);
+    checkProfile(value);
     checkSerial(value);
     return 0;
 }

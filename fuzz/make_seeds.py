@@ -2,8 +2,8 @@
 """Writes the real-size seeds of the fuzz corpora: a 99-channel plan of each
 station type (from the 12 varied channels of plan_file/T17K_12_varied.ini,
 repeated over the type's band), the 99-row CSV of each plan in both forms, the
-read and the hex text of a 99-channel station, and a report workbook of a
-real report's size. Needs a built t17k (argument 1) and python3-openpyxl.
+read and the hex text of a 99-channel station, a report workbook of a real
+report's size, and ledger files (SQLite) of both schemas. Needs a built t17k (argument 1) and python3-openpyxl.
     python3 fuzz/make_seeds.py build/cli/t17k"""
 import os, subprocess, sys, tempfile
 
@@ -114,3 +114,69 @@ with tempfile.TemporaryDirectory() as scratch:
     import zipfile
     with zipfile.ZipFile(path) as z:
         write('xlsx_sheet_xml', 'sheet_real_size.xml', z.read('xl/worksheets/sheet2.xml'))
+
+# Ledger files as the programs leave them: the current schema with
+# calibration records (34 values each) and programming records holding a
+# 99-channel plan, some waiting for the server, in WAL mode; the first schema
+# (calibration only); a file of a later program; an empty file.
+import sqlite3
+
+LEDGER_V1 = [
+    "CREATE TABLE schema_version (version INTEGER NOT NULL)",
+    "CREATE TABLE calibration_record (id INTEGER PRIMARY KEY AUTOINCREMENT, record_key TEXT NOT NULL UNIQUE, "
+    "recorded_at TEXT NOT NULL, bench TEXT NOT NULL, action TEXT NOT NULL, model TEXT NOT NULL, "
+    "serial_number TEXT NOT NULL, processor_date TEXT NOT NULL, pending INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE calibration_value (record_id INTEGER NOT NULL REFERENCES calibration_record(id), "
+    "position INTEGER NOT NULL, name TEXT NOT NULL, value INTEGER NOT NULL, PRIMARY KEY (record_id, position))",
+    "CREATE INDEX calibration_record_serial ON calibration_record (serial_number)",
+]
+LEDGER_V2 = LEDGER_V1 + [
+    "CREATE TABLE programming_record (id INTEGER PRIMARY KEY AUTOINCREMENT, record_key TEXT NOT NULL UNIQUE, "
+    "recorded_at TEXT NOT NULL, bench TEXT NOT NULL, program TEXT NOT NULL, action TEXT NOT NULL, "
+    "port TEXT NOT NULL, serial_number TEXT NOT NULL, outcome TEXT NOT NULL, outcome_detail TEXT NOT NULL, "
+    "plan_name TEXT NOT NULL, plan_text TEXT NOT NULL, pending INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX programming_record_serial ON programming_record (serial_number)",
+    "CREATE TABLE fleet_identifier (identifier INTEGER PRIMARY KEY, reserved_at TEXT NOT NULL, bench TEXT NOT NULL)",
+]
+
+
+def ledger_file(name, statements, version, calibration, programming, wal=False):
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, 'workshop.sqlite')
+        db = sqlite3.connect(path)
+        if wal:
+            db.execute('PRAGMA journal_mode=WAL')
+        for s in statements:
+            db.execute(s)
+        db.execute('INSERT INTO schema_version VALUES (?)', (version,))
+        for n in range(calibration):
+            serial = '%04dAB' % (n % 3)
+            cur = db.execute('INSERT INTO calibration_record (record_key, recorded_at, bench, action, model, '
+                             'serial_number, processor_date, pending) VALUES (?, ?, ?, ?, ?, ?, ?, ?)',
+                             ('k%d' % n, '2026-12-24T04:21:%02d.250Z' % n, 'bench', 'Чтение', 'TM17', serial,
+                              '19.06.2004', n % 2))
+            for p in range(1, 35):
+                db.execute('INSERT INTO calibration_value VALUES (?, ?, ?, ?)', (cur.lastrowid, p, 'POS%d' % p, p * 7))
+        plan = plan_99(0, 140000).decode('cp1251') if programming else ''
+        for n in range(programming):
+            db.execute('INSERT INTO programming_record (record_key, recorded_at, bench, program, action, port, '
+                       'serial_number, outcome, outcome_detail, plan_name, plan_text, pending) '
+                       'VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)',
+                       ('p%d' % n, '2026-12-24T05:00:%02d.000Z' % n, 'bench', 't17k write', 'write', 'COM2',
+                        '%04dAB' % n, 'verify failed', 'first difference at 0x0123', 'plan.ini', plan, 1))
+        db.commit()
+        if wal:
+            db.execute('PRAGMA wal_checkpoint(TRUNCATE)')
+        db.close()
+        write('ledger_records', name, open(path, 'rb').read())
+
+
+ledger_file('ledger_current_wal.sqlite', LEDGER_V2, 2, 6, 2, wal=True)
+ledger_file('ledger_current.sqlite', LEDGER_V2, 2, 3, 1)
+ledger_file('ledger_first_schema.sqlite', LEDGER_V1, 1, 4, 0)
+ledger_file('ledger_later_schema.sqlite', LEDGER_V2, 7, 1, 0)
+write('ledger_records', 'empty.sqlite', b'')
+# A file of the first schema whose trigger on the version never ends.
+ledger_file('trigger_without_end.sqlite', LEDGER_V1 + [
+    'CREATE TRIGGER t AFTER UPDATE ON schema_version BEGIN SELECT count(*) FROM (WITH RECURSIVE '
+    'c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c WHERE x < 0); END'], 1, 4, 0)

@@ -4,13 +4,17 @@
 
 #include <QDeadlineTimer>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QThread>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <atomic>
+#include <cstring>
 
 namespace ledger {
 namespace {
@@ -33,6 +37,21 @@ constexpr int kIdentifierLockKey = 170018;
 // The Debian package of each driver, for the message when it is missing.
 QString driverPackage(const QString& driver) {
     return driver == kPostgres ? QStringLiteral("libqt6sql6-psql") : QStringLiteral("libqt6sql6-sqlite");
+}
+
+// Another program holds the file for the moment (SQLite's busy and locked
+// codes, also as extended codes): worth waiting for, unlike a damaged file.
+bool heldByAnotherProgram(const QSqlError& error) {
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+// SQLite's own connection under Qt's.
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+               ? *static_cast<sqlite3* const*>(handle.constData())
+               : nullptr;
 }
 
 // An empty text, never NULL (the columns are NOT NULL).
@@ -68,6 +87,8 @@ LedgerDatabase::LedgerDatabase(LedgerDatabase&& other) noexcept
     : connection_(std::exchange(other.connection_, QString())),
       driver_(std::move(other.driver_)),
       description_(std::move(other.description_)),
+      image_(std::move(other.image_)),
+      fromImage_(other.fromImage_),
       schemaReady_(other.schemaReady_),
       fault_(other.fault_) {}
 
@@ -84,6 +105,39 @@ LedgerDatabase LedgerDatabase::sqliteFile(const QString& path) {
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     return h;
+}
+
+LedgerDatabase LedgerDatabase::sqliteImage(const QByteArray& fileBytes) {
+    LedgerDatabase h(kSqlite, QStringLiteral("в памяти"));
+    h.image_ = fileBytes;
+    h.fromImage_ = true;
+    if (!QSqlDatabase::isDriverAvailable(kSqlite)) return h;  // open() says so
+    QSqlDatabase db = QSqlDatabase::addDatabase(kSqlite, h.connection_);
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    return h;
+}
+
+// The bytes become the connection's main database. A file left in WAL mode
+// says so in its header; in memory there is no WAL beside it, so the copy
+// reads as a file with a rollback journal (header bytes 18 and 19).
+Result<> LedgerDatabase::loadImage() {
+    sqlite3* connection = sqliteHandle(QSqlDatabase::database(connection_, false));
+    const auto size = static_cast<sqlite3_int64>(image_.size());
+    auto* copy = static_cast<unsigned char*>(
+        sqlite3_malloc64(static_cast<sqlite3_uint64>(qMax<sqlite3_int64>(size, 1))));
+    if (connection == nullptr || copy == nullptr) {
+        sqlite3_free(copy);
+        return fail(LedgerFault::Other, QStringLiteral("не удается открыть файл %1").arg(description_));
+    }
+    std::memcpy(copy, image_.constData(), static_cast<std::size_t>(size));
+    if (size >= 20 && copy[18] == 2 && copy[19] == 2) copy[18] = copy[19] = 1;
+    // SQLite frees the copy with the connection, and at once when it refuses it.
+    if (sqlite3_deserialize(connection, "main", copy, size, size,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK)
+        return fail(LedgerFault::Other,
+                    QStringLiteral("файл истории поврежден (%1): %2")
+                        .arg(description_, QString::fromUtf8(sqlite3_errmsg(connection))));
+    return {};
 }
 
 LedgerDatabase LedgerDatabase::postgresServer(const LedgerSettings& s) {
@@ -149,7 +203,8 @@ Result<> LedgerDatabase::open() {
             LedgerFault::NoDriver,
             QStringLiteral("нет драйвера %1: установите пакет %2").arg(driver_, driverPackage(driver_)));
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    if (!db.isOpen() && !db.open()) {
+    const bool connecting = !db.isOpen();
+    if (connecting && !db.open()) {
         schemaReady_ = false;
         if (driver_ != kPostgres)
             return fail(LedgerFault::Unreachable,
@@ -161,6 +216,18 @@ Result<> LedgerDatabase::open() {
                         QStringLiteral("сервер отказал (%1): %2").arg(description_, reason));
         return fail(LedgerFault::Unreachable,
                     QStringLiteral("нет связи с сервером (%1): %2").arg(description_, reason));
+    }
+    // The ledger has no triggers of its own: a file's trigger (one that never
+    // ends, say) does not run when its records are brought up to date.
+    if (connecting && driver_ == kSqlite) {
+        if (sqlite3* handle = sqliteHandle(db))
+            sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    }
+    if (fromImage_ && connecting) {
+        if (auto loaded = loadImage(); !loaded) {
+            db.close();
+            return loaded;
+        }
     }
     if (!schemaReady_) {
         if (auto made = createSchema(); !made) return made;
@@ -191,8 +258,16 @@ Result<> LedgerDatabase::createSchema() {
         // The journal mode stays with the file. Switching takes the file to
         // itself for a moment and, unlike a write, does not wait for another
         // program: try again for as long as a write would wait.
+        // A file that is no database, or a damaged one, is said at once.
         QDeadlineTimer deadline(kBusyTimeoutMs);
         while (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+            if (!heldByAnotherProgram(q.lastError())) {
+                const QString reason = serverReason(q.lastError());
+                q.finish();
+                db.close();
+                return fail(LedgerFault::Other,
+                            QStringLiteral("файл истории поврежден (%1): %2").arg(description_, reason));
+            }
             if (deadline.hasExpired())
                 return fail(LedgerFault::Unreachable,
                             QStringLiteral("не удается открыть файл %1").arg(description_));
@@ -349,14 +424,29 @@ Result<ProgrammingRecords> LedgerDatabase::selectProgramming(const QString& cond
     return records;
 }
 
+namespace {
+
+// A file's own tables decide what "=" finds: a column compared without case,
+// or a damaged index pointing at other rows, finds another station's records.
+// A station's records are only those that carry its serial number.
+template <typename Records>
+Result<Records> ofSerialNumber(Result<Records> found, const QString& serialNumber) {
+    if (found) std::erase_if(*found, [&](const auto& r) { return r.serialNumber != serialNumber; });
+    return found;
+}
+
+}  // namespace
+
 Result<CalibrationRecords> LedgerDatabase::calibrationOf(const QString& serialNumber) {
-    return selectCalibration(QStringLiteral("r.serial_number = ?"),
-                             serialNumber.isNull() ? QStringLiteral("") : serialNumber, kNewestFirst, 0);
+    const QString serial = serialNumber.isNull() ? QStringLiteral("") : serialNumber;
+    return ofSerialNumber(selectCalibration(QStringLiteral("r.serial_number = ?"), serial, kNewestFirst, 0),
+                          serial);
 }
 
 Result<ProgrammingRecords> LedgerDatabase::programmingOf(const QString& serialNumber) {
-    return selectProgramming(QStringLiteral("serial_number = ?"),
-                             serialNumber.isNull() ? QStringLiteral("") : serialNumber, kNewestFirst, 0);
+    const QString serial = serialNumber.isNull() ? QStringLiteral("") : serialNumber;
+    return ofSerialNumber(selectProgramming(QStringLiteral("serial_number = ?"), serial, kNewestFirst, 0),
+                          serial);
 }
 
 Result<StationRecords> LedgerDatabase::stationOf(const QString& serialNumber) {
@@ -426,8 +516,8 @@ Result<int> LedgerDatabase::reserveIdentifier(int first, int last) {
     q.finish();
     if (identifier > last) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return Failure{
-            QStringLiteral("свободных идентификаторов до %1 нет (%2)").arg(QString::number(last), description_)};
+        return Failure{QStringLiteral("свободных идентификаторов до %1 нет (%2)")
+                           .arg(QString::number(last), description_)};
     }
     q.prepare(
         QStringLiteral("INSERT INTO fleet_identifier (identifier, reserved_at, bench) VALUES (?, ?, ?)"));

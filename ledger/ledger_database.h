@@ -10,6 +10,7 @@
 
 #include "common/result.h"
 
+#include <QByteArray>
 #include <QString>
 
 class QSqlQuery;
@@ -29,6 +30,9 @@ class LedgerDatabase {
 public:
     static LedgerDatabase sqliteFile(const QString& path);
     static LedgerDatabase postgresServer(const LedgerSettings& settings);
+    // A ledger file's bytes, read in memory: a copy nobody else opens, so
+    // nothing waits for another program, and nothing goes back to a file.
+    static LedgerDatabase sqliteImage(const QByteArray& fileBytes);
     ~LedgerDatabase();
     LedgerDatabase(LedgerDatabase&& other) noexcept;
     LedgerDatabase& operator=(LedgerDatabase&&) = delete;
@@ -68,6 +72,7 @@ public:
 private:
     LedgerDatabase(QString driver, QString description);
     Result<> createSchema();
+    Result<> loadImage();
     QString beginWrite() const;
     Result<> fail(LedgerFault fault, const QString& message);
     Result<> failed(const QString& what);
@@ -80,6 +85,8 @@ private:
     QString connection_;  // Qt SQL connection name; empty after a move
     QString driver_;
     QString description_;
+    QByteArray image_;  // the file's bytes of sqliteImage(), loaded at every connect
+    bool fromImage_ = false;
     bool schemaReady_ = false;
     LedgerFault fault_ = LedgerFault::None;
 };

@@ -4,7 +4,8 @@
 # ($T17K_JOBS), each for SECONDS (default 60) with the longest input its files
 # have in real use (fuzz/CMakeLists.txt), on its corpus: the seeds in
 # fuzz/corpus/<name>/ and what earlier runs added in build-fuzz/fuzz-corpus/.
-# Reports per target executions, executions a second, coverage (cov, ft) and
+# Reports per target executions, executions a second (of wall time and of its
+# own processor time), coverage (cov, ft) and
 # findings; exits non-zero when a target found something (the input is kept
 # under build-fuzz/findings/) that fuzz/known-findings.txt does not list as
 # known and open.
@@ -76,7 +77,7 @@ run_target() {
   mkdir -p "$corpus"
   [ -d "fuzz/corpus/$name" ] && cp -n fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true
   [ -f "fuzz/$name.dict" ] && dict=("-dict=fuzz/$name.dict")
-  nice "$build/fuzz/fuzz_$name" "$corpus" "${dict[@]}" -max_len="${max_len[$name]}" \
+  /usr/bin/time -f '%U %S' -o "$build/fuzz-logs/$1.cpu" nice "$build/fuzz/fuzz_$name" "$corpus" "${dict[@]}" -max_len="${max_len[$name]}" \
     -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 \
     -artifact_prefix="$build/findings/$name-" >"$log" 2>&1 || status=$?
   echo "$status" > "$build/fuzz-logs/$name.status"
@@ -97,7 +98,9 @@ wait
 failed=0
 passed=0
 known_count=0
-printf '%-16s %12s %10s %7s %7s  %s\n' target executions 'exec/s' cov ft result
+# exec/s is libFuzzer's, over wall time; exec/cpu-s counts the target's own
+# processor time only, so that a loaded machine does not lower it.
+printf '%-16s %12s %10s %11s %7s %7s  %s\n' target executions 'exec/s' 'exec/cpu-s' cov ft result
 for name in "${targets[@]}"; do
   log="$build/fuzz-logs/$name.log"
   status=$(cat "$build/fuzz-logs/$name.status" 2>/dev/null || echo 1)
@@ -105,6 +108,8 @@ for name in "${targets[@]}"; do
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  per_cpu=$(awk -v runs="${runs:-0}" 'NF == 2 && $1 + $2 > 0 { printf "%d", runs / ($1 + $2) }' \
+    "$build/fuzz-logs/$name.cpu" 2>/dev/null)
   if [ "$status" -eq 0 ]; then
     result="no finding"
     passed=$((passed + 1))
@@ -118,7 +123,8 @@ for name in "${targets[@]}"; do
       failed=$((failed + 1))
     fi
   fi
-  printf '%-16s %12s %10s %7s %7s  %s\n' "$name" "${runs:-?}" "${speed:-?}" "${cov:-?}" "${ft:-?}" "$result"
+  printf '%-16s %12s %10s %11s %7s %7s  %s\n' "$name" "${runs:-?}" "${speed:-?}" "${per_cpu:-?}" "${cov:-?}" "${ft:-?}" \
+    "$result"
 done
 # Targets that ended in a known, open finding count as skipped.
 echo "fuzz: $passed passed, $failed failed, $known_count skipped ($seconds s a target, $jobs at once)"

@@ -4,11 +4,11 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config ninja-build
+  build-essential cmake pkg-config ninja-build time
   qt6-base-dev qt6-serialport-dev qt6-base-dev-tools libqt6serialport6
   libgtest-dev libgmock-dev
   libzip-dev
-  libqt6sql6-sqlite libqt6sql6-psql postgresql
+  libqt6sql6-sqlite libqt6sql6-psql postgresql libsqlite3-dev
   qt6-charts-dev libqt6charts6 libqt6opengl6-dev
   python3 python3-docx python3-openpyxl
   libreoffice-writer-nogui libreoffice-calc-nogui
