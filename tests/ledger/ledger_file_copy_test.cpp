@@ -7,6 +7,7 @@
 
 #include "ledger/ledger_schema.h"
 #include "support/test_env.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -17,11 +18,6 @@ using namespace ledger;
 using namespace ledger_test;
 
 namespace {
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
