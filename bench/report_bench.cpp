@@ -77,9 +77,9 @@ double timeMs(const std::function<bool()>& action) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const ProgramLookup office = locateSpreadsheetProgram();
-    if (office.program.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(office.error));
+    const Result<QString> office = locateSpreadsheetProgram();
+    if (!office) {
+        std::fprintf(stderr, "%s\n", qPrintable(office.error()));
         return 1;
     }
     QTemporaryDir dir;
@@ -99,16 +99,16 @@ int main(int argc, char** argv) {
         int runs;
     };
     for (const Format& format : {Format{"xlsx", "xlsx", 20}, Format{"xls", "xls:MS Excel 97", 5}}) {
-        const Conversion made =
-            convertWorkbook(office.program, fods, QString::fromLatin1(format.target), dir.path());
-        if (made.output.isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(made.error));
+        const Result<QString> made =
+            convertWorkbook(*office, fods, QString::fromLatin1(format.target), dir.path());
+        if (!made) {
+            std::fprintf(stderr, "%s\n", qPrintable(made.error()));
             return 1;
         }
-        tuner::ReportSession session(dialogs, office.program);
+        tuner::ReportSession session(dialogs, *office);
         std::vector<double> opens, writes;
         for (int run = 0; run < format.runs; ++run) {
-            opens.push_back(timeMs([&] { return session.openReport(made.output); }));
+            opens.push_back(timeMs([&] { return session.openReport(*made); }));
             values[0] = static_cast<std::uint8_t>(run);
             writes.push_back(timeMs([&] { return session.writeSeries(values); }));
         }
@@ -132,11 +132,11 @@ int main(int argc, char** argv) {
         if (!out.open(QIODevice::WriteOnly)) return 1;
         out.write(reportSheet(200, false, sheet.lastRow));
         out.close();
-        const Conversion made = convertWorkbook(office.program, path, QStringLiteral("xlsx"), dir.path());
-        if (made.output.isEmpty()) return 1;
+        const Result<QString> made = convertWorkbook(*office, path, QStringLiteral("xlsx"), dir.path());
+        if (!made) return 1;
         std::vector<double> runs;
         for (int run = 0; run < 20; ++run)
-            runs.push_back(timeMs([&] { return !tuner::writeSeriesToReportFile(made.output, values).ok(); }));
+            runs.push_back(timeMs([&] { return !tuner::writeSeriesToReportFile(*made, values).ok(); }));
         refusals.push_back(median(runs));
         std::printf("report refused without \"Конец теста\", %s sheet: %.1f ms (median of 20)\n", sheet.name,
                     refusals.back());

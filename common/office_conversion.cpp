@@ -64,7 +64,7 @@ QString spreadsheetProgramSetting() {
     return OptionsFile().readString(option::SpreadsheetProgram, QString()).trimmed();
 }
 
-ProgramLookup locateSpreadsheetProgram(const QString& setting) {
+Result<QString> locateSpreadsheetProgram(const QString& setting) {
     const QString wanted = setting.isEmpty() ? spreadsheetProgramSetting() : setting;
     if (!wanted.isEmpty()) {
         const QFileInfo direct(wanted);
@@ -75,22 +75,20 @@ ProgramLookup locateSpreadsheetProgram(const QString& setting) {
             found = QStandardPaths::findExecutable(wanted);
         }
         if (found.isEmpty())
-            return {
-                QString(),
+            return Failure{
                 QStringLiteral("Не найдена программа электронных таблиц «%1», нужная для отчетов .xls. %2")
                     .arg(wanted, howToMend())};
-        return {found, QString()};
+        return found;
     }
     for (const char* name : {"soffice", "libreoffice"}) {
         const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!found.isEmpty()) return {found, QString()};
+        if (!found.isEmpty()) return found;
     }
-    return {QString(),
-            QStringLiteral("Не найдена программа LibreOffice (soffice), нужная для отчетов .xls. %1")
-                .arg(howToMend())};
+    return Failure{QStringLiteral("Не найдена программа LibreOffice (soffice), нужная для отчетов .xls. %1")
+                       .arg(howToMend())};
 }
 
-Conversion convertWorkbook(const QString& program, const QString& input, const QString& target,
+Result<QString> convertWorkbook(const QString& program, const QString& input, const QString& target,
                            const QString& outputFolder, int timeoutMs) {
     const QString suffix = target.section(u':', 0, 0);
     const QString output = QDir(outputFolder).filePath(QFileInfo(input).completeBaseName() + u'.' + suffix);
@@ -99,7 +97,7 @@ Conversion convertWorkbook(const QString& program, const QString& input, const Q
     // Two instances sharing one profile fail silently, so every run has its own.
     const auto profile = makeWorkFolder(QStringLiteral("office"));
     if (!profile->isValid() || !writeConversionProfile(profile->path()))
-        return {QString(), QStringLiteral("не удалось создать временную папку")};
+        return Failure{QStringLiteral("не удалось создать временную папку")};
 
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -121,8 +119,8 @@ Conversion convertWorkbook(const QString& program, const QString& input, const Q
                        QUrl::fromLocalFile(profile->path()).toString(QUrl::FullyEncoded),
                    QStringLiteral("--convert-to"), target, QStringLiteral("--outdir"), outputFolder, input});
     if (!process.waitForStarted()) {
-        return {QString(), QStringLiteral("не удалось запустить программу электронных таблиц «%1»: %2. %3")
-                               .arg(program, process.errorString(), howToMend())};
+        return Failure{QStringLiteral("не удалось запустить программу электронных таблиц «%1»: %2. %3")
+                           .arg(program, process.errorString(), howToMend())};
     }
     if (!process.waitForFinished(timeoutMs)) {
 #ifdef Q_OS_UNIX
@@ -130,10 +128,9 @@ Conversion convertWorkbook(const QString& program, const QString& input, const Q
 #endif
         process.kill();
         process.waitForFinished();
-        return {QString(),
-                QStringLiteral("программа электронных таблиц «%1» не ответила за %2 с и остановлена: "
-                               "книга слишком велика или повреждена, или программа зависла")
-                    .arg(program, QString::number(timeoutMs / 1000))};
+        return Failure{QStringLiteral("программа электронных таблиц «%1» не ответила за %2 с и остановлена: "
+                                      "книга слишком велика или повреждена, или программа зависла")
+                           .arg(program, QString::number(timeoutMs / 1000))};
     }
     const QString log = QString::fromLocal8Bit(process.readAll()).trimmed();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
@@ -141,7 +138,7 @@ Conversion convertWorkbook(const QString& program, const QString& input, const Q
         QString message = QStringLiteral("программа электронных таблиц не смогла преобразовать «%1» в %2")
                               .arg(QFileInfo(input).fileName(), suffix);
         if (!log.isEmpty()) message += QStringLiteral(" (%1)").arg(log.left(300));
-        return {QString(), message};
+        return Failure{message};
     }
-    return {output, QString()};
+    return output;
 }

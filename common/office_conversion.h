@@ -6,6 +6,7 @@
 // "libreoffice" found on PATH.
 
 #include "common/options_file.h"
+#include "common/result.h"
 
 #include <QString>
 
@@ -22,23 +23,15 @@ inline constexpr unsigned long long kConversionMemoryBytes = 2ull << 30;
 // The setting from the options file; empty when there is none.
 QString spreadsheetProgramSetting();
 
-struct ProgramLookup {
-    QString program;  // full path; empty when not found
-    QString error;    // what is missing and how to mend it
-};
-
+// The program's full path, or what is missing and how to mend it.
 // setting: a full path or a program name; empty: the options file's setting,
 // and without one "soffice" / "libreoffice" on PATH.
-ProgramLookup locateSpreadsheetProgram(const QString& setting = QString());
-
-struct Conversion {
-    QString output;  // the converted file; empty on failure
-    QString error;
-};
+Result<QString> locateSpreadsheetProgram(const QString& setting = QString());
 
 // Converts `input` into `outputFolder` with --convert-to `target` (e.g. "xlsx"
 // or "xls:MS Excel 97"). Each run gets a profile folder of its own, and the
 // converted file must exist: LibreOffice ends with code 0 even when it failed.
 // A run that outlasts timeoutMs is ended together with the processes it started.
-Conversion convertWorkbook(const QString& program, const QString& input, const QString& target,
+// The converted file's path, or why there is none.
+Result<QString> convertWorkbook(const QString& program, const QString& input, const QString& target,
                            const QString& outputFolder, int timeoutMs = kConversionTimeoutMs);

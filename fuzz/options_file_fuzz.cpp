@@ -54,11 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                            QString::fromLatin1(kSpreadsheetProgramKey), {})
                                 .trimmed();
     if (!program.isEmpty() && !program.contains(QChar(0))) {
-        const ProgramLookup found = locateSpreadsheetProgram(program);
-        fuzz::require(found.program.isEmpty() != found.error.isEmpty(),
+        const Result<QString> found = locateSpreadsheetProgram(program);
+        fuzz::require(found.ok() ? !found->isEmpty() : !found.error().isEmpty(),
                       "a program is found or the error says why");
-        if (!found.error.isEmpty())
-            fuzz::require(found.error.contains(program), "the error names the missing program", found.error);
+        if (!found)
+            fuzz::require(found.error().contains(program), "the error names the missing program", found.error());
     }
 
     // What the programs write: the model, a port map, the history's server.

@@ -174,9 +174,9 @@ TEST(ReportSession, HungConversionIsEndedWithTheProcessesItStarted) {
     const QString input = dir.filePath(QStringLiteral("отчет.xls"));
     QFile(input).open(QIODevice::WriteOnly);
 
-    const Conversion converted = convertWorkbook(program, input, QStringLiteral("xlsx"), dir.path(), 1500);
-    EXPECT_TRUE(converted.output.isEmpty());
-    EXPECT_TRUE(converted.error.contains(QStringLiteral("не ответила"))) << converted.error.toStdString();
+    const Result<QString> converted = convertWorkbook(program, input, QStringLiteral("xlsx"), dir.path(), 1500);
+    EXPECT_FALSE(converted.ok());
+    EXPECT_TRUE(converted.error().contains(QStringLiteral("не ответила"))) << converted.error().toStdString();
     const QByteArray pidText = fileBytes(pidFile).trimmed();
     ASSERT_FALSE(pidText.isEmpty()) << "the stand-in did not start its worker";
     const qint64 worker = pidText.toLongLong();

@@ -45,9 +45,9 @@ Result<std::unique_ptr<ReportWorkbook>> openReportWorkbook(const QString& path,
     if (const Result<> unlocked = reportLockRefusal(path); !unlocked) return Failure{unlocked.error()};
     if (suffix == u"xlsx") return asReportWorkbook(XlsxWorkbook::open(path));
     if (suffix == u"xls") {
-        const ProgramLookup program = locateSpreadsheetProgram(spreadsheetProgram);
-        if (program.program.isEmpty()) return Failure{program.error};
-        return asReportWorkbook(XlsWorkbook::open(path, program.program));
+        const Result<QString> program = locateSpreadsheetProgram(spreadsheetProgram);
+        if (!program) return Failure{program.error()};
+        return asReportWorkbook(XlsWorkbook::open(path, *program));
     }
     return Failure{QStringLiteral("отчет должен быть книгой .xls или .xlsx")};
 }

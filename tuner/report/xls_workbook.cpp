@@ -40,11 +40,11 @@ Result<std::unique_ptr<XlsWorkbook>> XlsWorkbook::open(const QString& path, cons
     if (!book->work_->isValid()) return Failure{QStringLiteral("не удалось создать временную папку")};
     const QString inFolder = book->work_->filePath(QStringLiteral("in"));
     QDir().mkpath(inFolder);
-    const Conversion converted =
+    const Result<QString> converted =
         convertWorkbook(program, book->path_, QString::fromLatin1(kXlsxTarget), inFolder);
-    if (converted.output.isEmpty()) return Failure{converted.error};
-    book->convertedPath_ = converted.output;
-    auto opened = XlsxWorkbook::open(converted.output);
+    if (!converted) return Failure{converted.error()};
+    book->convertedPath_ = *converted;
+    auto opened = XlsxWorkbook::open(*converted);
     if (!opened) return Failure{opened.error()};
     book->book_ = std::move(*opened);
     return book;
@@ -61,12 +61,11 @@ Result<> XlsWorkbook::save() {
     if (const Result<> edited = book_->save(); !edited) return edited;
     const QString outFolder = work_->filePath(QStringLiteral("out"));
     QDir().mkpath(outFolder);
-    const Conversion converted =
+    const Result<QString> converted =
         convertWorkbook(program_, convertedPath_, QString::fromLatin1(kXlsTarget), outFolder);
-    if (converted.output.isEmpty())
-        return Failure{QStringLiteral("не удалось сохранить книгу: %1").arg(converted.error)};
+    if (!converted) return Failure{QStringLiteral("не удалось сохранить книгу: %1").arg(converted.error())};
 
-    QFile result(converted.output);
+    QFile result(*converted);
     if (!result.open(QIODevice::ReadOnly))
         return Failure{QStringLiteral("не удалось сохранить книгу: %1").arg(result.errorString())};
     const QByteArray bytes = result.readAll();
