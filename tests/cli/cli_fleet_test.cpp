@@ -339,7 +339,7 @@ TEST(CliFleet, RepeatWritesEachNewStationUntilInterrupted) {
         << err.toStdString();
 
     // The same station stays: nothing is written again until it is changed
-    // (a few of the port's looks for a new station pass meanwhile).
+    // (a busy machine only makes this pause longer).
     QThread::msleep(2500);
     EXPECT_EQ(station->completedWrites(), 1);
 
