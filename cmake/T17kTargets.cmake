@@ -67,9 +67,11 @@ function(t17k_add_test_folder dir)
     target_precompile_headers(${target} REUSE_FROM ${pch})
     target_link_libraries(${target} PRIVATE ${libs} GTest::gtest_main)
     add_test(NAME ${target} COMMAND ${target})
+    # The longest test takes about 70 s on two busy cores; under the
+    # sanitizers it may take five times that.
     set_tests_properties(${target} PROPERTIES
       LABELS ${ARG_LABEL}
-      TIMEOUT 600
+      TIMEOUT 1200
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
 endfunction()

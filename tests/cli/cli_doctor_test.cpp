@@ -25,7 +25,7 @@ public:
     StationProgram() {
         process_.start(QStringLiteral(T17K_PATH_T17K_STATION),
                        {QStringLiteral("--link"), link(), QStringLiteral("--unpaced")});
-        started_ = process_.waitForReadyRead(5000);
+        started_ = process_.waitForReadyRead(60000);
     }
     ~StationProgram() {
         process_.terminate();

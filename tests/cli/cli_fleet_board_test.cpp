@@ -87,7 +87,7 @@ TEST(FleetTerminalBoard, ThirtyTwoStationsOnAnEightyByTwentyFourTerminal) {
     QProcess fleet;
     fleet.setStandardErrorFile(QString::fromLocal8Bit(name));
     fleet.start(QStringLiteral(T17K_PATH_T17K), args);
-    ASSERT_TRUE(fleet.waitForStarted(5000));
+    ASSERT_TRUE(fleet.waitForStarted(30000));
     ::close(slave);
     QByteArray screen;
     while (!fleet.waitForFinished(10)) {

@@ -105,7 +105,7 @@ TEST(CliReadmeExamples, EveryLineOfWithoutTheWindowsRunsInOrder) {
                           {QStringLiteral("-c"), QStringLiteral("exec ") + own(e.line)});
             QElapsedTimer clock;
             clock.start();
-            while (!QFileInfo::exists(link) && clock.elapsed() < 10000) QThread::msleep(20);
+            while (!QFileInfo::exists(link) && clock.elapsed() < 60000) QThread::msleep(20);
             ASSERT_TRUE(QFileInfo::exists(link)) << "the station's link did not appear";
             continue;
         }
@@ -121,5 +121,5 @@ TEST(CliReadmeExamples, EveryLineOfWithoutTheWindowsRunsInOrder) {
         EXPECT_TRUE(QFileInfo(work.filePath(QString::fromLatin1(made))).size() > 0) << made;
     EXPECT_EQ(com1->completedWrites() + com2->completedWrites(), 2) << "the fleet wrote COM1 and COM2";
     station.terminate();
-    station.waitForFinished(5000);
+    station.waitForFinished(30000);
 }

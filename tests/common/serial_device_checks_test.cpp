@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 TEST(SerialDeviceChecks, FindsAPseudoTerminalAndWhoHoldsIt) {
@@ -34,8 +35,9 @@ TEST(SerialDeviceChecks, FindsAPseudoTerminalAndWhoHoldsIt) {
     QProcess holder;
     holder.setStandardInputFile(node);
     holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    ASSERT_TRUE(holder.waitForStarted());
-    QThread::msleep(100);
+    ASSERT_TRUE(holder.waitForStarted(30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !examineDevice(link).holders.isEmpty(); }, 30000))
+        << "sleep never showed as holding the device";
     d = examineDevice(link);
     EXPECT_EQ(d.holders, QStringList{QStringLiteral("sleep (pid %1)").arg(holder.processId())});
     holder.kill();
@@ -50,7 +52,7 @@ TEST(SerialDeviceChecks, TheOtherEndOfAPseudoTerminalHoldsNothingInTheWay) {
     QProcess station;
     station.start(QStringLiteral(T17K_PATH_T17K_STATION),
                   {QStringLiteral("--link"), link, QStringLiteral("--unpaced")});
-    ASSERT_TRUE(station.waitForReadyRead(5000)) << "t17k-station did not start";
+    ASSERT_TRUE(station.waitForReadyRead(60000)) << "t17k-station did not start";
     const SerialDeviceFacts d = examineDevice(link);
     EXPECT_TRUE(d.exists);
     EXPECT_TRUE(d.holders.isEmpty()) << d.holders.join(QLatin1Char(',')).toStdString();

@@ -116,7 +116,7 @@ TEST_P(LedgerKilled, KeepsEveryRecordItSaidItHolds) {
         },
         60000));
     ::kill(static_cast<pid_t>(writer->processId()), SIGKILL);
-    ASSERT_TRUE(writer->waitForFinished(5000));
+    ASSERT_TRUE(writer->waitForFinished(30000));
     takeKeys();
 
     DatabaseLook look(localFile());

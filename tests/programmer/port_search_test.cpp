@@ -54,9 +54,10 @@ TEST(PortSearch, FindsTheStationOnTheThirdPortProbingOnlyUpToIt) {
     EXPECT_FALSE(form.BitBtn2->isEnabled());
     QElapsedTimer t;
     t.start();
-    while (form.busy() && t.elapsed() < 10000) QTest::qWait(10);
-    ASSERT_FALSE(form.busy());
-    QTest::qWait(50);  // the stations take the last bytes in
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.busy(); }, 60000)) << "the search never ended";
+    // the stations take the last bytes in
+    QTest::qWaitFor([&] { return stations[0]->station().received() == kProbeAndClose; }, 30000);
+    QTest::qWaitFor([&] { return silentOne->received() == kProbeAndClose; }, 30000);
 
     EXPECT_EQ(form.BitBtn4->text(), QStringLiteral("Подключились"));
     EXPECT_EQ(state.PortNumber, 3);
@@ -83,7 +84,7 @@ TEST(PortSearch, NothingAnsweringLeavesNoPort) {
     EXPECT_EQ(found, 0);
     ASSERT_EQ(steps.size(), 7u);
     for (const auto& s : steps) EXPECT_EQ(s.opened, s.port == 4) << s.port;
-    QTest::qWait(50);
+    QTest::qWaitFor([&] { return station->received() == kProbeAndClose; }, 30000);
     EXPECT_EQ(station->received(), kProbeAndClose);
 
     // The caption after such a search, and the options file is read again next time.
@@ -94,9 +95,7 @@ TEST(PortSearch, NothingAnsweringLeavesNoPort) {
     for (int port = 1; port <= 7; ++port)
         writeOption(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(port), missingDevicePath());
     QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
-    QElapsedTimer t;
-    t.start();
-    while (form.busy() && t.elapsed() < 5000) QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.busy(); }, 60000)) << "the search never ended";
     EXPECT_EQ(form.BitBtn4->text(), QStringLiteral("Не Подключились"));
     EXPECT_EQ(state.PortNumber, 0);
     form.openFromMenu();
@@ -143,10 +142,7 @@ TEST(PortSearch, OpeningTheWindowAgainDuringASearchLeavesThePortToIt) {
     EXPECT_EQ(state.PortNumber, 0);
     EXPECT_FALSE(form.RadioButton1->isChecked());
     EXPECT_FALSE(form.RadioButton2->isChecked());
-    QElapsedTimer t;
-    t.start();
-    while (form.busy() && t.elapsed() < 5000) QTest::qWait(10);
-    ASSERT_FALSE(form.busy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.busy(); }, 60000)) << "the search never ended";
     EXPECT_EQ(form.BitBtn4->text(), QStringLiteral("Не Подключились"));
     EXPECT_EQ(state.PortNumber, 0);
     EXPECT_FALSE(form.RadioButton1->isChecked());

@@ -78,11 +78,9 @@ TEST(TransferLineErrors, TheWindowSaysTheLineDroppedAndRestsAfterAPortThatDidNot
     RecordingDialogs dialogs;
     TForm1 form(state, shell, dialogs);
     auto waitIdle = [&] {
-        QElapsedTimer t;
-        t.start();
-        while (form.busy() && t.elapsed() < 10000) QTest::qWait(5);
+        const bool idle = QTest::qWaitFor([&] { return !form.busy(); }, 60000);
         QCoreApplication::processEvents();
-        return !form.busy();
+        return idle;
     };
 
     vstation::Faults drop;

@@ -43,11 +43,9 @@ TEST(TransferWindowCompare, ListsTheDifferencesAndChangesNothing) {
     form.show();
     const auto compare = [&] {
         QTest::mouseClick(form.CompareButton, Qt::LeftButton);
-        QElapsedTimer t;
-        t.start();
-        while (form.busy() && t.elapsed() < 10000) QTest::qWait(5);
+        const bool idle = QTest::qWaitFor([&] { return !form.busy(); }, 60000);
         QCoreApplication::processEvents();
-        return !form.busy();
+        return idle;
     };
 
     const QByteArray before = planBytes(state);

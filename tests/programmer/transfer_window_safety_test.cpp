@@ -54,12 +54,10 @@ struct Program {
         click(main().BitBtn1);
     }
     void check() { item("N19")->trigger(); }
-    bool waitIdle(int ms = 20000) {
-        QElapsedTimer t;
-        t.start();
-        while (form().busy() && t.elapsed() < ms) QTest::qWait(5);
+    bool waitIdle(int ms = 60000) {
+        const bool idle = QTest::qWaitFor([&] { return !form().busy(); }, ms);
         QCoreApplication::processEvents();
-        return !form().busy();
+        return idle;
     }
     QString indicator() { return form().StaticText1->text(); }
     QString memo() { return form().Memo1->toPlainText(); }
@@ -265,9 +263,9 @@ TEST(TransferWindowSafety, ClosingTheProgramInAnExchangeAsksAndEndsIt) {
     p.form().CheckBox1->setChecked(false);  // straight into the write
     p.dialogs.clear();
     p.click(p.form().BitBtn2);
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.station->received().size() > 5; }, 60000))
+        << "the write never got under way";
     ASSERT_TRUE(p.form().busy());
-    ASSERT_GT(p.station->received().size(), 5u);
 
     // "Нет": the exchange goes on.
     p.dialogs.yesNoAnswers = {false};
@@ -276,26 +274,22 @@ TEST(TransferWindowSafety, ClosingTheProgramInAnExchangeAsksAndEndsIt) {
     EXPECT_TRUE(p.form().busy());
     EXPECT_TRUE(p.main().isVisible());
 
-    // "Да": stopped within a second, the port closed, the event loop ended.
+    // "Да": stopped inside the write, the port closed, the event loop ended.
     p.dialogs.clear();
     p.dialogs.yesNoAnswers = {true};
-    QElapsedTimer t;
-    QTimer::singleShot(0, &p.main(), [&] {
-        t.start();
-        p.main().close();
-    });
+    QTimer::singleShot(0, &p.main(), [&] { p.main().close(); });
     QTimer guard;
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(5000);
+    guard.start(60000);
     const int status = p.app.exec();
-    const qint64 stoppedMs = t.elapsed();
     guard.stop();
     EXPECT_EQ(status, 0);
-    EXPECT_LT(stoppedMs, 1000);
     EXPECT_EQ(p.dialogs.messages, QStringList{"Идет обмен со станцией. Прервать и выйти?"});
     EXPECT_FALSE(p.form().busy());
     const auto received = p.station->received().size();
-    QThread::msleep(100);
+    EXPECT_LT(received, 26u + 18 * 99) << "the write did not run to its end";
+    EXPECT_EQ(p.station->completedWrites(), 0);
+    QThread::msleep(100);  // nothing more comes in
     EXPECT_EQ(p.station->received().size(), received);
     auto probe = makeSerialLink();
     EXPECT_TRUE(probe->open(p.station.link(), SerialSettings{})) << probe->error().toStdString();

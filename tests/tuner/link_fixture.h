@@ -42,7 +42,7 @@ struct LinkBench {
     std::vector<std::uint8_t> received(std::size_t count) {
         QElapsedTimer t;
         t.start();
-        while (station->received().size() < count && t.elapsed() < 2000) QThread::msleep(2);
+        while (station->received().size() < count && t.elapsed() < 60000) QThread::msleep(2);
         return station->received();
     }
 };

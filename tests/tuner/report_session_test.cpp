@@ -9,14 +9,15 @@
 #include "tuner/report/report_session.h"
 #include "common/office_conversion.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
-#include <gtest/gtest.h>
 
 using namespace tuner;
 using namespace report_test;
@@ -180,7 +181,7 @@ TEST(ReportSession, HungConversionIsEndedWithTheProcessesItStarted) {
     const QByteArray pidText = fileBytes(pidFile).trimmed();
     ASSERT_FALSE(pidText.isEmpty()) << "the stand-in did not start its worker";
     const qint64 worker = pidText.toLongLong();
-    for (int i = 0; i < 50 && processRunning(worker); ++i) QThread::msleep(100);
+    QTest::qWaitFor([&] { return !processRunning(worker); }, 30000);
     EXPECT_FALSE(processRunning(worker)) << "the worker " << worker << " was left running";
     if (processRunning(worker)) QProcess::execute(QStringLiteral("kill"), {QString::number(worker)});
 }

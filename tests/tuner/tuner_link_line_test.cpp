@@ -7,6 +7,7 @@
 #include "tuner/calibration/calibration_transfers.h"
 #include "tuner/link/link_commands.h"
 
+#include <QTest>
 #include <QThread>
 #include <functional>
 
@@ -32,9 +33,11 @@ vstation::TunerState distinctState() {
 // tool gave up and wait in the input buffer.
 void leaveLateBytesBehind(LinkBench& bench) {
     bench.station->setFaults({.lateMs = 300});
+    const std::size_t sentBefore = bench.station->sent().size();
     ASSERT_FALSE(bench.link.run(processorDateSequence(), {}, TunerLink::neverStop).completed);
     bench.station->setFaults({});
-    QThread::msleep(250);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bench.station->sent().size() >= sentBefore + 4; }, 60000))
+        << "the four date bytes never went out";
 }
 
 QByteArray asBytes(std::span<const std::uint8_t> values) {

@@ -153,7 +153,7 @@ TEST(TuningWindowDeadLine, StationProcessKilledDuringRewriteColumn) {
     const QString link = dir.filePath(QStringLiteral("station"));
     QProcess station;
     station.start(QStringLiteral(T17K_PATH_T17K_STATION), {QStringLiteral("--link"), link});
-    ASSERT_TRUE(station.waitForReadyRead(5000)) << "the station prints its link when it serves";
+    ASSERT_TRUE(station.waitForReadyRead(60000)) << "the station prints its link when it serves";
     writeOption(QStringLiteral("Ports"), QStringLiteral("COM2"), link);
     RecordingDialogs dialogs;
     testApplication();
@@ -171,7 +171,7 @@ TEST(TuningWindowDeadLine, StationProcessKilledDuringRewriteColumn) {
     w.BitBtn15->click();
     settle(w);
     killer.join();
-    station.waitForFinished(2000);
+    station.waitForFinished(30000);
     EXPECT_EQ(dialogs.messages, QStringList{kLinkLostMessage}) << "one message on a gone line";
     expectShownAsGone(w);
     EXPECT_TRUE(w.BitBtn15->isEnabled());
@@ -182,11 +182,13 @@ TEST(TuningWindowDeadLine, LateDateBytesDoNotRunTheNextWriteAhead) {
     ASSERT_TRUE(bench.station.ok());
     TForm1& w = bench.connect();
     bench.station->setFaults({.lateMs = 300});
+    const std::size_t sentBefore = bench.station->sent().size();
     w.Button1->click();
     settle(w);
     ASSERT_EQ(w.memoLines(), QStringList{QStringLiteral("Нет соединения с радиостанцией...")});
     bench.station->setFaults({});
-    QTest::qWait(250);  // the four date bytes are in by now
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bench.station->sent().size() >= sentBefore + 4; }, 60000))
+        << "the four date bytes never went out";
     for (int p = 18; p <= 34; ++p) w.valueField(p)->setText(QString::number(p));
     bench.station->clearLog();
     w.BitBtn1->click();

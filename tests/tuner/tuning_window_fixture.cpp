@@ -80,9 +80,7 @@ vstation::TunerSide StationBench::tunerSide() {
 }
 
 std::vector<std::uint8_t> StationBench::received(std::size_t count) {
-    QElapsedTimer t;
-    t.start();
-    while (station->received().size() < count && t.elapsed() < 2000) QThread::msleep(2);
+    QTest::qWaitFor([&] { return station->received().size() >= count; }, 60000);
     return station->received();
 }
 

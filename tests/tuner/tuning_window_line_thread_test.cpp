@@ -64,13 +64,14 @@ TEST(TuningWindowLineThread, WindowPaintsAndTakesClicksDuringABlockWrite) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     bench.station->setFaults({.lateMs = 80});  // the write takes over three seconds
     w.BitBtn1->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bench.station->received().size() >= 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bench.station->received().size() >= 3; }, 60000))
+        << "the write never got under way";
 
     PaintCounter counter;
     w.RadioButton1->installEventFilter(&counter);
     const QImage before = w.grab().toImage();
     QTest::mouseClick(w.RadioButton1, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 5000)) << "the window paints";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 30000)) << "the window paints";
     const QImage after = w.grab().toImage();
     EXPECT_EQ(bench.tunerSide().completedBlockWrites(), 0) << "all this while the write went on";
     EXPECT_LT(bench.station->received().size(), 42u);
@@ -109,7 +110,8 @@ TEST(TuningWindowLineThread, DisconnectInTheMiddleOfAnExchangeStopsItAfterTheCur
         bench.station->setFaults({.lateMs = 100});
         c.start(w);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return bench.station->received().size() >= c.bytesBeforeDisconnect; }, 5000));
+            [&] { return bench.station->received().size() >= c.bytesBeforeDisconnect; }, 60000))
+            << "the exchange never got under way";
         const std::size_t sentBeforeClick = bench.station->received().size();
         w.BitBtn10->click();
         settle(w);

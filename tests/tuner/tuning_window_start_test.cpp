@@ -236,12 +236,12 @@ TEST(TuningWindowStart, PresetThatIsNoNumberIsShownAndStopsTheStart) {
     EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << "no box before the window is there";
     w.show();
     EXPECT_TRUE(bench.dialogs.messages.isEmpty());
-    QTest::qWait(20);
+    QTest::qWaitFor([&] { return !bench.dialogs.messages.isEmpty(); }, 30000);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(bench.dialogs.messages, QStringList{QStringLiteral("'abc' is not a valid integer value")});
     w.hide();
     w.show();
-    QTest::qWait(20);
+    QTest::qWait(20);  // a second box would be up by now
     EXPECT_EQ(bench.dialogs.messages.size(), 1) << "shown once";
     EXPECT_FALSE(w.memoLines().contains(QStringLiteral("Незабудьте Подключиться")));
 }

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 using namespace vstation;
@@ -179,7 +180,9 @@ TEST(StationLink, ReopeningTheLinkFindsNoStaleBytes) {
         auto link = openLink(station.link());
         link->sendByte(30);  // closed before the answer is taken
     }
-    QThread::msleep(50);
+    // The whole answer went out to the closed link before it opens again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return station->sent().size() >= 28u + 18 * 4; }, 60000))
+        << "the station answered " << station->sent().size() << " bytes";
     auto link = openLink(station.link());
     EXPECT_FALSE(link->waitByte(30));
 }
@@ -189,7 +192,7 @@ TEST(StationLink, InterruptedWriteIsForgottenAfterAPause) {
     ASSERT_TRUE(station.ok());
     auto link = openLink(station.link());
     EXPECT_EQ(exchangeBytes(*link, {20, 21, 8}), 3);
-    QThread::msleep(kExchangeIdleResetMs + 200);
+    QThread::msleep(kExchangeIdleResetMs + 200);  // a loaded machine only makes the pause longer
     link->sendByte(30);  // a read again, not a general byte of the old write
     EXPECT_EQ(receive(*link, 100).size(), 28u + 18 * 4);
     EXPECT_EQ(station->completedWrites(), 0);

@@ -215,9 +215,7 @@ TEST(UndoBackToTheSavedPlan, AReadIsOneStepAndCountsAsSaved) {
     TForm1& transfer = w.windows->form1;
     QTest::mouseClick(transfer.BitBtn3, Qt::LeftButton);
     EXPECT_EQ(w.dialogs.saveQuestions.size(), 1);
-    QElapsedTimer waited;
-    waited.start();
-    while (transfer.busy() && waited.elapsed() < 30000) QTest::qWait(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !transfer.busy(); }, 60000)) << "the read never ended";
     QApplication::processEvents();
     ASSERT_TRUE(transfer.Memo1->toPlainText().contains(QStringLiteral("Прочитано каналов")))
         << transfer.Memo1->toPlainText().toStdString();
