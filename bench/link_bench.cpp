@@ -6,9 +6,9 @@
 #include "common/serial_link.h"
 #include "programmer/editor/data_check.h"
 #include "programmer/editor/table_builder.h"
-#include "programmer/plan/programmer_state.h"
 #include "programmer/link/link_transfer.h"
 #include "programmer/link/safe_write.h"
+#include "programmer/plan/programmer_state.h"
 #include "tools/virtual-station/virtual_station.h"
 
 #include <QCoreApplication>
@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,7 +35,9 @@ StationImage checkedImage() {
     return state.image;
 }
 
-double seconds(std::chrono::nanoseconds ns) { return ns.count() / 1e9; }
+double seconds(std::chrono::nanoseconds ns) {
+    return ns.count() / 1e9;
+}
 
 }  // namespace
 
@@ -50,10 +54,11 @@ int main(int argc, char** argv) {
     }
     const StationImage image = checkedImage();
     auto link = makeSerialLink();
+    LineHistory history;  // as a protocol keeps it: the read follows the write's clean end
 
     QElapsedTimer clock;
     clock.start();
-    const WriteResult written = writeImage(*link, station.linkPath(), image, {});
+    const WriteResult written = writeImage(*link, station.linkPath(), image, {}, nullptr, &history);
     const double writeSeconds = clock.nsecsElapsed() / 1e9;
     if (written.end != TransferEnd::Done) {
         std::fprintf(stderr, "write did not finish\n");
@@ -61,7 +66,7 @@ int main(int argc, char** argv) {
     }
 
     clock.restart();
-    const ReadResult read = readImage(*link, station.linkPath(), {});
+    const ReadResult read = readImage(*link, station.linkPath(), {}, nullptr, &history);
     const double readSeconds = clock.nsecsElapsed() / 1e9;
     if (read.end != TransferEnd::Done) {
         std::fprintf(stderr, "read did not finish: %s\n", read.message.toUtf8().constData());
@@ -72,8 +77,12 @@ int main(int argc, char** argv) {
     SafeWriteOptions safe;
     safe.backupFolder = dir.filePath(QStringLiteral("backups"));
     const auto protocol = openStationProtocol(station.linkPath());
+    // Each phase's time, to show where any excess goes.
+    std::vector<std::pair<QString, double>> phases;
+    TransferEvents events;
+    events.phase = [&](const QString& name) { phases.push_back({name, clock.nsecsElapsed() / 1e9}); };
     clock.restart();
-    const SafeWriteReport verified = writeWithBackupAndVerify(*protocol, image, safe, {}, nullptr);
+    const SafeWriteReport verified = writeWithBackupAndVerify(*protocol, image, safe, events, nullptr);
     const double verifiedSeconds = clock.nsecsElapsed() / 1e9;
     if (!verified.ok()) {
         std::fprintf(stderr, "verified write did not finish: %s\n", verified.message.toUtf8().constData());
@@ -90,11 +99,15 @@ int main(int argc, char** argv) {
     pause.start();
     QThread::msleep(kPauseBeforeRecordsMs);
     const double pauseSeconds = pause.nsecsElapsed() / 1e9;
-    // Each exchange first waits for a quiet line (kQuietLineMs): part of the
-    // protocol now, like the pause before the records.
+    // An exchange on a freshly opened line first waits for it to be quiet
+    // (kQuietLineMs), like the pause a part of the protocol: the write and the
+    // backup read do; the read after the write and the safe write's write and
+    // verify follow a clean end and go at once.
     const double quietSeconds = kQuietLineMs / 1e3;
-    const double writeLimit = seconds(vstation::measurePacing(2 * writeExchanges)) + pauseSeconds + quietSeconds;
-    const double readLimit = seconds(vstation::measurePacing(readBytes)) + quietSeconds;
+    const double pacedWrite = seconds(vstation::measurePacing(2 * writeExchanges)) + pauseSeconds;
+    const double pacedRead = seconds(vstation::measurePacing(readBytes));
+    const double writeLimit = pacedWrite + quietSeconds;
+    const double readLimit = pacedRead;
     const double byteSeconds = seconds(vstation::byteTime());
 
     std::printf("channels: %d, byte time %.3f ms (1200 baud, 8N1)\n", kChannels, byteSeconds * 1e3);
@@ -104,9 +117,13 @@ int main(int argc, char** argv) {
     std::printf("read: %d bytes, measured %.3f s, limit %.3f s (nominal %.3f s)\n", readBytes, readSeconds,
                 readLimit, readBytes * byteSeconds);
     std::printf("read ratio: %.3f\n", readSeconds / readLimit);
-    const double verifiedLimit = readLimit + writeLimit + readLimit;
-    std::printf("verified write: backup read, write, verify read, measured %.3f s, limit %.3f s\n", verifiedSeconds,
-                verifiedLimit);
+    const double verifiedLimit = pacedRead + quietSeconds + pacedWrite + pacedRead;
+    std::printf("verified write: backup read, write, verify read, measured %.3f s, limit %.3f s\n",
+                verifiedSeconds, verifiedLimit);
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        const double end = i + 1 < phases.size() ? phases[i + 1].second : verifiedSeconds;
+        std::printf("  %s: %.3f s\n", phases[i].first.toUtf8().constData(), end - phases[i].second);
+    }
     std::printf("verified write ratio: %.3f\n", verifiedSeconds / verifiedLimit);
     return 0;
 }

@@ -383,27 +383,34 @@ void IniDocument::writeString(const QString& section, const QString& key, const 
 }
 
 std::optional<IniDocument::Repeat> IniDocument::firstRepeat() const {
-    auto folded = [](QStringView name) {
-        QString out(name.size(), Qt::Uninitialized);
-        for (qsizetype i = 0; i < name.size(); ++i) out[i] = QChar(foldChar(name[i].unicode()));
-        return out;
+    // Names are compared by their folded hash first and only on a match by
+    // their letters: a plan has a hundred sections of a dozen keys each.
+    struct Seen {
+        std::uint32_t hash;
+        QStringView name;
+    };
+    auto repeated = [](const std::vector<Seen>& seen, std::uint32_t hash, QStringView name) {
+        return std::any_of(seen.begin(), seen.end(),
+                           [&](const Seen& s) { return s.hash == hash && sameName(s.name, name); });
     };
     int line = 0;
-    QSet<QString> sections;
+    std::vector<Seen> sections, keys;
+    sections.reserve(sections_.size());
     for (const Section& s : sections_) {
         if (s.header) {
             ++line;
-            const QString name = folded(nameOf(s));
-            if (sections.contains(name)) return Repeat{line, nameOf(s).toString(), {}};
-            sections.insert(name);
+            const QStringView name = nameOf(s);
+            if (repeated(sections, s.nameHash, name)) return Repeat{line, name.toString(), {}};
+            sections.push_back({s.nameHash, name});
         }
-        QSet<QString> keys;
+        keys.clear();
         for (const Line& e : s.entries) {
             ++line;
             if (!s.header || !e.isEntry) continue;
-            const QString key = folded(keyOf(e));
-            if (keys.contains(key)) return Repeat{line, nameOf(s).toString(), keyOf(e).toString()};
-            keys.insert(key);
+            const QStringView key = keyOf(e);
+            const std::uint32_t hash = nameHash(key);
+            if (repeated(keys, hash, key)) return Repeat{line, nameOf(s).toString(), key.toString()};
+            keys.push_back({hash, key});
         }
     }
     return std::nullopt;

@@ -68,6 +68,26 @@ bool waitForQuietLine(SerialLink& link, const TransferEvents& events, const std:
     return true;
 }
 
+// True when the line may skip the quiet wait: see LineHistory.
+bool quietSinceCleanEnd(SerialLink& link, const QString& device, const LineHistory* history) {
+    if (!history || !history->endedClean || history->device != device) return false;
+    if (!history->ended.isValid() || history->ended.elapsed() > kCleanReopenMs) return false;
+    return !link.byteWaiting();
+}
+
+// Before the exchange: nothing is known of it until it ends clean.
+void startHistory(LineHistory* history, const QString& device) {
+    if (!history) return;
+    history->device = device;
+    history->endedClean = false;
+}
+
+void endHistoryClean(LineHistory* history) {
+    if (!history) return;
+    history->endedClean = true;
+    history->ended.start();
+}
+
 void endLink(SerialLink& link) {
     if (link.isOpen()) {
         link.discardInput();
@@ -91,7 +111,7 @@ Result<QString> linkDeviceForPort(int portNumber) {
 }
 
 WriteResult writeImage(SerialLink& link, const QString& device, const StationImage& image,
-                       const TransferEvents& events, const std::atomic<bool>* cancel) {
+                       const TransferEvents& events, const std::atomic<bool>* cancel, LineHistory* history) {
     const Report report{events};
     WriteResult result;
     if (!link.open(device, SerialSettings{})) {
@@ -101,7 +121,9 @@ WriteResult writeImage(SerialLink& link, const QString& device, const StationIma
     }
     report.indicator(kIndicatorWriting);
     report.gauge(0);
-    if (!waitForQuietLine(link, events, cancel, result.end, result.message)) {
+    const bool quiet = quietSinceCleanEnd(link, device, history);
+    startHistory(history, device);
+    if (!quiet && !waitForQuietLine(link, events, cancel, result.end, result.message)) {
         endLink(link);
         if (result.end == TransferEnd::TimedOut) report.indicator(kIndicatorIdle);
         return result;
@@ -160,12 +182,13 @@ WriteResult writeImage(SerialLink& link, const QString& device, const StationIma
     }
     report.gauge(100);
     endLink(link);
+    endHistoryClean(history);
     report.indicator(kIndicatorIdle);
     return result;
 }
 
 ReadResult readImage(SerialLink& link, const QString& device, const TransferEvents& events,
-                     const std::atomic<bool>* cancel) {
+                     const std::atomic<bool>* cancel, LineHistory* history) {
     const Report report{events};
     ReadResult result;
     report.indicator(kIndicatorReading);
@@ -174,7 +197,9 @@ ReadResult readImage(SerialLink& link, const QString& device, const TransferEven
         result.message = link.error();
         return result;
     }
-    {
+    const bool quiet = quietSinceCleanEnd(link, device, history);
+    startHistory(history, device);
+    if (!quiet) {
         TransferEnd end = TransferEnd::Done;
         QString message;
         if (!waitForQuietLine(link, events, cancel, end, message)) {
@@ -259,6 +284,7 @@ ReadResult readImage(SerialLink& link, const QString& device, const TransferEven
     }
     addLine(specialChannelLine(received));
     endLink(link);
+    endHistoryClean(history);
     report.gauge(0);
     report.indicator(kIndicatorIdle);
     result.image = received;

@@ -10,6 +10,7 @@
 #include "programmer/station/station_image.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -40,6 +41,17 @@ inline constexpr int kPauseBeforeRecordsMs = 200;
 inline constexpr int kQuietLineMs = 167;
 inline constexpr int kQuietLineLimitMs = 20000;
 inline constexpr const char* kStillSendingText = "Станция еще передает прежний ответ, жду…";
+
+// How the last exchange on a line ended. After a clean end (every byte of
+// the write acknowledged, every byte of the read received) the station has
+// nothing left to say: an exchange reopening the same device soon after, with
+// no byte waiting, skips the quiet wait. Anything else waits.
+inline constexpr int kCleanReopenMs = 2000;
+struct LineHistory {
+    QString device;
+    bool endedClean = false;
+    QElapsedTimer ended;  // since the clean end
+};
 
 struct TransferEvents {
     std::function<void(int)> gauge;                 // 0..100
@@ -88,14 +100,16 @@ struct ReadResult {
 Result<QString> linkDeviceForPort(int portNumber);
 
 // "Запись данных " after the check passed: 20, 25 general bytes, the records,
-// each byte acknowledged. Opens the link on the device and always closes it.
+// each byte acknowledged. Opens the link on the device and always closes it;
+// with a history, reads and updates it.
 WriteResult writeImage(SerialLink& link, const QString& device, const StationImage& image,
-                       const TransferEvents& events, const std::atomic<bool>* cancel = nullptr);
+                       const TransferEvents& events, const std::atomic<bool>* cancel = nullptr,
+                       LineHistory* history = nullptr);
 
 // "Чтение данных ": 30, then the station's image as one stream. Opens the
-// link on the device and always closes it.
+// link on the device and always closes it; with a history, as the write.
 ReadResult readImage(SerialLink& link, const QString& device, const TransferEvents& events,
-                     const std::atomic<bool>* cancel = nullptr);
+                     const std::atomic<bool>* cancel = nullptr, LineHistory* history = nullptr);
 
 // What the window still has to do after applyReadResult changed the state.
 struct ReadApplied {

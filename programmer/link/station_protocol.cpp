@@ -5,11 +5,11 @@ SerialStationProtocol::SerialStationProtocol(std::unique_ptr<SerialLink> link, Q
 
 WriteResult SerialStationProtocol::write(const StationImage& image, const TransferEvents& events,
                                          const std::atomic<bool>* cancel) {
-    return writeImage(*link_, device_, image, events, cancel);
+    return writeImage(*link_, device_, image, events, cancel, &history_);
 }
 
 ReadResult SerialStationProtocol::read(const TransferEvents& events, const std::atomic<bool>* cancel) {
-    return readImage(*link_, device_, events, cancel);
+    return readImage(*link_, device_, events, cancel, &history_);
 }
 
 std::unique_ptr<StationProtocol> openStationProtocol(const QString& device) {

@@ -34,6 +34,7 @@ public:
 private:
     std::unique_ptr<SerialLink> link_;
     QString device_;
+    LineHistory history_;
 };
 
 // How a window or a command gets the protocol of the station on a device.

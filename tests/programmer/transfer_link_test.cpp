@@ -398,3 +398,95 @@ TEST(TransferLink, ReadRightAfterAnAbandonedReadWaitsForTheOldAnswerAndSucceeds)
     EXPECT_EQ(retry.image.Channels, plan.image.Channels);
     EXPECT_EQ(notices, QStringList{QString::fromUtf8(kStillSendingText)});
 }
+
+namespace {
+
+// The real line, counting the quiet waits the exchanges make on it.
+class QuietWaitCountingLink final : public SerialLink {
+public:
+    explicit QuietWaitCountingLink(std::unique_ptr<SerialLink> line) : line_(std::move(line)) {}
+    int quietWaits = 0;
+    bool open(const QString& device, const SerialSettings& settings) override {
+        return line_->open(device, settings);
+    }
+    void close() override { line_->close(); }
+    bool isOpen() const override { return line_->isOpen(); }
+    QString error() const override { return line_->error(); }
+    bool sendByte(std::uint8_t byte) override { return line_->sendByte(byte); }
+    bool byteWaiting() override { return line_->byteWaiting(); }
+    std::optional<std::uint8_t> takeByte() override { return line_->takeByte(); }
+    std::optional<std::uint8_t> waitByte(int timeoutMs) override {
+        if (timeoutMs == kQuietLineMs) ++quietWaits;
+        return line_->waitByte(timeoutMs);
+    }
+    void discardInput() override { line_->discardInput(); }
+    void discardOutput() override { line_->discardOutput(); }
+    bool flush(int timeoutMs) override { return line_->flush(timeoutMs); }
+
+private:
+    std::unique_ptr<SerialLink> line_;
+};
+
+enum class Before { CleanRead, CleanWrite, AbandonedRead, CleanReadOfAnotherLine };
+
+struct QuietWaitCase {
+    const char* name;
+    Before before;
+    bool waits;  // the read after it waits for a quiet line
+};
+
+class ReadAfterAnExchange : public ::testing::TestWithParam<QuietWaitCase> {};
+
+}  // namespace
+
+TEST_P(ReadAfterAnExchange, WaitsForAQuietLineUnlessTheLastExchangeEndedClean) {
+    testApplication();
+    ScopedConfigFolder config;
+    StationFixtureOptions paced;
+    paced.paced = true;
+    StationFixture station(paced);
+    ASSERT_TRUE(station.ok()) << station.error().toStdString();
+    const ProgrammerState plan = checkedPlan(3);
+    station->setMemory(memoryOf(plan.image));
+    QuietWaitCountingLink link(makeSerialLink());
+    LineHistory history;
+
+    switch (GetParam().before) {
+        case Before::CleanRead:
+            ASSERT_EQ(readImage(link, station.link(), {}, nullptr, &history).end, TransferEnd::Done);
+            break;
+        case Before::CleanWrite:
+            ASSERT_EQ(writeImage(link, station.link(), plan.image, {}, nullptr, &history).end,
+                      TransferEnd::Done);
+            break;
+        case Before::AbandonedRead: {
+            std::atomic<bool> cancel{false};
+            TransferEvents first;
+            first.gauge = [&](int v) {
+                if (v < 100) cancel = true;
+            };
+            ASSERT_EQ(readImage(link, station.link(), first, &cancel, &history).end, TransferEnd::Cancelled);
+            break;
+        }
+        case Before::CleanReadOfAnotherLine: {
+            StationFixture other(paced);
+            ASSERT_TRUE(other.ok()) << other.error().toStdString();
+            other->setMemory(memoryOf(plan.image));
+            ASSERT_EQ(readImage(link, other.link(), {}, nullptr, &history).end, TransferEnd::Done);
+            break;
+        }
+    }
+    const int before = link.quietWaits;
+    const ReadResult read = readImage(link, station.link(), {}, nullptr, &history);
+    ASSERT_EQ(read.end, TransferEnd::Done) << read.message.toStdString();
+    EXPECT_EQ(read.image.Channels, plan.image.Channels);
+    EXPECT_EQ(link.quietWaits > before, GetParam().waits);
+}
+
+INSTANTIATE_TEST_SUITE_P(TransferLink, ReadAfterAnExchange,
+                         ::testing::Values(QuietWaitCase{"CleanRead", Before::CleanRead, false},
+                                           QuietWaitCase{"CleanWrite", Before::CleanWrite, false},
+                                           QuietWaitCase{"AbandonedRead", Before::AbandonedRead, true},
+                                           QuietWaitCase{"CleanReadOfAnotherLine",
+                                                         Before::CleanReadOfAnotherLine, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
