@@ -2,6 +2,8 @@
 
 #include "cli/command_line.h"
 #include "cli/output.h"
+#include "common/ini_document.h"
+#include "common/options_file.h"
 
 #include <unistd.h>
 #include <QRegularExpression>
@@ -18,12 +20,18 @@ std::optional<int> portNumberOf(const QString& value) {
 }
 
 Result<QString> resolvePort(const QString& value) {
+    const std::optional<int> number = portNumberOf(value);
+    return number && *number >= 1 && *number <= 7 ? resolvePort(value, OptionsFile().document())
+                                                  : resolvePort(value, IniDocument());
+}
+
+Result<QString> resolvePort(const QString& value, const IniDocument& options) {
     if (value.isEmpty()) return Failure{QStringLiteral("--port N|DEVICE is required")};
     const std::optional<int> number = portNumberOf(value);
     if (!number) return value;
     const int n = *number;
     if (n < 1 || n > 7) return Failure{QStringLiteral("--port takes 1..7 (COM1..COM7) or a device path")};
-    return linkDeviceForPort(n);
+    return linkDeviceForPort(n, options);
 }
 
 void addPortOption(CommandLine& cl) {

@@ -17,6 +17,9 @@ std::optional<int> portNumberOf(const QString& value);
 // "--port N" or "--port COMn" (1..7, mapped as the programs map COM1..COM7)
 // or "--port DEVICE": the device, or the usage or port error.
 Result<QString> resolvePort(const QString& value);
+class IniDocument;
+// The same with the options file's text given.
+Result<QString> resolvePort(const QString& value, const IniDocument& options);
 
 class CommandLine;
 // The "--port N|DEVICE" option of a command that talks to one station.

@@ -37,8 +37,12 @@ QStringList systemPortsInOrder() {
 
 QString devicePathForPort(int portNumber) {
     if (portNumber < 1) return {};
-    if (const QString mapped = mappedPortDevice(OptionsFile().document(), portNumber); !mapped.isEmpty())
-        return mapped;
+    return devicePathForPort(portNumber, OptionsFile().document());
+}
+
+QString devicePathForPort(int portNumber, const IniDocument& options) {
+    if (portNumber < 1) return {};
+    if (const QString mapped = mappedPortDevice(options, portNumber); !mapped.isEmpty()) return mapped;
     const QStringList ports = systemPortsInOrder();
     return portNumber <= ports.size() ? ports.at(portNumber - 1) : QString();
 }

@@ -21,10 +21,14 @@ constexpr int kPortNumbers = 7;  // COM1..COM7
 
 // ---- what the system says -----------------------------------------------
 
-QString readSmallFile(const QString& path) {
+QByteArray readSmallFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.read(4096)).trimmed();
+    return f.read(4096);
+}
+
+QString smallFileText(const QByteArray& bytes) {
+    return QString::fromUtf8(bytes.left(4096)).trimmed();
 }
 
 QString groupName(gid_t gid) {
@@ -37,69 +41,60 @@ bool isPseudoTerminal(dev_t rdev) {
     return major(rdev) >= 136 && major(rdev) <= 143;
 }
 
-// The driver of a tty from sysfs. Newer kernels put a "serial-base" port
-// device between the tty and the hardware; its drivers ("port", "ctrl") say
-// nothing, so the hardware's driver above it is taken.
-void readSysfsDetails(const QString& ttyName, const DoctorRoots& roots, SerialDeviceFacts& f) {
+// The driver of a tty from sysfs and the texts of the USB devices and
+// latency timers above it. Newer kernels put a "serial-base" port device
+// between the tty and the hardware; its drivers ("port", "ctrl") say nothing,
+// so the hardware's driver above it is taken.
+void readSysfsTexts(const QString& ttyName, const DoctorRoots& roots, DeviceFileTexts& t) {
     const QString device =
         QFileInfo(roots.sys + QStringLiteral("/class/tty/") + ttyName + QStringLiteral("/device"))
             .canonicalFilePath();
     if (device.isEmpty()) return;
     for (QDir dir(device); !dir.isRoot() && dir.absolutePath().startsWith(roots.sys); dir.cdUp()) {
         const QString driver = QFileInfo(dir.filePath(QStringLiteral("driver"))).canonicalFilePath();
-        if (f.driver.isEmpty() && !driver.isEmpty() && !driver.contains(QLatin1String("/serial-base/")))
-            f.driver = QFileInfo(driver).fileName();
-        if (f.usbVendorId.isEmpty() && QFile::exists(dir.filePath(QStringLiteral("idVendor")))) {
-            f.usbVendorId = readSmallFile(dir.filePath(QStringLiteral("idVendor")));
-            f.usbProductId = readSmallFile(dir.filePath(QStringLiteral("idProduct")));
-            f.usbManufacturer = readSmallFile(dir.filePath(QStringLiteral("manufacturer")));
-            f.usbProduct = readSmallFile(dir.filePath(QStringLiteral("product")));
-        }
+        if (t.driver.isEmpty() && !driver.isEmpty() && !driver.contains(QLatin1String("/serial-base/")))
+            t.driver = QFileInfo(driver).fileName();
+        if (QFile::exists(dir.filePath(QStringLiteral("idVendor"))))
+            t.usbDevices.push_back({readSmallFile(dir.filePath(QStringLiteral("idVendor"))),
+                                    readSmallFile(dir.filePath(QStringLiteral("idProduct"))),
+                                    readSmallFile(dir.filePath(QStringLiteral("manufacturer"))),
+                                    readSmallFile(dir.filePath(QStringLiteral("product")))});
     }
     for (const QString& candidate :
          {roots.sys + QStringLiteral("/bus/usb-serial/devices/") + ttyName, device}) {
         const QString path = candidate + QStringLiteral("/latency_timer");
-        bool ok = false;
-        const int ms = readSmallFile(path).toInt(&ok);
-        if (ok) {
-            f.latencyTimerMs = ms;
-            f.latencyTimerPath = path;
-            break;
-        }
+        t.latencyTimers.emplace_back(path, readSmallFile(path));
     }
 }
 
 // The pseudo-terminal index a ptmx descriptor serves ("tty-index" of its
 // fdinfo), or -1.
-int ptmxIndex(const QString& fdinfoPath) {
-    for (const QString& line : readSmallFile(fdinfoPath).split(QLatin1Char('\n')))
+int ptmxIndex(const QByteArray& fdinfo) {
+    for (const QString& line : smallFileText(fdinfo).split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String("tty-index:"))) return line.mid(10).trimmed().toInt();
     return -1;
 }
 
-// Processes other than this one that have the node open. A process that
-// holds the master side of the same pseudo-terminal is its other end (a
-// virtual station), not a program in the way.
-QStringList holdersOf(const QString& node, int ptyIndex, const DoctorRoots& roots) {
-    QStringList holders;
+// The processes other than this one, with what the doctor needs of those
+// that have the node open.
+void readProcessTexts(const QString& node, int ptyIndex, const DoctorRoots& roots, DeviceFileTexts& t) {
     const QString self = QString::number(::getpid());
     const QDir proc(roots.proc);
     for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (pid == self || pid.toInt() <= 0) continue;
+        ProcessFileTexts p;
+        p.pid = pid;
         const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
-        bool holds = false, otherEnd = false;
         for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
             const QString target = QFile::symLinkTarget(fds.filePath(fd));
-            if (target == node) holds = true;
-            if (ptyIndex >= 0 && target == QLatin1String("/dev/ptmx") &&
-                ptmxIndex(proc.filePath(pid + QStringLiteral("/fdinfo/") + fd)) == ptyIndex)
-                otherEnd = true;
+            if (target == node) p.holdsDevice = true;
+            if (ptyIndex >= 0 && target == QLatin1String("/dev/ptmx"))
+                p.ptmxFdinfo << readSmallFile(proc.filePath(pid + QStringLiteral("/fdinfo/") + fd));
         }
-        if (holds && !otherEnd)
-            holders << QStringLiteral("%1 (pid %2)")
-                           .arg(readSmallFile(proc.filePath(pid + QStringLiteral("/comm"))), pid);
+        if (!p.holdsDevice) continue;
+        p.comm = readSmallFile(proc.filePath(pid + QStringLiteral("/comm")));
+        t.processes.push_back(p);
     }
-    return holders;
 }
 
 UserFacts examineUser() {
@@ -229,14 +224,46 @@ SerialDeviceFacts examineDevice(const QString& path, const DoctorRoots& roots) {
     f.groupName = groupName(st.st_gid);
     f.groupMayReadWrite = (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
     int ptyIndex = -1;
+    DeviceFileTexts texts;
     if (S_ISCHR(st.st_mode) && isPseudoTerminal(st.st_rdev)) {
-        f.driver = QStringLiteral("pty");
+        texts.driver = QStringLiteral("pty");
         ptyIndex = QFileInfo(f.node).fileName().toInt();
     } else {
-        readSysfsDetails(QFileInfo(f.node).fileName(), roots, f);
+        readSysfsTexts(QFileInfo(f.node).fileName(), roots, texts);
     }
-    f.holders = holdersOf(f.node, ptyIndex, roots);
+    readProcessTexts(f.node, ptyIndex, roots, texts);
+    takeDeviceFileTexts(texts, ptyIndex, f);
     return f;
+}
+
+void takeDeviceFileTexts(const DeviceFileTexts& texts, int ptyIndex, SerialDeviceFacts& f) {
+    f.driver = texts.driver;
+    for (const UsbFileTexts& usb : texts.usbDevices) {
+        if (!f.usbVendorId.isEmpty()) break;
+        f.usbVendorId = smallFileText(usb.idVendor);
+        f.usbProductId = smallFileText(usb.idProduct);
+        f.usbManufacturer = smallFileText(usb.manufacturer);
+        f.usbProduct = smallFileText(usb.product);
+    }
+    for (const auto& [path, text] : texts.latencyTimers) {
+        bool ok = false;
+        const int ms = smallFileText(text).toInt(&ok);
+        if (ok) {
+            f.latencyTimerMs = ms;
+            f.latencyTimerPath = path;
+            break;
+        }
+    }
+    // A process that holds the master side of the same pseudo-terminal is
+    // its other end (a virtual station), not a program in the way.
+    f.holders.clear();
+    for (const ProcessFileTexts& p : texts.processes) {
+        if (!p.holdsDevice) continue;
+        bool otherEnd = false;
+        for (const QByteArray& fdinfo : p.ptmxFdinfo)
+            if (ptyIndex >= 0 && ptmxIndex(fdinfo) == ptyIndex) otherEnd = true;
+        if (!otherEnd) f.holders << QStringLiteral("%1 (pid %2)").arg(smallFileText(p.comm), p.pid);
+    }
 }
 
 DoctorFacts examineLinks(const QString& extraDevice, const DoctorRoots& roots) {

@@ -5,9 +5,12 @@
 // whether another process holds it, and a USB adapter's latency timer. They
 // change nothing and open no device.
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Where the doctor looks: the running system unless a test says otherwise.
@@ -52,6 +55,27 @@ struct DoctorFacts {
     std::vector<SerialDeviceFacts> devices;
     std::vector<PortFacts> ports;  // COM1..COM7
 };
+
+// What the system's files say about one device, as read from them (the
+// doctor's readers take these texts; examineDevice reads them from the roots).
+struct UsbFileTexts {
+    QByteArray idVendor, idProduct, manufacturer, product;
+};
+struct ProcessFileTexts {
+    QString pid;
+    bool holdsDevice = false;      // one of its descriptors leads to the device's node
+    QByteArray comm;               // its name
+    QList<QByteArray> ptmxFdinfo;  // the fdinfo of each descriptor it has on /dev/ptmx
+};
+struct DeviceFileTexts {
+    QString driver;                        // the driver above the tty, from the links
+    std::vector<UsbFileTexts> usbDevices;  // each USB device above the tty, the nearest first
+    std::vector<std::pair<QString, QByteArray>> latencyTimers;  // each latency_timer looked at, in order
+    std::vector<ProcessFileTexts> processes;                    // other than this one
+};
+// What the texts say: the driver, USB ids and names, latency timer and
+// holders of f. ptyIndex: the pseudo-terminal's index, -1 for other devices.
+void takeDeviceFileTexts(const DeviceFileTexts& texts, int ptyIndex, SerialDeviceFacts& f);
 
 // What this computer has: the serial devices the system lists, those the
 // port numbers lead to, and extraDevice (a --port device) even when the

@@ -44,4 +44,6 @@ std::unique_ptr<SerialLink> makeSerialLink();
 // file's section "Ports", key "COMn", else the n-th serial device the system
 // lists (USB adapters first, then built-in ports). Empty when there is none.
 QString devicePathForPort(int portNumber);
-
+class IniDocument;
+// The same with the options file's text given.
+QString devicePathForPort(int portNumber, const IniDocument& options);

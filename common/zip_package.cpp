@@ -1,7 +1,5 @@
 #include "common/zip_package.h"
 
-#include "common/work_folder.h"
-
 #include <QFile>
 #include <QSet>
 #include <algorithm>
@@ -62,27 +60,49 @@ std::optional<QString> repeatedEntryName(zip_t* archive) {
     return std::nullopt;
 }
 
+// The bytes a buffer source holds (after an archive on it was closed).
+Result<QByteArray> sourceBytes(zip_source_t* s) {
+    if (zip_source_open(s) < 0) return Failure{zipErrorText(zip_source_error(s))};
+    zip_source_seek(s, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(s);
+    zip_source_seek(s, 0, SEEK_SET);
+    QByteArray bytes(size > 0 ? static_cast<qsizetype>(size) : 0, Qt::Uninitialized);
+    const zip_int64_t got = size > 0 ? zip_source_read(s, bytes.data(), static_cast<zip_uint64_t>(size)) : 0;
+    zip_source_close(s);
+    if (got != size) return Failure{QStringLiteral("zip: short read of the archive")};
+    return bytes;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<ZipPackage>> ZipPackage::fromBytes(const QByteArray& bytes, ZipReading reading) {
     std::unique_ptr<ZipPackage> package(new ZipPackage);
     package->reading_ = std::move(reading);
-    package->folder_ = makeWorkFolder(QStringLiteral("zip"));
-    if (!package->folder_->isValid()) return Failure{QStringLiteral("не удалось создать временную папку")};
-    package->copyPath_ = package->folder_->filePath(QStringLiteral("book.zip"));
-    QFile copy(package->copyPath_);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush())
-        return Failure{copy.errorString()};
-    copy.close();
-    int code = 0;
-    package->archive_ = zip_open(QFile::encodeName(package->copyPath_).constData(), 0, &code);
+    // The archive is worked on in memory, in a buffer libzip owns: one of
+    // the caller's given as it is was overrun when libzip 1.7.3 closed an
+    // archive with a part replaced.
+    zip_error_t error;
+    zip_error_init(&error);
+    package->source_ = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (package->source_ && (zip_source_begin_write(package->source_) < 0 ||
+                             zip_source_write(package->source_, bytes.constData(),
+                                              static_cast<zip_uint64_t>(bytes.size())) != bytes.size() ||
+                             zip_source_commit_write(package->source_) < 0)) {
+        zip_source_free(package->source_);
+        package->source_ = nullptr;
+        return Failure{QStringLiteral("zip: the archive is not taken in")};
+    }
+    if (package->source_) package->archive_ = zip_open_from_source(package->source_, 0, &error);
     if (!package->archive_) {
-        zip_error_t zerr;
-        zip_error_init_with_code(&zerr, code);
-        const QString why = package->reading_.notArchive.arg(zipErrorText(&zerr));
-        zip_error_fini(&zerr);
+        const QString why = package->reading_.notArchive.arg(zipErrorText(&error));
+        zip_error_fini(&error);
+        if (package->source_) zip_source_free(package->source_);
+        package->source_ = nullptr;
         return Failure{why};
     }
+    zip_error_fini(&error);
+    // The archive lets go of its source on close; the new bytes are read from it afterwards.
+    zip_source_keep(package->source_);
     if (const auto twice = repeatedEntryName(package->archive_))
         return Failure{package->reading_.damaged(
             QStringLiteral("часть %1 записана в архиве дважды, программы прочли бы разное").arg(*twice))};
@@ -91,6 +111,7 @@ Result<std::unique_ptr<ZipPackage>> ZipPackage::fromBytes(const QByteArray& byte
 
 ZipPackage::~ZipPackage() {
     if (archive_) zip_discard(archive_);
+    if (source_) zip_source_free(source_);
 }
 
 QString ZipPackage::archiveError() const {
@@ -173,9 +194,7 @@ Result<QByteArray> ZipPackage::finish() {
     if (!archive_) return Failure{QString()};
     if (zip_close(archive_) != 0) return Failure{archiveError()};
     archive_ = nullptr;
-    QFile result(copyPath_);
-    if (!result.open(QIODevice::ReadOnly)) return Failure{result.errorString()};
-    return result.readAll();
+    return sourceBytes(source_);
 }
 
 Result<QByteArray> zipParts(const std::vector<std::pair<QString, QByteArray>>& parts) {
@@ -214,14 +233,5 @@ Result<QByteArray> zipParts(const std::vector<std::pair<QString, QByteArray>>& p
         return Failure{why};
     }
 
-    zip_source_t* s = target.get();
-    if (zip_source_open(s) < 0) return Failure{zipErrorText(zip_source_error(s))};
-    zip_source_seek(s, 0, SEEK_END);
-    const zip_int64_t size = zip_source_tell(s);
-    zip_source_seek(s, 0, SEEK_SET);
-    QByteArray bytes(size > 0 ? static_cast<qsizetype>(size) : 0, Qt::Uninitialized);
-    const zip_int64_t got = size > 0 ? zip_source_read(s, bytes.data(), static_cast<zip_uint64_t>(size)) : 0;
-    zip_source_close(s);
-    if (got != size) return Failure{QStringLiteral("zip: short read of the archive")};
-    return bytes;
+    return sourceBytes(target.get());
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Zip containers through libzip, the one wrapper: a new archive of named parts
-// (the protocol's .docx), and an archive worked on as a private copy in a
-// temporary folder (the report workbook's .xlsx): entries read by name within
+// (the protocol's .docx), and an archive worked on in memory (the report
+// workbook's .xlsx): entries read by name within
 // bounds, some replaced or removed, and the new archive returned as bytes (the
 // caller decides where they go). Entries that are not touched keep their
 // compressed data as it was.
@@ -10,7 +10,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +17,8 @@
 #include <vector>
 
 struct zip;
+struct zip_source;
+using zip_source_t = struct zip_source;
 
 // A zip archive in memory of the named parts, in the given order.
 Result<QByteArray> zipParts(const std::vector<std::pair<QString, QByteArray>>& parts);
@@ -59,8 +60,8 @@ private:
     QString archiveError() const;
 
     ZipReading reading_;
-    std::unique_ptr<QTemporaryDir> folder_;  // named with the process id, swept after a kill
-    QString copyPath_;
+    QByteArray original_;                                    // read by libzip until finish
+    zip_source_t* source_ = nullptr;                         // the archive's bytes, the new ones after finish
     std::vector<std::unique_ptr<QByteArray>> replacements_;  // read by libzip at finish
     zip* archive_ = nullptr;
 };

@@ -17,7 +17,6 @@
 #include "programmer/plan/programmer_state.h"
 #include "programmer/protocol/protocol_saving.h"
 
-#include "common/config_folder.h"
 #include "common/ini_document.h"
 
 #include "fuzz/fuzz_input.h"
@@ -27,18 +26,20 @@
 
 namespace {
 
-// The options file maps every port, so that no system port is listed per input.
+// The options file's text maps every port, so that no system port is listed
+// and no file is read per input.
 QString mappedDevice(int port) {
     return QStringLiteral("/dev/ttyFUZZ%1").arg(port);
 }
 
-void mapEveryPort() {
-    (void)fuzz::useScratchFolders();
-    IniDocument options;
-    for (int n = 1; n <= 7; ++n)
-        options.writeString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(n), mappedDevice(n));
-    if (!saveIniFile(configFilePath(QString::fromLatin1(kOptionsFileName)), options))
-        fuzz::fail("the options file is written");
+const IniDocument& everyPortMapped() {
+    static const IniDocument options = [] {
+        IniDocument o;
+        for (int n = 1; n <= 7; ++n)
+            o.writeString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(n), mappedDevice(n));
+        return o;
+    }();
+    return options;
 }
 
 bool asciiDigits(const QString& text, qsizetype count = -1) {
@@ -49,7 +50,7 @@ bool asciiDigits(const QString& text, qsizetype count = -1) {
 }
 
 void checkPort(const QString& value) {
-    const Result<QString> choice = resolvePort(value);
+    const Result<QString> choice = resolvePort(value, everyPortMapped());
     const QString device = choice ? *choice : QString();
     fuzz::require(device.isEmpty() != choice.error().isEmpty(), "a port gives a device or says why", value);
     // Digits and one line break after them ("4\n" from a script) count as the number.
@@ -136,8 +137,6 @@ void checkSerial(const QString& serial) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool mapped = (mapEveryPort(), true);
-    (void)mapped;
     const QString value = QString::fromUtf8(fuzz::bytes(data, size));
     checkPort(value);
     checkIdentifiers(value);

@@ -1,8 +1,8 @@
 // A report workbook (.xlsx) on any bytes: the package, its relationships, the
 // active sheet's column 1. What must hold: a workbook that opens takes an edit
 // of column 1, and the package the save would write opens again and shows the
-// edit, with the rows it did not touch as they were. In memory: no file is
-// written or read (the zip layer still unpacks into a folder of its own).
+// edit, with the rows it did not touch as they were. In memory: no file or
+// folder is made or read.
 
 #include "tuner/report/xlsx_workbook.h"
 

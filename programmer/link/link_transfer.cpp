@@ -1,5 +1,8 @@
 #include "programmer/link/link_transfer.h"
 
+#include "common/ini_document.h"
+#include "common/options_file.h"
+
 #include "common/number_text.h"
 #include "programmer/link/cancellable_pause.h"
 #include "programmer/plan/programmer_state.h"
@@ -99,10 +102,15 @@ void endLink(SerialLink& link) {
 }  // namespace
 
 Result<QString> linkDeviceForPort(int portNumber) {
+    return portNumber < 1 ? linkDeviceForPort(portNumber, IniDocument())
+                          : linkDeviceForPort(portNumber, OptionsFile().document());
+}
+
+Result<QString> linkDeviceForPort(int portNumber, const IniDocument& options) {
     if (portNumber == 0)
         return Failure{QStringLiteral(
             "Порт не выбран. Выберите разъем (COM1 или COM2) или найдите станцию кнопкой \"USB\".")};
-    const QString device = devicePathForPort(portNumber);
+    const QString device = devicePathForPort(portNumber, options);
     if (device.isEmpty())
         return Failure{
             QStringLiteral("Порт COM%1 не найден: в системе нет такого последовательного устройства.")

@@ -98,6 +98,8 @@ struct ReadResult {
 // The device of a port number; a message when there is none (port 0 asks
 // the user to choose one).
 Result<QString> linkDeviceForPort(int portNumber);
+// The same with the options file's text given.
+Result<QString> linkDeviceForPort(int portNumber, const IniDocument& options);
 
 // "Запись данных " after the check passed: 20, 25 general bytes, the records,
 // each byte acknowledged. Opens the link on the device and always closes it;

@@ -153,9 +153,9 @@ TEST(ReportZipTwins, TwoEntriesOfOneNameAreADamagedReport) {
     }
 }
 
-// A save killed while it works on its copy leaves the copy's folder in
-// $TMPDIR; the next report opened removes it, and no other program's.
-TEST(ReportWorkCopy, AKilledSavesFolderGoesWithTheNextOpen) {
+// A save killed while it works on the package leaves nothing in $TMPDIR:
+// the package is worked on in memory.
+TEST(ReportWorkCopy, AKilledSaveLeavesNoFolder) {
     if (!pythonWithOpenpyxl()) GTEST_SKIP() << kNoPythonHint;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("отчет.xlsx"));
@@ -171,15 +171,7 @@ TEST(ReportWorkCopy, AKilledSavesFolderGoesWithTheNextOpen) {
         return 1;
     });
     EXPECT_EQ(killed.status, -1);
-    const QStringList left = QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    ASSERT_EQ(left.size(), 1);
-    EXPECT_TRUE(left[0].startsWith(QStringLiteral("t17k-zip-"))) << left[0].toStdString();
-    // Someone else's folder with a live process id stays: this process's parent's.
-    const QString live = QStringLiteral("t17k-report-%1-abcdef").arg(::getppid());
-    ASSERT_TRUE(QDir(temp).mkdir(live));
-
-    EXPECT_TRUE(checkReportFile(path).ok());
-    EXPECT_EQ(QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{live});
+    EXPECT_EQ(QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     if (oldTemp.isNull())
         qunsetenv("TMPDIR");
     else
