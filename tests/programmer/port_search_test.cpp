@@ -56,8 +56,8 @@ TEST(PortSearch, FindsTheStationOnTheThirdPortProbingOnlyUpToIt) {
     t.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.busy(); }, 60000)) << "the search never ended";
     // the stations take the last bytes in
-    QTest::qWaitFor([&] { return stations[0]->station().received() == kProbeAndClose; }, 30000);
-    QTest::qWaitFor([&] { return silentOne->received() == kProbeAndClose; }, 30000);
+    (void)QTest::qWaitFor([&] { return stations[0]->station().received() == kProbeAndClose; }, 30000);
+    (void)QTest::qWaitFor([&] { return silentOne->received() == kProbeAndClose; }, 30000);
 
     EXPECT_EQ(form.BitBtn4->text(), QStringLiteral("Подключились"));
     EXPECT_EQ(state.PortNumber, 3);
@@ -84,7 +84,7 @@ TEST(PortSearch, NothingAnsweringLeavesNoPort) {
     EXPECT_EQ(found, 0);
     ASSERT_EQ(steps.size(), 7u);
     for (const auto& s : steps) EXPECT_EQ(s.opened, s.port == 4) << s.port;
-    QTest::qWaitFor([&] { return station->received() == kProbeAndClose; }, 30000);
+    (void)QTest::qWaitFor([&] { return station->received() == kProbeAndClose; }, 30000);
     EXPECT_EQ(station->received(), kProbeAndClose);
 
     // The caption after such a search, and the options file is read again next time.

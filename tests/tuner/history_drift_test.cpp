@@ -92,5 +92,7 @@ TEST(HistoryDrift, TwentyRecordsAsATableAndAPlot) {
                                    QAbstractItemView::PositionAtTop);
     QTest::qWait(100);
     const QByteArray shot = qgetenv("T17K_DRIFT_SCREENSHOT");
-    if (!shot.isEmpty()) EXPECT_TRUE(window.grab().save(QString::fromLocal8Bit(shot)));
+    if (!shot.isEmpty()) {
+        EXPECT_TRUE(window.grab().save(QString::fromLocal8Bit(shot)));
+    }
 }

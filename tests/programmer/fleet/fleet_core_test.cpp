@@ -136,6 +136,9 @@ TEST(FleetSummary, OneAlignedRowAStationTheLongPartsOnLinesOfTheirOwn) {
         QStringLiteral("      копия: /b/170001 2026-12-24 05-00-00.ini"),
     };
     EXPECT_EQ(table.join('\n').toStdString(), expected.join('\n').toStdString());
-    for (const QString& line : table)
-        if (line != longPort) EXPECT_LE(line.size(), 80) << line.toStdString();
+    for (const QString& line : table) {
+        if (line != longPort) {
+            EXPECT_LE(line.size(), 80) << line.toStdString();
+        }
+    }
 }
