@@ -186,6 +186,18 @@ only_window() {
   done
   return 1
 }
+# escape_dialogs PROGRAM WINDOW: Escape to the program's other windows until
+# only WINDOW is left. (The window found first may be a helper of Qt's that
+# is gone by the time the key is sent: each round looks again.)
+escape_dialogs() {
+  local other
+  for _ in $(seq 120); do
+    other="$(visible_windows "$1" | grep -vxF "$2" | head -n1)" || true
+    [ -n "$other" ] || return 0
+    DISPLAY="$display" xdotool key --window "$other" Escape 2>/dev/null || true
+    sleep 0.5
+  done
+}
 for program in P_T17K P_T17K_Opt; do
   # (chroot and env exec the program: $! is the program itself)
   chroot --userspec=workshop:workshop "$root" env -i PATH=/usr/bin:/bin HOME=/home/workshop LANG=C.UTF-8 \
@@ -214,10 +226,10 @@ for program in P_T17K P_T17K_Opt; do
       screenshot "$cache/screens/$program-menu.png"
       DISPLAY="$display" xdotool key Down Down Down Return
       for _ in $(seq 600); do visible_windows "$program" | grep -qxF "$menu" || break; sleep 0.1; done
-      if dialog="$(new_window "$program" "$window")"; then
+      if new_window "$program" "$window" >/dev/null; then
         screenshot "$cache/screens/$program-open-dialog.png"
         pass "P_T17K's menu and file dialog (screens/$program-menu.png, $program-open-dialog.png)"
-        DISPLAY="$display" xdotool key --window "$dialog" Escape
+        escape_dialogs "$program" "$window"
       else
         fail "\"Чтение файла\" showed no file dialog"
       fi
