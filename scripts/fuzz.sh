@@ -25,9 +25,11 @@ else
   shift || true
 fi
 build="${T17K_FUZZ_BUILD_DIR:-build-fuzz}"
-jobs="${T17K_JOBS:-$(nproc)}"
 
 bash scripts/setup.sh
+source scripts/compile-setup.sh
+# (targets at once: one a core)
+running_jobs="${T17K_JOBS:-$cores}"
 flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DT17K_DEBUG_INFO="${T17K_DEBUG_INFO:-ON}" \
   -DCMAKE_CXX_COMPILER=clang++ \
@@ -47,8 +49,8 @@ for name in "${targets[@]}"; do
   [ -n "${max_len[$name]:-}" ] || { echo "fuzz: no target $name (see $build/fuzz/targets.txt)" >&2; exit 2; }
 done
 if [ -n "$budget" ]; then
-  # Rounds of $jobs targets at once share the budget.
-  rounds=$(( (${#targets[@]} + jobs - 1) / jobs ))
+  # Rounds of $running_jobs targets at once share the budget.
+  rounds=$(( (${#targets[@]} + running_jobs - 1) / running_jobs ))
   seconds=$(( budget / rounds ))
   [ "$seconds" -ge 10 ] || seconds=10
 fi
@@ -88,7 +90,7 @@ for name in "${targets[@]}"; do
   rm -f "$build/fuzz-logs/$name.status"
   run_target "$name" &
   running=$((running + 1))
-  if [ "$running" -ge "$jobs" ]; then
+  if [ "$running" -ge "$running_jobs" ]; then
     wait -n || true
     running=$((running - 1))
   fi
@@ -127,7 +129,7 @@ for name in "${targets[@]}"; do
     "$result"
 done
 # Targets that ended in a known, open finding count as skipped.
-echo "fuzz: $passed passed, $failed failed, $known_count skipped ($seconds s a target, $jobs at once)"
+echo "fuzz: $passed passed, $failed failed, $known_count skipped ($seconds s a target, $running_jobs at once)"
 
 # The committed corpus stays small: of what the runs added, only inputs up to
 # 4 KB that reach coverage the corpus lacks (the real-size seeds are there).

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The package on a clean Debian 12, as a workshop's administrator gets it: a
 # minimal root (debootstrap --variant=minbase, from the Debian mirror this
-# machine's apt uses), made once and kept in build/package-check/.
+# machine's apt uses), made once and kept in build/package-check/. Packages
+# this machine's apt has already downloaded are taken from its cache
+# (/var/cache/apt/archives, linked, not copied); apt checks each against the
+# root's own package lists, and fetches the ones that differ.
 #
 #  1. Without Recommends: installed with only what it declares; t17k check on
 #     the installed sample plan; the fonts and Qt's Russian catalogs there;
@@ -28,6 +31,8 @@ old_deb="$build/package/previous/sorvel-t17k_${previous}_$arch.deb"
 [ -f "$deb" ] || bash scripts/package.sh
 [ -f "$old_deb" ] || bash scripts/package.sh --previous
 mkdir -p "$cache/apt-archives" "$cache/screens"
+# (hard links, where the cache is on the same file system; else apt fetches)
+find /var/cache/apt/archives -maxdepth 1 -name '*.deb' -exec cp -ln -t "$cache/apt-archives" {} + 2>/dev/null || true
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -43,8 +48,14 @@ if [ ! -f "$pristine" ]; then
   echo "making a minimal Debian 12 root from $mirror"
   made="$(mktemp -d "$cache/debootstrap.XXXXXX")"
   chmod 755 "$made"  # the root folder of the system, which every user walks through
-  debootstrap --variant=minbase bookworm "$made" "$mirror" >"$cache/debootstrap.log" 2>&1 ||
-    { tail -n 20 "$cache/debootstrap.log" >&2; exit 1; }
+  debootstrap --variant=minbase --cache-dir="$cache/apt-archives" bookworm "$made" "$mirror" \
+    >"$cache/debootstrap.log" 2>&1 || { tail -n 20 "$cache/debootstrap.log" >&2; exit 1; }
+  # A root that lives for one check: dpkg need not wait for the disk after
+  # each file. The package lists are fetched once, here; each fresh copy
+  # only asks the mirror whether they changed.
+  echo force-unsafe-io >"$made/etc/dpkg/dpkg.cfg.d/unsafe-io"
+  cp /etc/resolv.conf "$made/etc/resolv.conf" 2>/dev/null || true
+  chroot "$made" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin apt-get update -qq >/dev/null
   tar -C "$made" -cf "$pristine.part" . && mv "$pristine.part" "$pristine"
   rm -rf "$made"
 fi
@@ -175,6 +186,18 @@ only_window() {
   done
   return 1
 }
+# escape_dialogs PROGRAM WINDOW: Escape to the program's other windows until
+# only WINDOW is left. (The window found first may be a helper of Qt's that
+# is gone by the time the key is sent: each round looks again.)
+escape_dialogs() {
+  local other
+  for _ in $(seq 120); do
+    other="$(visible_windows "$1" | grep -vxF "$2" | head -n1)" || true
+    [ -n "$other" ] || return 0
+    DISPLAY="$display" xdotool key --window "$other" Escape 2>/dev/null || true
+    sleep 0.5
+  done
+}
 for program in P_T17K P_T17K_Opt; do
   # (chroot and env exec the program: $! is the program itself)
   chroot --userspec=workshop:workshop "$root" env -i PATH=/usr/bin:/bin HOME=/home/workshop LANG=C.UTF-8 \
@@ -203,10 +226,10 @@ for program in P_T17K P_T17K_Opt; do
       screenshot "$cache/screens/$program-menu.png"
       DISPLAY="$display" xdotool key Down Down Down Return
       for _ in $(seq 600); do visible_windows "$program" | grep -qxF "$menu" || break; sleep 0.1; done
-      if dialog="$(new_window "$program" "$window")"; then
+      if new_window "$program" "$window" >/dev/null; then
         screenshot "$cache/screens/$program-open-dialog.png"
         pass "P_T17K's menu and file dialog (screens/$program-menu.png, $program-open-dialog.png)"
-        DISPLAY="$display" xdotool key --window "$dialog" Escape
+        escape_dialogs "$program" "$window"
       else
         fail "\"Чтение файла\" showed no file dialog"
       fi

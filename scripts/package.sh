@@ -14,12 +14,16 @@
 # The packages are built from a copy of the tree (the files git knows, or all
 # but build/ outside a git checkout), so the checkout gets no debian/ build
 # files. The copy builds only the programs: the suite runs in CI on its own.
+# The compiles go through ccache (scripts/compile-setup.sh): what
+# scripts/build.sh or the previous version's package compiled with the same
+# flags is not compiled again. With T17K_DEBUG_INFO=OFF (CI) the programs go
+# without debug information, and there is no -dbgsym package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 root="$(pwd)"
 build="$(realpath -m "${T17K_BUILD_DIR:-build}")"
-jobs="${T17K_JOBS:-$(nproc)}"
+source scripts/compile-setup.sh
 mode="${1:-}"
 case "$mode" in
   "" | --previous | --twice) ;;
@@ -37,6 +41,13 @@ copy_tree() {
     tar -C "$root" --exclude=./build --exclude='./build-*' -cf - . | tar -C "$1" -xf -
   fi
 }
+
+# (--twice compiles everything both times: a cached compile would hide what
+# the folder changes)
+compile_env=(env)
+[ "$mode" != --twice ] && compile_env+=(PATH="$ccache_path$PATH")
+build_options="parallel=$jobs"
+[ "${T17K_DEBUG_INFO:-ON}" = OFF ] && compile_env+=(DEB_CXXFLAGS_STRIP=-g) && build_options+=" noautodbgsym"
 
 # drop_top_entry CHANGELOG: the changelog as it was before its top entry.
 drop_top_entry() {
@@ -58,7 +69,8 @@ build_packages() {
   # Every file dated as the changelog entry, so that the source tarball does
   # not depend on when the tree was checked out or copied.
   find "$tree" -exec touch -h -d "@$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Timestamp)" {} +
-  (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc >"$work/build.log" 2>&1) || {
+  (cd "$tree" && DEB_BUILD_OPTIONS="$build_options" "${compile_env[@]}" dpkg-buildpackage -us -uc \
+    >"$work/build.log" 2>&1) || {
     tail -n 40 "$work/build.log" >&2
     echo "dpkg-buildpackage failed; all of it in $work/build.log" >&2
     exit 1

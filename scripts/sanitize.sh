@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${T17K_ASAN_BUILD_DIR:-build-asan}"
-jobs="${T17K_JOBS:-$(nproc)}"
 bash scripts/setup.sh
+source scripts/compile-setup.sh
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 # -O1, as AddressSanitizer advises: reports as clear, less than half of
 # -O2's compile time.
@@ -22,4 +22,4 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_strndup=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizer-leaks.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
-ctest --test-dir "$build" --output-on-failure -j "${T17K_TEST_JOBS:-$jobs}"
+ctest --test-dir "$build" --output-on-failure -j "${T17K_TEST_JOBS:-$cores}"

@@ -17,7 +17,7 @@ packages=(
   xdg-utils adwaita-icon-theme
   qt6-translations-l10n
   lintian desktop-file-utils appstream python3-markdown x11-utils xdotool groff-base
-  debhelper devscripts fakeroot debootstrap
+  debhelper devscripts fakeroot debootstrap ccache
   clang libclang-rt-14-dev llvm
 )
 
