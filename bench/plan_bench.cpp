@@ -49,7 +49,7 @@ long childPeakKiB(const QString& program, const QString& plan) {
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
+        if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
         execl(prog.constData(), prog.constData(), "image", file.constData(), static_cast<char*>(nullptr));
         _exit(127);
     }

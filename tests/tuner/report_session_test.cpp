@@ -181,7 +181,7 @@ TEST(ReportSession, HungConversionIsEndedWithTheProcessesItStarted) {
     const QByteArray pidText = fileBytes(pidFile).trimmed();
     ASSERT_FALSE(pidText.isEmpty()) << "the stand-in did not start its worker";
     const qint64 worker = pidText.toLongLong();
-    QTest::qWaitFor([&] { return !processRunning(worker); }, 30000);
+    (void)QTest::qWaitFor([&] { return !processRunning(worker); }, 30000);
     EXPECT_FALSE(processRunning(worker)) << "the worker " << worker << " was left running";
     if (processRunning(worker)) QProcess::execute(QStringLiteral("kill"), {QString::number(worker)});
 }

@@ -80,7 +80,7 @@ vstation::TunerSide StationBench::tunerSide() {
 }
 
 std::vector<std::uint8_t> StationBench::received(std::size_t count) {
-    QTest::qWaitFor([&] { return station->received().size() >= count; }, 60000);
+    (void)QTest::qWaitFor([&] { return station->received().size() >= count; }, 60000);
     return station->received();
 }
 

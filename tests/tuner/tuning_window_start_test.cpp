@@ -236,7 +236,7 @@ TEST(TuningWindowStart, PresetThatIsNoNumberIsShownAndStopsTheStart) {
     EXPECT_TRUE(bench.dialogs.messages.isEmpty()) << "no box before the window is there";
     w.show();
     EXPECT_TRUE(bench.dialogs.messages.isEmpty());
-    QTest::qWaitFor([&] { return !bench.dialogs.messages.isEmpty(); }, 30000);
+    (void)QTest::qWaitFor([&] { return !bench.dialogs.messages.isEmpty(); }, 30000);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(bench.dialogs.messages, QStringList{QStringLiteral("'abc' is not a valid integer value")});
     w.hide();
