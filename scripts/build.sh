@@ -7,10 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${T17K_BUILD_DIR:-build}"
 source scripts/compile-setup.sh
-strip=()
-[ "${T17K_DEBUG_INFO:-ON}" = OFF ] && strip=(DEB_CXXFLAGS_STRIP=-g)
 CXXFLAGS="" LDFLAGS=""
-eval "$(env "${strip[@]}" make -s -f debian/rules buildflags)"
+eval "$(make -s -f debian/rules buildflags)"
 PATH="$ccache_path$PATH" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_CXX_FLAGS="$CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
   -DT17K_DEBUG_INFO="${T17K_DEBUG_INFO:-ON}" >/dev/null

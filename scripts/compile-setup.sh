@@ -5,6 +5,9 @@
 # work the cores stay shared), no more than the memory holds at 1 GB a
 # compile (the largest file takes half of that).
 #
+# T17K_DEBUG_INFO=OFF (CI): the package's flags without -g too, for
+# scripts/build.sh and scripts/package.sh alike.
+#
 # ccache (build/ccache/): a source compiled again with the same flags is
 # taken from the cache. CI's build compiles the programs with the Debian
 # package's flags, so the package, and the previous version's package after
@@ -19,6 +22,8 @@ jobs=$(( 2 * cores ))
 [ "$memory_jobs" -lt "$jobs" ] && jobs=$memory_jobs
 [ "$jobs" -ge 1 ] || jobs=1
 jobs="${T17K_JOBS:-$jobs}"
+
+if [ "${T17K_DEBUG_INFO:-ON}" = OFF ]; then export DEB_CXXFLAGS_STRIP=-g; fi
 
 export CCACHE_DIR="${CCACHE_DIR:-$(realpath -m "${T17K_BUILD_DIR:-build}")/ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}"

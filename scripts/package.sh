@@ -47,7 +47,7 @@ copy_tree() {
 compile_env=(env)
 [ "$mode" != --twice ] && compile_env+=(PATH="$ccache_path$PATH")
 build_options="parallel=$jobs"
-[ "${T17K_DEBUG_INFO:-ON}" = OFF ] && compile_env+=(DEB_CXXFLAGS_STRIP=-g) && build_options+=" noautodbgsym"
+[ "${T17K_DEBUG_INFO:-ON}" = OFF ] && build_options+=" noautodbgsym"
 
 # drop_top_entry CHANGELOG: the changelog as it was before its top entry.
 drop_top_entry() {
